@@ -1,0 +1,54 @@
+# Kov: `make run` builds everything and starts the app; `make test` runs every test layer.
+SHELL := /bin/bash
+.SHELLFLAGS := -eu -o pipefail -c
+.DEFAULT_GOAL := run
+
+ROOT := $(abspath .)
+CMAKE_DIR := $(ROOT)/build/cmake
+BIN := $(ROOT)/build/bin
+RESULTS := $(ROOT)/build/test-results
+DATA_DIR ?= $(or $(XDG_DATA_HOME),$(HOME)/.local/share)/kov
+LISTEN ?= 127.0.0.1:8790
+NODE_BIN := $(ROOT)/web/node_modules/.bin
+
+.PHONY: deps build web native run dev test test-web test-e2e test-server test-shell bench clean
+
+deps:
+	@scripts/install-deps
+
+# The desktop shell compiles web/dist into itself, so the front end is built first.
+web: deps
+	cd web && $(NODE_BIN)/vite build --logLevel warn
+
+native: deps web
+	cmake -S . -B $(CMAKE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+	cmake --build $(CMAKE_DIR)
+
+build: web native
+
+run: build
+	@scripts/run-kov "$(LISTEN)" "$(DATA_DIR)"
+
+dev: deps native
+	@scripts/run-dev "$(LISTEN)" "$(DATA_DIR)"
+
+test: deps
+	@scripts/run-tests
+
+test-web: deps
+	@scripts/test-layer web
+
+test-e2e: build
+	@scripts/test-layer e2e
+
+test-server: native
+	@scripts/test-layer server
+
+test-shell: build
+	@scripts/test-layer shell
+
+bench: build
+	@scripts/run-bench
+
+clean:
+	rm -rf build web/dist

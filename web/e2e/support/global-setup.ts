@@ -1,0 +1,73 @@
+import { spawn, type ChildProcess } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { createServer as createNetServer } from 'node:net';
+import { createServer as createViteServer, type ViteDevServer } from 'vite';
+import type { TestProject } from 'vitest/node';
+
+const webRoot = path.resolve(import.meta.dirname, '../..');
+const repoRoot = path.resolve(webRoot, '..');
+
+declare module 'vitest' {
+  export interface ProvidedContext {
+    /** Origin of the kov-server gateway that also serves the built front end; empty when no server binary exists. */
+    gatewayOrigin: string;
+    /** Origin of the Vite server that serves the harness pages under /e2e/harness/. */
+    harnessOrigin: string;
+  }
+}
+
+async function freePort(): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const server = createNetServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const address = server.address();
+      server.close(() => resolve(typeof address === 'object' && address ? address.port : 0));
+    });
+  });
+}
+
+async function startGateway(dataDir: string): Promise<{ origin: string; child: ChildProcess } | null> {
+  const binary = path.join(repoRoot, 'build/bin/kov-server');
+  const frontEnd = path.join(repoRoot, 'build/web-e2e');
+  if (!existsSync(binary)) return null;
+  const port = await freePort();
+  const args = ['--listen', `127.0.0.1:${port}`, '--data-dir', dataDir];
+  if (existsSync(frontEnd)) args.push('--web-root', frontEnd);
+  const child = spawn(binary, args, { stdio: ['ignore', 'pipe', 'inherit'] });
+  await new Promise<void>((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error('kov-server did not start in time')), 15_000);
+    child.once('exit', (code) => reject(new Error(`kov-server exited with ${code}`)));
+    child.stdout?.on('data', (chunk: Buffer) => {
+      if (chunk.toString().includes('kov-server listening on')) {
+        clearTimeout(timer);
+        resolve();
+      }
+    });
+  });
+  return { origin: `http://127.0.0.1:${port}`, child };
+}
+
+export default async function setup(project: TestProject) {
+  const dataDir = mkdtempSync(path.join(tmpdir(), 'kov-e2e-'));
+  const gateway = await startGateway(dataDir);
+  const vite: ViteDevServer = await createViteServer({
+    root: webRoot,
+    configFile: path.join(webRoot, 'vite.config.ts'),
+    server: { port: await freePort(), strictPort: true, host: '127.0.0.1', hmr: false },
+    logLevel: 'error',
+  });
+  await vite.listen();
+  const harnessOrigin = vite.resolvedUrls?.local[0]?.replace(/\/$/, '') ?? '';
+
+  project.provide('gatewayOrigin', gateway?.origin ?? '');
+  project.provide('harnessOrigin', harnessOrigin);
+
+  return async () => {
+    await vite.close();
+    gateway?.child.kill('SIGTERM');
+    rmSync(dataDir, { recursive: true, force: true });
+  };
+}

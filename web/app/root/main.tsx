@@ -1,16 +1,23 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { QueryClientProvider } from '@tanstack/react-query';
+import { AuthController, createQueryClient } from '../../api';
+import { AppRoot } from './AppRoot';
 import '../../styles/index.css';
 
-function Application() {
-  return <main className="h-full">Kov</main>;
-}
+// One server-state cache for the page's whole life. The auth store has already
+// taken its first state (sign-in return or browser storage) when this module runs.
+const queryClient = createQueryClient();
 
 const container = document.getElementById('root');
 if (container) {
   createRoot(container).render(
     <StrictMode>
-      <Application />
+      <QueryClientProvider client={queryClient}>
+        <AuthController>
+          <AppRoot />
+        </AuthController>
+      </QueryClientProvider>
     </StrictMode>,
   );
 }

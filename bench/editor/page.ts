@@ -1,0 +1,55 @@
+// The bench page: an editor surface over a note of N paragraphs (?paragraphs=N),
+// drawn incrementally or rebuilt in full on every change (?mode=full). Every
+// keydown records the time from the key event to the first task after the next
+// frame, i.e. keystroke to next paint, in `window.bench.latencies`.
+import { EditorStateBinding } from '../../web/core/editor/EditorStateBinding';
+import { createBlock, createDocument } from '../../web/core/model/document';
+import { defaultEditorPlugins } from '../../web/core/plugins/defaults';
+import { mountEditorView } from '../../web/core/view/mountEditorView';
+
+const params = new URLSearchParams(location.search);
+const paragraphs = Number(params.get('paragraphs') ?? '100');
+const full = params.get('mode') === 'full';
+
+const blocks = Array.from({ length: paragraphs }, (_, i) =>
+  createBlock('paragraph', [{ text: `Paragraph ${i + 1}: a line of a long note, long enough to wrap once in the page.`, marks: [] }]),
+);
+const binding = new EditorStateBinding({ initialDoc: createDocument(blocks), plugins: defaultEditorPlugins() });
+const editor = binding.editor;
+const element = document.getElementById('editable') as HTMLElement;
+const middle = blocks[Math.floor(paragraphs / 2)];
+editor.updateSelection({
+  anchor: { blockId: middle.id, offset: 10 },
+  head: { blockId: middle.id, offset: 10 },
+  isCollapsed: true,
+});
+const mounted = mountEditorView(element, editor, { binding });
+if (full) editor.onDocChanged(() => mounted.view.invalidate());
+
+const latencies: number[] = [];
+const nextTask = (callback: () => void) => {
+  const channel = new MessageChannel();
+  channel.port1.onmessage = callback;
+  channel.port2.postMessage(null);
+};
+window.addEventListener(
+  'keydown',
+  (event) => {
+    const start = event.timeStamp;
+    requestAnimationFrame(() => nextTask(() => latencies.push(performance.now() - start)));
+  },
+  true,
+);
+
+element.focus();
+mounted.render();
+declare global {
+  interface Window {
+    bench: { latencies: number[]; ready: boolean; textLength: () => number };
+  }
+}
+window.bench = {
+  latencies,
+  ready: true,
+  textLength: () => editor.doc.blocks.reduce((sum, b) => sum + b.content.reduce((n, r) => n + r.text.length, 0), 0),
+};

@@ -1,0 +1,105 @@
+// The AI service: similar notes and note analysis over the user's own notes.
+#include <cmath>
+#include <memory>
+
+#include "ai/analysis_cache.hpp"
+#include "ai/note_analysis.hpp"
+#include "ai/note_indexes.hpp"
+#include "app/modules.hpp"
+#include "app/services.hpp"
+#include "db/database.hpp"
+#include "http/json.hpp"
+#include "http/router.hpp"
+#include "notifications/notifier.hpp"
+#include "text/utf8.hpp"
+
+namespace kov::app {
+namespace {
+
+constexpr int kDefaultSimilarLimit = 3;
+constexpr int kMaxSimilarLimit = 50;
+
+int readSimilarLimit(const http::json& body) {
+    auto limit = body.find("limit");
+    if (limit == body.end() || limit->is_null()) return kDefaultSimilarLimit;
+    if (!limit->is_number() || !std::isfinite(limit->get<double>()) ||
+        limit->get<double>() != std::floor(limit->get<double>()) || limit->get<double>() < 1 ||
+        limit->get<double>() > kMaxSimilarLimit) {
+        http::bad_request("Поле limit должно быть целым числом от 1 до 50.");
+    }
+    return limit->get<int>();
+}
+
+std::string readExclude(const http::json& body) {
+    auto exclude = body.find("excludeNoteId");
+    if (exclude == body.end() || exclude->is_null()) return {};
+    if (!exclude->is_string()) http::bad_request("Поле excludeNoteId должно быть строкой.");
+    return exclude->get<std::string>();
+}
+
+std::string analysisBody(const ai::AnalysisRequest& request, const http::json& analysis) {
+    std::string title = request.title.empty() ? "Без названия" : request.title;
+    return "Заметка «" + title + "»: тем — " + std::to_string(analysis["keywords"].size()) +
+           ", предложенных связей — " + std::to_string(analysis["suggestedEntities"].size()) + ".";
+}
+
+}  // namespace
+
+void register_ai_migrations(db::Migrations& migrations) { ai::addAnalysisCacheMigrations(migrations); }
+
+void register_ai_routes(http::Router& router, Services& services) {
+    auto indexes = std::make_shared<ai::NoteIndexes>();
+    {
+        auto connection = services.database.acquire();
+        indexes->load(*connection);
+    }
+    services.note_events.subscribe(indexes);
+
+    router.add(http::ServiceId::ai, "POST", "/ai/similar", [&services, indexes](http::Request& request) {
+        auto user = services.require_user(request);
+        auto body = http::parse_json_object(request);
+        const auto& text = http::require_string(body, "text");
+        auto exclude = readExclude(body);
+        auto limit = readSimilarLimit(body);
+        auto matches = indexes->forUser(user)->similar(ai::countStems(ai::contentTerms(text)), exclude,
+                                                       static_cast<std::size_t>(limit));
+        auto list = http::json::array();
+        for (const auto& match : matches) {
+            list.push_back({{"noteId", match.noteId},
+                            {"title", match.title},
+                            {"preview", match.preview},
+                            {"similarity", std::round(match.similarity * 10000.0) / 10000.0}});
+        }
+        return http::json_ok({{"matches", std::move(list)}});
+    });
+
+    router.add(http::ServiceId::ai, "POST", "/ai/analyze", [&services, indexes](http::Request& request) {
+        auto user = services.require_user(request);
+        auto body = http::parse_json_object(request);
+        ai::AnalysisRequest analysisRequest;
+        try {
+            analysisRequest = ai::readAnalysisRequest(body);
+        } catch (const std::invalid_argument& error) {
+            http::bad_request(error.what());
+        }
+        if (text::utf16_length(text::trim(analysisRequest.text)) < ai::kMinAnalysisText) {
+            throw http::HttpError(400, "text_too_short", "Текст заметки слишком короткий для анализа (нужно от 10 символов).");
+        }
+        auto hash = ai::requestHash(analysisRequest);
+        auto connection = services.database.acquire();
+        if (auto cached = ai::cachedAnalysis(*connection, user, hash)) {
+            (*cached)["modelMeta"] = {{"model", ai::kModelName}, {"cached", true}};
+            return http::json_ok(*cached);
+        }
+        auto analysis = ai::toJson(ai::analyseNote(analysisRequest, *indexes->forUser(user)), false);
+        db::Transaction transaction(*connection);
+        ai::storeAnalysis(*connection, user, hash, analysis, now_ms());
+        auto notification = notifications::storeNotification(*connection, user, "ai_suggestion", "Анализ заметки готов",
+                                                             analysisBody(analysisRequest, analysis), now_ms());
+        transaction.commit();
+        notifications::publish(user, notification);
+        return http::json_ok(analysis);
+    });
+}
+
+}  // namespace kov::app

@@ -1,0 +1,20 @@
+#pragma once
+// Questions for reflection built from a note's themes and mood.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ai/analysis_request.hpp"
+#include "ai/terms.hpp"
+
+namespace kov::ai {
+
+inline constexpr std::size_t kMaxQuestions = 3;
+
+// Up to three questions: one on the main theme, one linking the first two
+// themes, one on the mood (or, without a mood, on a next step); with no themes a
+// general question takes the theme's place.
+std::vector<std::string> reflectionQuestions(const std::vector<std::string>& keywords,
+                                             const std::optional<MoodMark>& mood, Language language);
+
+}  // namespace kov::ai

@@ -1,0 +1,70 @@
+#include "app/app.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <iostream>
+#include <thread>
+
+#include "app/modules.hpp"
+#include "app/services.hpp"
+#include "auth/attempt_limiter.hpp"
+#include "auth/tokens.hpp"
+#include "crypto/encoding.hpp"
+#include "db/database.hpp"
+#include "http/gateway.hpp"
+#include "http/server.hpp"
+#include "storage/note_events.hpp"
+#include "text/search_tokenizer.hpp"
+
+namespace kov::app {
+
+namespace fs = std::filesystem;
+
+static void prepare_data_dir(const fs::path& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) throw std::runtime_error("cannot create data folder " + dir.string() + ": " + ec.message());
+    if (!fs::is_directory(dir, ec)) throw std::runtime_error("data folder " + dir.string() + " is not a folder");
+    if (::access(dir.c_str(), R_OK | W_OK | X_OK) != 0)
+        throw std::runtime_error("data folder " + dir.string() + " is not writable");
+}
+
+void run_server(const Config& config) {
+    crypto::initialise();
+    prepare_data_dir(config.data_dir);
+
+    db::Migrations migrations;
+    register_migrations(migrations);
+    db::Database database({config.data_dir / "kov.db", {text::register_search_tokenizer}}, migrations);
+
+    auth::TokenService tokens(auth::load_signing_key(config.data_dir), config.access_token_lifetime);
+    http::OriginPolicy origins(config.host, config.port, config.allow_origins);
+    storage::NoteEvents note_events;
+    auth::AttemptLimiter sign_in_limiter;
+    Services services{config, database, tokens, origins, note_events, sign_in_limiter};
+
+    http::Router router;
+    register_routes(router, services);
+    http::StaticFiles files(config.web_root);
+
+    std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 4);
+    http::Server server(threads);
+    http::Gateway gateway(router, origins, files);
+    std::uint16_t port =
+        server.listen(config.host, config.port, [&gateway](http::Request& request) { return gateway.handle(request); });
+    // With port 0 the gateway's own origin is known only now (before any request).
+    origins = http::OriginPolicy(config.host, port, config.allow_origins);
+    if (config.service_ports) {
+        for (const http::ServiceMount& mount : http::service_mounts()) {
+            http::ServiceId id = mount.id;
+            server.listen(config.host, mount.port,
+                          [&gateway, id](http::Request& request) { return gateway.handle_service(id, request); });
+        }
+    }
+    std::string shown_host = config.host.find(':') != std::string::npos ? "[" + config.host + "]" : config.host;
+    std::cout << "kov-server listening on http://" << shown_host << ":" << port << std::endl;
+    server.run();
+}
+
+}  // namespace kov::app

@@ -1,0 +1,106 @@
+#include "app/config.hpp"
+
+#include <cstdlib>
+
+#include "http/url.hpp"
+
+namespace kov::app {
+
+std::string usage_text() {
+    return "Usage: kov-server [options]\n"
+           "Stands in for Kov's auth, storage, AI, statistics and notifications services.\n"
+           "\n"
+           "Options:\n"
+           "  --listen HOST:PORT      gateway address (default 127.0.0.1:8790)\n"
+           "  --data-dir DIR          data folder (default ${XDG_DATA_HOME:-~/.local/share}/kov)\n"
+           "  --web-root DIR          serve the built front end from DIR\n"
+           "  --allow-origin ORIGIN   also allow this browser origin (repeatable)\n"
+           "  --service-ports         also listen on 8787 (storage), 8788 (auth), 8789 (AI),\n"
+           "                          8793 (statistics) and 8794 (notifications)\n"
+           "  --help                  print this help and exit\n"
+           "  --version               print the version and exit\n"
+           "\n"
+           "Environment:\n"
+           "  KOV_TOKEN_KEY           token signing key (default: generated into DIR/token-key)\n"
+           "  KOV_ACCESS_TOKEN_TTL    access-token lifetime in seconds (default 900)\n";
+}
+
+static std::filesystem::path default_data_dir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "kov";
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) throw UsageError("cannot find the default data folder: HOME is not set (use --data-dir)");
+    return std::filesystem::path(home) / ".local" / "share" / "kov";
+}
+
+static void parse_listen(const std::string& value, Config& config) {
+    size_t colon = value.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == value.size())
+        throw UsageError("--listen wants HOST:PORT, got '" + value + "'");
+    std::string host = value.substr(0, colon);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    std::string port = value.substr(colon + 1);
+    char* end = nullptr;
+    long number = std::strtol(port.c_str(), &end, 10);
+    if (*end != '\0' || number < 0 || number > 65535) throw UsageError("--listen: bad port '" + port + "'");
+    config.host = host;
+    config.port = static_cast<std::uint16_t>(number);
+}
+
+CommandLine parse_command_line(int argc, const char* const* argv) {
+    CommandLine result;
+    Config& config = result.config;
+    bool data_dir_given = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string option = argv[i];
+        std::string value;
+        bool inline_value = false;
+        if (size_t eq = option.find('='); option.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = option.substr(eq + 1);
+            option = option.substr(0, eq);
+            inline_value = true;
+        }
+        auto take_value = [&]() -> std::string {
+            if (inline_value) return value;
+            if (i + 1 >= argc) throw UsageError(option + " needs a value");
+            return argv[++i];
+        };
+        if (option == "--help" || option == "-h") {
+            result.action = Action::help;
+            return result;
+        } else if (option == "--version") {
+            result.action = Action::version;
+            return result;
+        } else if (option == "--listen") {
+            parse_listen(take_value(), config);
+        } else if (option == "--data-dir") {
+            std::string dir = take_value();
+            if (dir.empty()) throw UsageError("--data-dir needs a folder");
+            config.data_dir = dir;
+            data_dir_given = true;
+        } else if (option == "--web-root") {
+            std::string dir = take_value();
+            if (dir.empty()) throw UsageError("--web-root needs a folder");
+            config.web_root = dir;
+        } else if (option == "--allow-origin") {
+            std::string origin = take_value();
+            auto normal = http::origin_of(origin);
+            if (!normal) throw UsageError("--allow-origin wants an origin like http://host:port, got '" + origin + "'");
+            config.allow_origins.push_back(*normal);
+        } else if (option == "--service-ports") {
+            if (inline_value) throw UsageError("--service-ports takes no value");
+            config.service_ports = true;
+        } else {
+            throw UsageError("unknown option '" + option + "'");
+        }
+    }
+    if (!data_dir_given) config.data_dir = default_data_dir();
+    if (const char* ttl = std::getenv("KOV_ACCESS_TOKEN_TTL"); ttl && *ttl) {
+        char* end = nullptr;
+        long seconds = std::strtol(ttl, &end, 10);
+        if (*end != '\0' || seconds <= 0) throw UsageError("KOV_ACCESS_TOKEN_TTL must be a positive number of seconds");
+        config.access_token_lifetime = seconds;
+    }
+    return result;
+}
+
+}  // namespace kov::app

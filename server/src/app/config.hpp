@@ -1,0 +1,40 @@
+// The command line of kov-server and the settings taken from the environment.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kov::app {
+
+struct Config {
+    std::string host = "127.0.0.1";
+    std::uint16_t port = 8790;
+    std::filesystem::path data_dir;
+    std::optional<std::filesystem::path> web_root;
+    std::vector<std::string> allow_origins;
+    bool service_ports = false;
+    // Access-token lifetime in seconds (KOV_ACCESS_TOKEN_TTL, default 900).
+    std::int64_t access_token_lifetime = 900;
+};
+
+enum class Action { run, help, version };
+
+struct CommandLine {
+    Action action = Action::run;
+    Config config;
+};
+
+// Thrown for a bad option; the message says which and why.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+CommandLine parse_command_line(int argc, const char* const* argv);
+std::string usage_text();
+
+}  // namespace kov::app

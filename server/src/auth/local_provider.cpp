@@ -1,0 +1,111 @@
+// The local identity provider "kov": a server-rendered page where a user
+// signs in with an email and a password, or registers.
+#include <chrono>
+
+#include "app/services.hpp"
+#include "auth/accounts.hpp"
+#include "auth/credentials_page.hpp"
+#include "auth/passwords.hpp"
+#include "auth/providers.hpp"
+#include "db/database.hpp"
+#include "http/router.hpp"
+#include "http/url.hpp"
+#include "text/utf8.hpp"
+
+namespace kov::auth {
+namespace {
+
+class LocalProvider : public IdentityProvider {
+public:
+    std::string id() const override { return "kov"; }
+
+    void register_routes(http::Router& router, app::Services& services) override {
+        router.add(http::ServiceId::auth, "GET", "/auth/kov/start",
+                   [&services](http::Request& request) { return start_page(services, request); });
+        router.add(http::ServiceId::auth, "POST", "/auth/kov/start",
+                   [&services](http::Request& request) { return submit(services, request); });
+    }
+
+private:
+    static CredentialsPage page_for(const http::Request& request) {
+        CredentialsPage page;
+        page.title = "Вход в Kov";
+        page.lead = "Войдите по email и паролю или создайте новый аккаунт.";
+        page.action = request.raw_target;
+        page.modes = {{"signin", "Войти"}, {"register", "Создать аккаунт"}};
+        return page;
+    }
+
+    // The page with a fresh CSRF field (and its cookie when the browser has none).
+    static http::Response render(const app::Services& services, const http::Request& request, int status,
+                                 CredentialsPage page) {
+        http::Response cookie;
+        page.csrf = CsrfGuard(services.tokens, "kov-sign-in").issue(request, cookie);
+        http::Response response = html_page(status, page);
+        for (auto& header : cookie.headers) response.headers.push_back(header);
+        return response;
+    }
+
+    static http::Response bad_redirect() {
+        CredentialsPage page;
+        page.title = "Вход в Kov";
+        page.message = "Адрес возврата не указан или не разрешён. Откройте вход из приложения Kov.";
+        page.form = false;
+        return html_page(400, page);
+    }
+
+    static http::Response start_page(app::Services& services, http::Request& request) {
+        if (!allowed_redirect(services, request)) return bad_redirect();
+        return render(services, request, 200, page_for(request));
+    }
+
+    static http::Response submit(app::Services& services, http::Request& request) {
+        auto redirect = allowed_redirect(services, request);
+        if (!redirect) return bad_redirect();
+        auto form = http::parse_form(request.body);
+        auto field = [&form](const char* name) {
+            auto it = form.find(name);
+            return it == form.end() ? std::string{} : it->second;
+        };
+        CredentialsPage page = page_for(request);
+        page.email = text::trim(field("email"));
+        auto fail = [&](int status, std::string message) {
+            page.message = std::move(message);
+            return render(services, request, status, page);
+        };
+        if (!CsrfGuard(services.tokens, "kov-sign-in").check(request, field("csrf")))
+            return fail(403, "Форма устарела. Попробуйте ещё раз.");
+        std::string mode = field("mode");
+        std::string password = field("password");
+        if (page.email.empty() || password.empty()) return fail(400, "Введите email и пароль.");
+        std::string email = normalise_email(page.email);
+        if (email.empty()) return fail(400, "Похоже, в адресе email ошибка.");
+        auto connection = services.database.acquire();
+        std::string user_id;
+        if (mode == "register") {
+            if (text::utf16_length(password) < min_password_length)
+                return fail(400, "Пароль должен быть не короче 8 символов.");
+            auto user = create_local_user(*connection, email, password, app::now_ms());
+            if (!user) return fail(409, "Аккаунт с таким email уже есть. Войдите или укажите другой email.");
+            user_id = user->id;
+        } else if (mode == "signin") {
+            auto attempt =
+                check_local_credentials(*connection, services.sign_in_limiter, email, password, request.remote_address);
+            if (attempt.result == SignInResult::locked)
+                return fail(429, "Слишком много неудачных попыток. Подождите минуту и попробуйте снова.");
+            if (attempt.result == SignInResult::wrong_credentials) return fail(401, "Неверный email или пароль.");
+            user_id = attempt.user_id;
+        } else {
+            return fail(400, "Выберите «Войти» или «Создать аккаунт».");
+        }
+        return finish_sign_in(services, *connection, user_id, *redirect);
+    }
+};
+
+}  // namespace
+
+std::vector<std::shared_ptr<IdentityProvider>> make_identity_providers() {
+    return {std::make_shared<LocalProvider>()};
+}
+
+}  // namespace kov::auth

@@ -1,0 +1,19 @@
+// Password hashing with Argon2id at libsodium's interactive limits.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kov::auth {
+
+inline constexpr std::size_t min_password_length = 8;
+
+// The encoded Argon2id hash (salt and parameters included).
+std::string hash_password(std::string_view password);
+// Whether `password` matches the encoded hash; false for a damaged hash.
+bool verify_password(const std::string& encoded_hash, std::string_view password);
+// A hash to verify against when the account does not exist, so that a wrong
+// email costs as much time as a wrong password.
+const std::string& decoy_hash();
+
+}  // namespace kov::auth

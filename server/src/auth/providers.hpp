@@ -1,0 +1,45 @@
+// Identity providers of the auth service. Each provider owns its pages under
+// `/auth/<id>/...` (at least `start?redirect=URL`) and ends a successful
+// sign-in with finish_sign_in. The local provider "kov" (email and password)
+// is the only one today; an OAuth/OIDC provider is one more class here that
+// links the provider's subject to a user through the `identities` table.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "http/message.hpp"
+
+namespace kov::app {
+struct Services;
+}
+namespace kov::db {
+class Connection;
+}
+namespace kov::http {
+class Router;
+}
+
+namespace kov::auth {
+
+class IdentityProvider {
+public:
+    virtual ~IdentityProvider() = default;
+    virtual std::string id() const = 0;
+    virtual void register_routes(http::Router& router, app::Services& services) = 0;
+};
+
+// Every provider offered by GET /auth/providers, in order.
+std::vector<std::shared_ptr<IdentityProvider>> make_identity_providers();
+
+// The `redirect` parameter of a start page when its origin is allowed.
+std::optional<std::string> allowed_redirect(const app::Services& services, const http::Request& request);
+
+// Starts a session for the user and answers 303 to `redirect` with
+// `#access_token=…&refresh_token=…&expires_in=…`.
+http::Response finish_sign_in(const app::Services& services, db::Connection& connection, const std::string& user_id,
+                              const std::string& redirect);
+
+}  // namespace kov::auth

@@ -1,0 +1,108 @@
+// The auth service: providers, token refresh, logout, the profile and its
+// settings.
+#include "app/modules.hpp"
+#include "app/services.hpp"
+#include "auth/accounts.hpp"
+#include "auth/providers.hpp"
+#include "auth/sessions.hpp"
+#include "auth/settings_merge.hpp"
+#include "db/database.hpp"
+#include "http/json.hpp"
+#include "http/router.hpp"
+
+namespace kov::app {
+
+using http::json;
+
+void register_auth_migrations(db::Migrations& migrations) {
+    migrations.add("auth", 1, R"(
+        CREATE TABLE users (
+            id TEXT PRIMARY KEY,
+            email TEXT NOT NULL UNIQUE,
+            name TEXT,
+            display_name TEXT,
+            avatar_url TEXT,
+            settings TEXT NOT NULL DEFAULT '{}',
+            created_at INTEGER NOT NULL
+        );
+        CREATE TABLE identities (
+            provider TEXT NOT NULL,
+            subject TEXT NOT NULL,
+            user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+            PRIMARY KEY (provider, subject)
+        );
+        CREATE TABLE local_credentials (
+            user_id TEXT PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
+            password_hash TEXT NOT NULL
+        );
+        CREATE TABLE refresh_tokens (
+            token_hash TEXT PRIMARY KEY,
+            user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+            family TEXT NOT NULL,
+            created_at INTEGER NOT NULL,
+            expires_at INTEGER NOT NULL,
+            rotated_at INTEGER,
+            revoked_at INTEGER
+        );
+        CREATE INDEX refresh_tokens_by_family ON refresh_tokens (family);
+    )");
+}
+
+static auth::User signed_in_user(Services& services, db::Connection& connection, const http::Request& request) {
+    std::string user_id = services.require_user(request);
+    auto user = auth::find_user(connection, user_id);
+    if (!user) throw http::HttpError(401, "unauthorized", "Аккаунт не найден.");
+    return *user;
+}
+
+void register_auth_routes(http::Router& router, Services& services) {
+    auto providers = auth::make_identity_providers();
+    for (auto& provider : providers) provider->register_routes(router, services);
+
+    router.add(http::ServiceId::auth, "GET", "/auth/providers", [providers](http::Request&) {
+        json list = json::array();
+        for (const auto& provider : providers) list.push_back({{"id", provider->id()}});
+        return http::json_ok({{"providers", list}});
+    });
+
+    router.add(http::ServiceId::auth, "POST", "/auth/refresh", [&services](http::Request& request) {
+        json body = http::parse_json_object(request);
+        const std::string& refresh_token = http::require_string(body, "refreshToken");
+        auto connection = services.database.acquire();
+        auto issued = auth::rotate_session(*connection, services.tokens, refresh_token, now_seconds());
+        if (!issued) throw http::HttpError(401, "invalid_refresh_token", "Сессия истекла. Войдите снова.");
+        auto user = auth::find_user(*connection, issued->user_id);
+        if (!user) throw http::HttpError(401, "invalid_refresh_token", "Аккаунт не найден.");
+        return http::json_ok({{"accessToken", issued->access_token},
+                              {"refreshToken", issued->refresh_token},
+                              {"expiresIn", issued->expires_in},
+                              {"user", auth::user_json(*user)}});
+    });
+
+    router.add(http::ServiceId::auth, "POST", "/auth/logout", [&services](http::Request& request) {
+        json body = http::parse_json_object(request);
+        const std::string& refresh_token = http::require_string(body, "refreshToken");
+        auto connection = services.database.acquire();
+        auth::end_session(*connection, refresh_token, now_seconds());
+        return http::no_content();
+    });
+
+    router.add(http::ServiceId::auth, "GET", "/auth/me", [&services](http::Request& request) {
+        auto connection = services.database.acquire();
+        return http::json_ok({{"user", auth::user_json(signed_in_user(services, *connection, request))}});
+    });
+
+    router.add(http::ServiceId::auth, "PATCH", "/auth/me/settings", [&services](http::Request& request) {
+        auto connection = services.database.acquire();
+        db::Transaction transaction(*connection);
+        auth::User user = signed_in_user(services, *connection, request);
+        json body = http::parse_json_object(request);
+        const json& patch = http::require_object(body, "settings");
+        user.settings = auth::merge_settings(user.settings, patch);
+        auth::save_settings(*connection, user.id, user.settings);
+        transaction.commit();
+        return http::json_ok({{"user", auth::user_json(user)}});
+    });
+}
+
+}  // namespace kov::app

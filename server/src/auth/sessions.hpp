@@ -1,0 +1,37 @@
+// Sign-in sessions: an access token plus a refresh token. Refresh tokens are
+// random, stored only as SHA-256 hashes, rotated on every use; presenting a
+// token that was already rotated revokes its whole family.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace kov::db {
+class Connection;
+}
+
+namespace kov::auth {
+
+class TokenService;
+
+inline constexpr std::int64_t refresh_lifetime_seconds = 30LL * 24 * 3600;
+
+struct IssuedTokens {
+    std::string user_id;
+    std::string access_token;
+    std::string refresh_token;
+    std::int64_t expires_in;
+};
+
+// A new session (a new refresh family) for the user.
+IssuedTokens start_session(db::Connection& connection, const TokenService& tokens, const std::string& user_id,
+                           std::int64_t now);
+// Rotates a refresh token; nothing when it is unknown, expired, revoked or
+// already rotated (then the family is revoked).
+std::optional<IssuedTokens> rotate_session(db::Connection& connection, const TokenService& tokens,
+                                           const std::string& refresh_token, std::int64_t now);
+// Revokes the refresh token's family.
+void end_session(db::Connection& connection, const std::string& refresh_token, std::int64_t now);
+
+}  // namespace kov::auth

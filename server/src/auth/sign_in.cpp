@@ -1,0 +1,28 @@
+#include "app/services.hpp"
+#include "auth/providers.hpp"
+#include "auth/sessions.hpp"
+#include "http/origins.hpp"
+#include "http/url.hpp"
+
+namespace kov::auth {
+
+std::optional<std::string> allowed_redirect(const app::Services& services, const http::Request& request) {
+    auto redirect = request.query_param("redirect");
+    if (!redirect || !services.origins.allowed_origin_of(*redirect)) return std::nullopt;
+    return redirect;
+}
+
+http::Response finish_sign_in(const app::Services& services, db::Connection& connection, const std::string& user_id,
+                              const std::string& redirect) {
+    IssuedTokens issued = start_session(connection, services.tokens, user_id, app::now_seconds());
+    std::string target = redirect.substr(0, redirect.find('#'));
+    target += "#access_token=" + http::percent_encode(issued.access_token) +
+              "&refresh_token=" + http::percent_encode(issued.refresh_token) +
+              "&expires_in=" + std::to_string(issued.expires_in);
+    http::Response response;
+    response.status = 303;
+    response.with_header("Location", target).with_header("Cache-Control", "no-store");
+    return response;
+}
+
+}  // namespace kov::auth

@@ -1,0 +1,35 @@
+#include "http/gateway.hpp"
+
+namespace kov::http {
+
+Gateway::Gateway(const Router& router, const OriginPolicy& origins, const StaticFiles& files)
+    : router_(router), origins_(origins), files_(files) {}
+
+static bool is_preflight(const Request& request) {
+    return request.method == "OPTIONS" && !request.header("access-control-request-method").empty();
+}
+
+Response Gateway::answer(ServiceId service, Request& request) const {
+    Response response = is_preflight(request) ? origins_.preflight(request) : router_.dispatch(service, request);
+    if (!is_preflight(request)) origins_.decorate(request, response);
+    response.with_header("Cache-Control", "no-store");
+    return response;
+}
+
+Response Gateway::handle(Request& request) const {
+    auto segments = split_path(request.path);
+    std::string_view first = segments.empty() ? std::string_view{} : segments.front();
+    for (const ServiceMount& mount : service_mounts()) {
+        if (first != mount.first_segment) continue;
+        if (!mount.gateway_prefix.empty()) {
+            request.path = request.path.substr(mount.gateway_prefix.size());
+            if (request.path.empty()) request.path = "/";
+        }
+        return answer(mount.id, request);
+    }
+    return files_.serve(request);
+}
+
+Response Gateway::handle_service(ServiceId service, Request& request) const { return answer(service, request); }
+
+}  // namespace kov::http

@@ -1,0 +1,31 @@
+// The front door of every listener: CORS (preflights and headers), the split
+// of the gateway's paths between the five services and the web root, and the
+// per-service listeners of --service-ports (paths without prefix).
+#pragma once
+
+#include <optional>
+
+#include "http/message.hpp"
+#include "http/origins.hpp"
+#include "http/router.hpp"
+#include "http/static_files.hpp"
+
+namespace kov::http {
+
+class Gateway {
+public:
+    Gateway(const Router& router, const OriginPolicy& origins, const StaticFiles& files);
+    // A request to the gateway origin.
+    Response handle(Request& request) const;
+    // A request to one service's own port.
+    Response handle_service(ServiceId service, Request& request) const;
+
+private:
+    Response answer(ServiceId service, Request& request) const;
+
+    const Router& router_;
+    const OriginPolicy& origins_;
+    const StaticFiles& files_;
+};
+
+}  // namespace kov::http

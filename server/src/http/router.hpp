@@ -1,0 +1,67 @@
+// Routes of the five services and how a service plugs in.
+//
+// Each service module offers one function, `register_<name>_routes(Router&,
+// Services&)` (see app/services.hpp), called from app/modules.cpp. It adds its
+// routes with `router.add(ServiceId::x, "GET", "/path/{param}", handler)`;
+// patterns are written without the gateway prefix, exactly as the service
+// answers on its own port with --service-ports. The gateway adds the prefix
+// of `service_mounts()` (storage `/api`, statistics `/stats`, notifications
+// `/notifications`; auth and AI routes already begin with `/auth` and `/ai`).
+//
+// A handler takes the Request and returns a Response; it throws HttpError for
+// failures (JSON error body). Handlers run on the server's small thread pool
+// and may block briefly (SQLite); a long-lived answer (Server-Sent Events)
+// returns a Response whose `stream` callback receives a StreamSink and must not
+// block. Unknown paths answer 404, known paths with another method 405.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "http/message.hpp"
+
+namespace kov::http {
+
+enum class ServiceId { storage, auth, ai, stats, notifications };
+
+// Where a service is reached: its prefix on the gateway (the routes of auth and
+// AI carry their own `/auth` and `/ai`, so theirs is empty but `match` names the
+// first segment the gateway routes to them) and its port with --service-ports.
+struct ServiceMount {
+    ServiceId id;
+    std::string_view name;
+    std::string_view gateway_prefix;
+    std::string_view first_segment;
+    std::uint16_t port;
+};
+const std::array<ServiceMount, 5>& service_mounts();
+
+using Handler = std::function<Response(Request&)>;
+
+class Router {
+public:
+    // Adds a route; `{name}` in the pattern matches one non-empty path segment.
+    void add(ServiceId service, std::string method, std::string pattern, Handler handler);
+    // Runs the matching handler of that service for `request.path`; answers
+    // 404 `not_found` / 405 `method_not_allowed` when no route matches, and
+    // turns HttpError and other exceptions into JSON errors.
+    Response dispatch(ServiceId service, Request& request) const;
+
+private:
+    struct Route {
+        ServiceId service;
+        std::string method;
+        std::vector<std::string> segments;
+        Handler handler;
+    };
+    std::vector<Route> routes_;
+};
+
+// The path split at '/', without empty leading segment.
+std::vector<std::string_view> split_path(std::string_view path);
+
+}  // namespace kov::http

@@ -1,0 +1,108 @@
+#include "notifications/notification_store.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "crypto/encoding.hpp"
+#include "db/database.hpp"
+#include "stats/utc_day.hpp"
+
+namespace kov::notifications {
+namespace {
+
+Notification readRow(const db::Statement& row) {
+    return {row.text(0), row.text(1), row.text(2), row.text(3), row.text(4), row.integer(5), row.integer(6)};
+}
+
+}  // namespace
+
+nlohmann::json toJson(const Notification& notification) {
+    return {{"id", notification.id},
+            {"kind", notification.kind},
+            {"title", notification.title},
+            {"body", notification.body},
+            {"status", notification.status},
+            {"createdAt", stats::formatIsoMillis(notification.createdAtMs)},
+            {"updatedAt", stats::formatIsoMillis(notification.updatedAtMs)}};
+}
+
+void addNotificationMigrations(db::Migrations& migrations) {
+    migrations.add("notifications", 1, R"sql(
+        CREATE TABLE notifications (
+            seq INTEGER PRIMARY KEY,
+            id TEXT NOT NULL UNIQUE,
+            user_id TEXT NOT NULL,
+            kind TEXT NOT NULL,
+            title TEXT NOT NULL,
+            body TEXT NOT NULL,
+            status TEXT NOT NULL CHECK (status IN ('delivered', 'read', 'dismissed')),
+            created_at INTEGER NOT NULL,
+            updated_at INTEGER NOT NULL
+        );
+        CREATE INDEX notifications_by_user ON notifications (user_id, seq);
+    )sql");
+}
+
+Notification storeNotification(db::Connection& connection, const std::string& userId, const std::string& kind,
+                               const std::string& title, const std::string& body, std::int64_t nowMs) {
+    Notification notification{"ntf-" + crypto::hex_encode(crypto::random_bytes(12)), kind, title, body, "delivered",
+                              nowMs, nowMs};
+    connection
+        .prepare("INSERT INTO notifications (id, user_id, kind, title, body, status, created_at, updated_at) "
+                 "VALUES (?1, ?2, ?3, ?4, ?5, 'delivered', ?6, ?6)")
+        .bind(1, notification.id)
+        .bind(2, userId)
+        .bind(3, kind)
+        .bind(4, title)
+        .bind(5, body)
+        .bind(6, nowMs)
+        .run();
+    return notification;
+}
+
+std::optional<StatusFilter> parseStatusFilter(const std::string& text) {
+    if (text.empty()) return StatusFilter::all;
+    if (text == "unread") return StatusFilter::unread;
+    if (text == "delivered") return StatusFilter::delivered;
+    if (text == "read") return StatusFilter::read;
+    if (text == "dismissed") return StatusFilter::dismissed;
+    return std::nullopt;
+}
+
+std::vector<Notification> listNotifications(db::Connection& connection, const std::string& userId,
+                                            StatusFilter filter, int limit) {
+    // ?2 is the one status to keep; NULL keeps all. `unread` is `delivered`:
+    // neither read nor dismissed.
+    std::optional<std::string> status;
+    switch (filter) {
+        case StatusFilter::all: break;
+        case StatusFilter::unread:
+        case StatusFilter::delivered: status = "delivered"; break;
+        case StatusFilter::read: status = "read"; break;
+        case StatusFilter::dismissed: status = "dismissed"; break;
+    }
+    auto statement = connection.prepare(
+        "SELECT id, kind, title, body, status, created_at, updated_at FROM notifications "
+        "WHERE user_id = ?1 AND (?2 IS NULL OR status = ?2) ORDER BY seq DESC LIMIT ?3");
+    statement.bind(1, userId).bind(2, status).bind(3, limit);
+    std::vector<Notification> list;
+    while (statement.step()) list.push_back(readRow(statement));
+    return list;
+}
+
+std::optional<Notification> setNotificationStatus(db::Connection& connection, const std::string& userId,
+                                                  const std::string& id, const std::string& status,
+                                                  std::int64_t nowMs) {
+    connection.prepare("UPDATE notifications SET status = ?3, updated_at = ?4 WHERE user_id = ?1 AND id = ?2")
+        .bind(1, userId)
+        .bind(2, id)
+        .bind(3, status)
+        .bind(4, nowMs)
+        .run();
+    auto statement = connection.prepare(
+        "SELECT id, kind, title, body, status, created_at, updated_at FROM notifications WHERE user_id = ?1 AND id = ?2");
+    statement.bind(1, userId).bind(2, id);
+    if (!statement.step()) return std::nullopt;
+    return readRow(statement);
+}
+
+}  // namespace kov::notifications

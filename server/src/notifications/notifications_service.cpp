@@ -1,0 +1,77 @@
+// The notifications service: the list, read and dismiss, and the live stream.
+#include <charconv>
+
+#include "app/modules.hpp"
+#include "app/services.hpp"
+#include "db/database.hpp"
+#include "http/json.hpp"
+#include "http/router.hpp"
+#include "notifications/notifier.hpp"
+
+namespace kov::app {
+namespace {
+
+using notifications::StatusFilter;
+
+constexpr int kDefaultLimit = 50;
+constexpr int kMaxLimit = 200;
+
+int readLimit(const http::Request& request) {
+    auto text = request.query_param("limit");
+    if (!text || text->empty()) return kDefaultLimit;
+    int limit = 0;
+    auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), limit);
+    if (error != std::errc() || end != text->data() + text->size() || limit < 1 || limit > kMaxLimit) {
+        http::bad_request("Параметр limit должен быть целым числом от 1 до 200.");
+    }
+    return limit;
+}
+
+http::Response changeStatus(Services& services, http::Request& request, const char* status) {
+    auto user = services.require_user(request);
+    auto connection = services.database.acquire();
+    db::Transaction transaction(*connection);
+    auto notification =
+        notifications::setNotificationStatus(*connection, user, request.param("id"), status, now_ms());
+    if (!notification) throw http::HttpError(404, "not_found", "Уведомление не найдено.");
+    transaction.commit();
+    notifications::publish(user, *notification);
+    return http::json_ok({{"notification", notifications::toJson(*notification)}});
+}
+
+}  // namespace
+
+void register_notifications_migrations(db::Migrations& migrations) {
+    notifications::addNotificationMigrations(migrations);
+}
+
+void register_notifications_routes(http::Router& router, Services& services) {
+    router.add(http::ServiceId::notifications, "GET", "/notifications", [&services](http::Request& request) {
+        auto user = services.require_user(request);
+        auto filter = notifications::parseStatusFilter(request.query_param("status").value_or(""));
+        if (!filter) http::bad_request("Параметр status должен быть одним из: unread, delivered, read, dismissed.");
+        int limit = readLimit(request);
+        auto connection = services.database.acquire();
+        auto list = notifications::listNotifications(*connection, user, *filter, limit);
+        auto items = http::json::array();
+        for (const auto& notification : list) items.push_back(notifications::toJson(notification));
+        return http::json_ok({{"notifications", std::move(items)}});
+    });
+    router.add(http::ServiceId::notifications, "POST", "/notifications/{id}/read",
+               [&services](http::Request& request) { return changeStatus(services, request, "read"); });
+    router.add(http::ServiceId::notifications, "POST", "/notifications/{id}/dismiss",
+               [&services](http::Request& request) { return changeStatus(services, request, "dismissed"); });
+    router.add(http::ServiceId::notifications, "GET", "/stream", [&services](http::Request& request) {
+        auto user = services.require_user(request);
+        http::Response response;
+        response.status = 200;
+        response.content_type = "text/event-stream";
+        response.with_header("Cache-Control", "no-cache").with_header("X-Accel-Buffering", "no");
+        response.stream = [user](std::shared_ptr<http::StreamSink> sink) {
+            notifications::notificationHub().attach(user, std::move(sink));
+        };
+        return response;
+    });
+}
+
+}  // namespace kov::app

@@ -1,0 +1,37 @@
+#pragma once
+// Calendar days in UTC: parsing and printing `YYYY-MM-DD`, the UTC day and
+// hour of an ISO-8601 time or of epoch milliseconds, and ISO-8601 printing.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kov::stats {
+
+using Day = std::chrono::sys_days;
+
+// A strict `YYYY-MM-DD` of a real calendar day, or nothing.
+std::optional<Day> parseDay(std::string_view text);
+
+// `YYYY-MM-DD`, zero-padded.
+std::string formatDay(Day day);
+
+// 1 = Monday ... 7 = Sunday.
+int isoWeekday(Day day);
+
+// The UTC day and hour of an ISO-8601 time such as `2026-03-01T22:15:00.000Z`
+// or `2026-03-02T01:15:00+03:00`; a bare day counts as its midnight.
+struct UtcMoment {
+  Day day;
+  int hour = 0;
+};
+std::optional<UtcMoment> parseIsoMoment(std::string_view text);
+
+// The UTC day and hour of a time in milliseconds since the epoch.
+UtcMoment utcMoment(std::int64_t epochMs);
+
+// `YYYY-MM-DDTHH:MM:SS.mmmZ` of a time in milliseconds since the epoch.
+std::string formatIsoMillis(std::int64_t epochMs);
+
+}  // namespace kov::stats

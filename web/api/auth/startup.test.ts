@@ -1,0 +1,83 @@
+import { describe, expect, test } from 'vitest';
+import { fakeAccessToken, MemoryStorage } from '../test-support/fakes';
+import { BrowserStorage, StorageKeys } from './browser-storage';
+import { initialAuthState, type StartupPage } from './startup';
+
+const NOW = 1_700_000_000_000;
+
+function page(hash: string) {
+  const replaced: string[] = [];
+  const startupPage: StartupPage = { pathname: '/notes', search: '?noteId=n1', hash, replaceUrl: (url) => replaced.push(url) };
+  return { startupPage, replaced };
+}
+
+function storageWith(entries: Record<string, unknown> = {}) {
+  const memory = new MemoryStorage();
+  for (const [key, value] of Object.entries(entries)) memory.setItem(key, typeof value === 'string' ? value : JSON.stringify(value));
+  return { memory, storage: new BrowserStorage(() => memory) };
+}
+
+describe('start-up', () => {
+  test('tokens in the fragment are stored and removed, keeping other fragment parameters', () => {
+    const { memory, storage } = storageWith();
+    const { startupPage, replaced } = page('#access_token=AT&state=x&refresh_token=RT&expires_in=900');
+    const state = initialAuthState(storage, startupPage, NOW);
+    const tokens = { accessToken: 'AT', refreshToken: 'RT', expiresAt: NOW + 900_000 };
+    expect(state).toEqual({ status: 'checking', user: null, tokens, error: null });
+    expect(replaced).toEqual(['/notes?noteId=n1#state=x']);
+    expect(JSON.parse(memory.getItem(StorageKeys.tokens)!)).toEqual(tokens);
+  });
+
+  test('a fragment holding only the token parameters is dropped entirely', () => {
+    const { startupPage, replaced } = page('#access_token=AT&refresh_token=RT&expires_in=60');
+    initialAuthState(storageWith().storage, startupPage, NOW);
+    expect(replaced).toEqual(['/notes?noteId=n1']);
+  });
+
+  test.each(['0', '-5', 'abc', '', 'Infinity'])('expires_in %j: the tokens are removed from the address but not used', (expiresIn) => {
+    const stored = { accessToken: fakeAccessToken('u1'), refreshToken: 'old', expiresAt: NOW + 1 };
+    const { storage } = storageWith({ [StorageKeys.tokens]: stored });
+    const { startupPage, replaced } = page(`#access_token=AT&refresh_token=RT&expires_in=${expiresIn}&keep=1`);
+    const state = initialAuthState(storage, startupPage, NOW);
+    expect(replaced).toEqual(['/notes?noteId=n1#keep=1']);
+    expect(state.tokens).toEqual(stored);
+  });
+
+  test('a fragment without token parameters is left alone', () => {
+    const { startupPage, replaced } = page('#section');
+    expect(initialAuthState(storageWith().storage, startupPage, NOW).status).toBe('anonymous');
+    expect(replaced).toEqual([]);
+  });
+
+  test.each([
+    ['matching profile', { id: 'u1', email: 'a@b.c', settings: {} }, true],
+    ['profile of another subject', { id: 'u2', email: 'a@b.c' }, false],
+    ['settings as a list', { id: 'u1', email: 'a@b.c', settings: [] }, false],
+    ['numeric name', { id: 'u1', email: 'a@b.c', name: 3 }, false],
+    ['empty email', { id: 'u1', email: '' }, false],
+    ['null optional members', { id: 'u1', email: 'a@b.c', name: null, displayName: null, avatarUrl: null, settings: null }, true],
+  ])('stored tokens with a %s start "checking" with the profile kept: %s', (_name, user, kept) => {
+    const tokens = { accessToken: fakeAccessToken('u1'), refreshToken: 'RT', expiresAt: NOW + 60_000 };
+    const { storage } = storageWith({ [StorageKeys.tokens]: tokens, [StorageKeys.user]: user });
+    const state = initialAuthState(storage, null, NOW);
+    expect(state).toEqual({ status: 'checking', tokens, user: kept ? user : null, error: null });
+  });
+
+  test.each([
+    ['nothing stored', undefined],
+    ['not JSON', '{oops'],
+    ['a missing field', { accessToken: 'a', refreshToken: 'b' }],
+    ['a text expiry', { accessToken: 'a', refreshToken: 'b', expiresAt: '5' }],
+  ])('with %s the state is anonymous', (_name, stored) => {
+    const { storage } = storageWith(stored === undefined ? {} : { [StorageKeys.tokens]: stored });
+    expect(initialAuthState(storage, null, NOW)).toEqual({ status: 'anonymous', user: null, tokens: null, error: null });
+  });
+
+  test('storage that throws on access counts as empty', () => {
+    const storage = new BrowserStorage(() => {
+      throw new Error('SecurityError');
+    });
+    expect(initialAuthState(storage, null, NOW).status).toBe('anonymous');
+    expect(() => storage.writeJson('k', 1)).not.toThrow();
+  });
+});

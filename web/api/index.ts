@@ -1,0 +1,4 @@
+export * from './transport';
+export * from './auth';
+export * from './storage';
+export * from './notifications';

@@ -1,0 +1,7 @@
+export * from './types';
+export * from './event-stream';
+export * from './stream-loop';
+export * from './notifications-client';
+export * from './notification-list';
+export * from './NotificationsProvider';
+export * from './NotificationToast';

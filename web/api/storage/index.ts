@@ -1,0 +1,6 @@
+export * from './wire';
+export * from './backend-client';
+export * from './note-envelope';
+export * from './note-text';
+export * from './storage-queries';
+export * from './connection';

@@ -1,0 +1,54 @@
+import type { Entity, EntityCategory, MoodActivity, MoodActivityKind, MoodEntry } from '../../features/records';
+
+/** One stored note as the storage service sends it. */
+export interface Note {
+  id: string;
+  title: string;
+  content: string;
+  entities?: Entity[];
+  mood?: MoodEntry | null;
+  version: number;
+  updatedAt: string;
+}
+
+/** One entry of a note list page. */
+export interface NoteSummary {
+  id: string;
+  title: string;
+  updatedAt: string;
+  version: number;
+  entities?: Entity[];
+  mood?: MoodEntry | null;
+  preview?: string;
+}
+
+/** One page of the note list. */
+export interface NotesPage {
+  notes: NoteSummary[];
+  hasMore: boolean;
+  nextCursor: string | null;
+}
+
+/** The body of a save; `version` is absent for a note never saved. */
+export interface NoteInput {
+  title: string;
+  content: string;
+  version?: number;
+}
+
+/** Whether the storage service can reach this user's notes; further members are carried along. */
+export interface StorageSession {
+  authenticated: boolean;
+  storageMode?: string;
+  [member: string]: unknown;
+}
+
+/** Parameters of one note list request. */
+export interface ListNotesParams {
+  limit?: number;
+  cursor?: string | null;
+  search?: string | null;
+  signal?: AbortSignal;
+}
+
+export type { Entity, EntityCategory, MoodActivity, MoodActivityKind };

@@ -1,0 +1,5 @@
+export * from './errors';
+export * from './fetch-json';
+export * from './service-urls';
+export * from './query-keys';
+export * from './query-client';

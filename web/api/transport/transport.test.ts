@@ -1,0 +1,118 @@
+import { describe, expect, test, vi } from 'vitest';
+import { ApiClientError, BackendClientError, errorFactory } from './errors';
+import { fetchJson } from './fetch-json';
+import { QueryKeys } from './query-keys';
+import { shouldRetryQuery } from './query-client';
+import { resolveServiceBase, serviceSetting, type ServiceName } from './service-urls';
+
+function answer(status: number, body: string | null, headers?: HeadersInit) {
+  return vi.fn(async (_url: string, _init?: RequestInit) => new Response(body, { status, headers }));
+}
+
+describe('fetchJson', () => {
+  test.each([
+    ['204 without body', 204, null, null],
+    ['empty 200', 200, '', null],
+    ['JSON 200', 200, '{"a":[1]}', { a: [1] }],
+    ['non-JSON 200', 200, 'ok then', { message: 'ok then' }],
+  ])('a success (%s) returns the parsed body', async (_name, status, body, expected) => {
+    await expect(fetchJson('http://x/y', {}, { fetcher: answer(status, body) })).resolves.toEqual(expected);
+  });
+
+  test.each([
+    ['plain-text 500', 500, 'Internal failure', { statusCode: 500, message: 'Internal failure', code: undefined }],
+    [
+      'JSON 404',
+      404,
+      '{"error":"not_found","message":"Нет такой заметки","details":{"id":"n1"}}',
+      { statusCode: 404, message: 'Нет такой заметки', code: 'not_found', details: { id: 'n1' } },
+    ],
+    ['JSON array 502', 502, '[1,2]', { statusCode: 502, message: 'Request failed with status 502', code: undefined }],
+    ['empty 503', 503, '', { statusCode: 503, message: 'Request failed with status 503' }],
+    ['JSON with null message', 409, '{"message":null,"error":"version_conflict"}', { message: 'Request failed with status 409', code: 'version_conflict' }],
+  ])('a failure (%s) throws with status, message, code and details', async (_name, status, body, expected) => {
+    const error = await fetchJson('http://x/y', {}, { fetcher: answer(status, body) }).catch((e: unknown) => e);
+    expect(error).toBeInstanceOf(ApiClientError);
+    expect(error).toMatchObject(expected);
+  });
+
+  test('the createError factory decides the error type', async () => {
+    const error = await fetchJson('http://x', {}, { fetcher: answer(500, 'x'), createError: errorFactory(BackendClientError) }).catch((e: unknown) => e);
+    expect(error).toBeInstanceOf(BackendClientError);
+    expect((error as Error).name).toBe('BackendClientError');
+  });
+
+  test('Accept defaults to JSON and a caller-set Accept is kept; method and body pass through', async () => {
+    const fetcher = answer(200, 'null');
+    await fetchJson('http://x', { method: 'PUT', body: '{}', headers: { 'X-Other': '1' } }, { fetcher });
+    await fetchJson('http://x', { headers: { accept: 'text/event-stream' } }, { fetcher });
+    const [first, second] = fetcher.mock.calls.map(([, init]) => init!);
+    expect(new Headers(first!.headers).get('Accept')).toBe('application/json');
+    expect(new Headers(first!.headers).get('X-Other')).toBe('1');
+    expect(first).toMatchObject({ method: 'PUT', body: '{}' });
+    expect(new Headers(second!.headers).get('Accept')).toBe('text/event-stream');
+  });
+
+  test('network failures pass through unchanged', async () => {
+    const failure = new TypeError('Failed to fetch');
+    await expect(fetchJson('http://x', {}, { fetcher: () => Promise.reject(failure) })).rejects.toBe(failure);
+  });
+});
+
+describe('shouldRetryQuery', () => {
+  const api = (status: number) => new ApiClientError('x', { statusCode: status });
+  test.each([
+    [0, api(400), false],
+    [0, api(401), false],
+    [0, api(403), false],
+    [0, api(404), false],
+    [0, api(422), false],
+    [0, api(500), true],
+    [1, api(500), false],
+    [0, api(409), true],
+    [0, new TypeError('network'), true],
+    [1, new TypeError('network'), false],
+    [0, 'not an error', true],
+  ])('after %i failures, %o → %s', (failures, error, expected) => {
+    expect(shouldRetryQuery(failures, error)).toBe(expected);
+  });
+});
+
+describe('service base URLs', () => {
+  const loopbackPage = { hostname: '127.0.0.1', origin: 'http://127.0.0.1:5173' };
+  const remotePage = { hostname: 'kov.example', origin: 'https://kov.example' };
+  test.each<[ServiceName, typeof loopbackPage | null, string]>([
+    ['stats', loopbackPage, 'http://localhost:8793'],
+    ['stats', remotePage, 'https://kov.example/stats'],
+    ['notifications', { hostname: 'localhost', origin: 'http://localhost:3000' }, 'http://localhost:8794'],
+    ['notifications', remotePage, 'https://kov.example/notifications'],
+    ['backend', null, 'http://localhost:8787'],
+    ['backend', remotePage, 'https://kov.example'],
+    ['auth', loopbackPage, 'http://localhost:8788'],
+    ['ai', remotePage, 'https://kov.example'],
+  ])('an empty setting for %s on %o resolves to %s', (service, page, expected) => {
+    const { base, prefix } = resolveServiceBase(service, '  ', page);
+    expect(base + prefix).toBe(expected);
+  });
+
+  test.each<[ServiceName, string]>([
+    ['backend', 'https://svc.example/api'],
+    ['auth', 'https://svc.example'],
+    ['ai', 'https://svc.example'],
+    ['stats', 'https://svc.example/stats'],
+    ['notifications', 'https://svc.example/notifications'],
+  ])('a service origin with trailing slashes gives %s the base %s on any page', (service, expected) => {
+    for (const origin of ['https://svc.example', ' https://svc.example/// ']) {
+      expect(resolveServiceBase(service, serviceSetting(service, origin), loopbackPage)).toEqual({ base: expected, prefix: '' });
+    }
+  });
+});
+
+describe('QueryKeys', () => {
+  test('the note list key carries the trimmed search only when it is not blank', () => {
+    expect(QueryKeys.backend.notes.listInfinite()).toEqual(['backend', 'notes', 'list-infinite']);
+    expect(QueryKeys.backend.notes.listInfinite('   ')).toEqual(['backend', 'notes', 'list-infinite']);
+    expect(QueryKeys.backend.notes.listInfinite(' план ')).toEqual(['backend', 'notes', 'list-infinite', { search: 'план' }]);
+    expect(QueryKeys.backend.notes.detail('n 1')).toEqual(['backend', 'notes', 'detail', 'n 1']);
+  });
+});

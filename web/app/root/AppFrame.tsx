@@ -1,0 +1,32 @@
+import type { AuthUser } from '../../api';
+import { useChrome } from './chrome';
+import type { AppView } from './view';
+import { ViewPlaceholder } from './ViewPlaceholder';
+
+export interface AppFrameProps {
+  readonly user: AuthUser;
+  /** True while the profile is being checked with the auth service. */
+  readonly profileLoading: boolean;
+  readonly view: AppView;
+  readonly setView: (view: AppView) => void;
+  readonly onLogout: () => void;
+}
+
+/**
+ * The application frame: a full-width column on the surface colour, exactly the
+ * viewport high, inside which the current view scrolls. It has no header of
+ * its own; the views carry their own bars.
+ */
+export function AppFrame({ view }: AppFrameProps) {
+  const { runtime } = useChrome();
+  return (
+    <div
+      className="kov-shell flex h-dvh w-full flex-col overflow-hidden bg-surface"
+      data-app-frame=""
+      data-runtime={runtime}
+      data-view={view}
+    >
+      <ViewPlaceholder view={view === 'stats' ? 'stats' : 'editor'} />
+    </div>
+  );
+}

@@ -1,0 +1,46 @@
+import { useState } from 'react';
+import { NotificationToast, NotificationsProvider, useAuthController } from '../../api';
+import { SignInScreen } from '../sign-in';
+import { AppFrame } from './AppFrame';
+import { ChromeProvider, useTouchLayout } from './chrome';
+import { LoadingScreen } from './LoadingScreen';
+import { detectRuntime } from './runtime';
+import { chooseScreen } from './screen';
+import { useTouchClass } from './touchClass';
+import { ViewContext, useViewRouting } from './ViewContext';
+
+/**
+ * The page's application: the sign-in screen while anonymous, the loading
+ * screen until the profile with its settings is known, then the application
+ * frame with the view kept in the page path, wrapped by the notifications
+ * with their toast beside it. The screen follows the auth state at once, with
+ * no transition of its own.
+ */
+export function AppRoot() {
+  const auth = useAuthController();
+  const [runtime] = useState(detectRuntime);
+  const touchLayout = useTouchLayout();
+  const routing = useViewRouting();
+  useTouchClass(touchLayout && auth.status !== 'anonymous');
+
+  const screen = chooseScreen(auth);
+  if (screen === 'sign-in') return <SignInScreen />;
+  if (screen === 'loading' || auth.user === null) return <LoadingScreen error={auth.error} onLogout={auth.logout} />;
+
+  return (
+    <ChromeProvider value={{ runtime, touchLayout, chromeMode: 'immersive' }}>
+      <ViewContext.Provider value={routing}>
+        <NotificationsProvider>
+          <AppFrame
+            user={auth.user}
+            profileLoading={auth.status === 'checking'}
+            view={routing.view}
+            setView={routing.setView}
+            onLogout={auth.logout}
+          />
+          <NotificationToast />
+        </NotificationsProvider>
+      </ViewContext.Provider>
+    </ChromeProvider>
+  );
+}

@@ -1,0 +1,116 @@
+import { act, render, renderHook, screen } from '@testing-library/react';
+import { ChromeProvider, detectTouchLayout, useChrome, useTouchLayout } from './chrome';
+import { detectRuntime } from './runtime';
+import { chooseScreen } from './screen';
+import { TOUCH_CLASS, useTouchClass } from './touchClass';
+
+/** A controllable stand-in for the page's media queries. */
+function installMedia(initial: Record<string, boolean>) {
+  const matches = { ...initial };
+  const lists = new Map<string, EventTarget & { matches: boolean; media: string }>();
+  vi.stubGlobal('matchMedia', (query: string) => {
+    let list = lists.get(query);
+    if (!list) {
+      list = Object.assign(new EventTarget(), { media: query, matches: false });
+      Object.defineProperty(list, 'matches', { get: () => Boolean(matches[query]) });
+      lists.set(query, list);
+    }
+    return list;
+  });
+  return {
+    set(query: string, value: boolean) {
+      matches[query] = value;
+      lists.get(query)?.dispatchEvent(new Event('change'));
+    },
+  };
+}
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+});
+
+describe('touch layout', () => {
+  test('false where the page has no media queries', () => {
+    expect(detectTouchLayout()).toBe(false);
+  });
+
+  test.each([
+    [{}, false],
+    [{ '(hover: none)': true }, true],
+    [{ '(pointer: coarse)': true }, true],
+  ])('media %j gives %s', (media, touch) => {
+    installMedia(media);
+    expect(detectTouchLayout()).toBe(touch);
+  });
+
+  test('follows changes of either query', () => {
+    const media = installMedia({});
+    const { result } = renderHook(() => useTouchLayout());
+    expect(result.current).toBe(false);
+    act(() => media.set('(pointer: coarse)', true));
+    expect(result.current).toBe(true);
+    act(() => media.set('(pointer: coarse)', false));
+    act(() => media.set('(hover: none)', true));
+    expect(result.current).toBe(true);
+  });
+});
+
+test('the chrome context: defaults without a provider; the provider derives immersive', () => {
+  function Probe() {
+    const chrome = useChrome();
+    return <span>{JSON.stringify(chrome)}</span>;
+  }
+  const { unmount } = render(<Probe />);
+  expect(JSON.parse(screen.getByText(/runtime/).textContent!)).toEqual({
+    runtime: 'browser',
+    touchLayout: false,
+    chromeMode: 'immersive',
+    immersive: true,
+  });
+  unmount();
+  render(
+    <ChromeProvider value={{ runtime: 'desktop', touchLayout: true, chromeMode: 'classic' }}>
+      <Probe />
+    </ChromeProvider>,
+  );
+  expect(JSON.parse(screen.getByText(/runtime/).textContent!)).toEqual({
+    runtime: 'desktop',
+    touchLayout: true,
+    chromeMode: 'classic',
+    immersive: false,
+  });
+});
+
+test.each([
+  ['marker present', { __KOV_DESKTOP__: Object.freeze({ version: '0.1.0' }) }, 'desktop'],
+  ['no marker', {}, 'browser'],
+  ['no page', undefined, 'browser'],
+])('runtime with %s is %s', (_case, win, runtime) => {
+  expect(detectRuntime(win as Window | undefined)).toBe(runtime);
+});
+
+test('the touch class is on the root element only while asked, and leaves with the component', () => {
+  const root = document.documentElement;
+  const { rerender, unmount } = renderHook(({ on }) => useTouchClass(on), { initialProps: { on: true } });
+  expect(root).toHaveClass(TOUCH_CLASS);
+  rerender({ on: false });
+  expect(root).not.toHaveClass(TOUCH_CLASS);
+  rerender({ on: true });
+  unmount();
+  expect(root).not.toHaveClass(TOUCH_CLASS);
+});
+
+describe('screen choice', () => {
+  const user = (settings: unknown) => ({ id: 'u1', email: 'a@b.c', settings }) as never;
+  test.each([
+    ['anonymous', 'anonymous', null, 'sign-in'],
+    ['anonymous with a stale user', 'anonymous', user({}), 'sign-in'],
+    ['checking, no profile yet', 'checking', null, 'loading'],
+    ['checking, stored profile with settings', 'checking', user({ featureFlags: {} }), 'app'],
+    ['authenticated, settings null', 'authenticated', user(null), 'loading'],
+    ['authenticated, settings absent', 'authenticated', user(undefined), 'loading'],
+    ['authenticated, empty settings', 'authenticated', user({}), 'app'],
+  ] as const)('%s → %s', (_case, status, u, screenName) => {
+    expect(chooseScreen({ status, user: u })).toBe(screenName);
+  });
+});

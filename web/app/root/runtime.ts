@@ -1,0 +1,14 @@
+declare global {
+  interface Window {
+    /** The desktop shell's marker, present only in pages of the app's own origin inside its window. */
+    readonly __KOV_DESKTOP__?: Readonly<{ version: string }>;
+  }
+}
+
+/** Which host runs the page. */
+export type Runtime = 'desktop' | 'browser';
+
+/** "desktop" inside the desktop shell's web view (its marker global is present), else "browser"; also without a page. */
+export function detectRuntime(win: Window | undefined = typeof window === 'undefined' ? undefined : window): Runtime {
+  return win?.__KOV_DESKTOP__ != null ? 'desktop' : 'browser';
+}

@@ -1,0 +1,2 @@
+export { summarizeText } from './summarize';
+export { clearCollapse, collapseGroupRoot, toggleCollapse } from './toggleCollapse';

@@ -1,0 +1,30 @@
+import type { CommandHandler } from '../editor/types';
+import { addAnnotation, removeAnnotation } from './annotation-commands';
+import { insertNoteLink, setBlockType, toggleMark } from './format-commands';
+import { deleteBackward, deleteForward, insertText, splitBlock } from './text-commands';
+
+export { blocksInSelection, deleteSelection, marksAtSelection, orderedEnds } from './selection';
+export {
+  addAnnotation,
+  deleteBackward,
+  deleteForward,
+  insertNoteLink,
+  insertText,
+  removeAnnotation,
+  setBlockType,
+  splitBlock,
+  toggleMark,
+};
+
+/** The text-editing and formatting commands, by name. */
+export const editingCommands: Readonly<Record<string, CommandHandler>> = {
+  insertText,
+  deleteBackward,
+  deleteForward,
+  splitBlock,
+  toggleMark,
+  setBlockType,
+  insertNoteLink,
+  addAnnotation,
+  removeAnnotation,
+};

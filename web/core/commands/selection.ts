@@ -1,0 +1,61 @@
+import { blockLength, findBlock, flattenBlocks } from '../model/document';
+import { copyMark } from '../model/runs';
+import type { DocPosition, DocRange, EditorSelection, Mark, NoteDocument } from '../model/types';
+import { DeleteBlockStep, DeleteTextStep, MergeBlocksStep } from '../steps';
+import type { TransactionBuilder } from '../steps/transaction';
+
+/** The range's two ends in document order; as given when either block is missing. */
+export function orderedEnds(range: DocRange, doc: NoteDocument): [DocPosition, DocPosition] {
+  const { anchor, head } = range;
+  if (anchor.blockId === head.blockId) {
+    if (!findBlock(doc, anchor.blockId)) return [anchor, head];
+    return head.offset < anchor.offset ? [head, anchor] : [anchor, head];
+  }
+  const blocks = flattenBlocks(doc);
+  const a = blocks.findIndex((b) => b.id === anchor.blockId);
+  const h = blocks.findIndex((b) => b.id === head.blockId);
+  if (a < 0 || h < 0) return [anchor, head];
+  return h < a ? [head, anchor] : [anchor, head];
+}
+
+/** The ids of the blocks from the anchor's block to the head's block in document order, both included. */
+export function blocksInSelection(selection: EditorSelection, doc: NoteDocument): string[] {
+  const blocks = flattenBlocks(doc);
+  const a = blocks.findIndex((b) => b.id === selection.anchor.blockId);
+  const h = blocks.findIndex((b) => b.id === selection.head.blockId);
+  if (a < 0 || h < 0) return [];
+  return blocks.slice(Math.min(a, h), Math.max(a, h) + 1).map((b) => b.id);
+}
+
+/** A copy of the marks of the run holding the anchor; at a run boundary the earlier run wins. */
+export function marksAtSelection(selection: EditorSelection, doc: NoteDocument): Mark[] {
+  const block = findBlock(doc, selection.anchor.blockId);
+  if (!block) return [];
+  const offset = selection.anchor.offset;
+  let start = 0;
+  for (const run of block.content) {
+    const end = start + run.text.length;
+    if (start <= offset && offset <= end) return run.marks.map(copyMark);
+    start = end;
+  }
+  return [];
+}
+
+/** Adds the steps that remove the range; returns where the caret goes (the range's start). */
+export function deleteSelection(builder: TransactionBuilder, doc: NoteDocument, range: DocRange): DocPosition {
+  const [start, end] = orderedEnds(range, doc);
+  if (start.blockId === end.blockId) {
+    builder.addStep(new DeleteTextStep(start.blockId, start.offset, end.offset));
+    return start;
+  }
+  const blocks = flattenBlocks(doc);
+  const s = blocks.findIndex((b) => b.id === start.blockId);
+  const e = blocks.findIndex((b) => b.id === end.blockId);
+  if (s < 0 || e < 0) return start;
+  if (end.offset > 0) builder.addStep(new DeleteTextStep(end.blockId, 0, end.offset));
+  for (let i = e - 1; i > s; i--) builder.addStep(new DeleteBlockStep(blocks[i].id));
+  const startLength = blockLength(blocks[s]);
+  if (start.offset < startLength) builder.addStep(new DeleteTextStep(start.blockId, start.offset, startLength));
+  builder.addStep(new MergeBlocksStep(start.blockId, end.blockId));
+  return start;
+}

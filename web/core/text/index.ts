@@ -1,0 +1,2 @@
+export { extractPlainText } from './extractPlainText';
+export type { PlainTextOptions } from './extractPlainText';

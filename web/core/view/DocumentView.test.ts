@@ -1,0 +1,169 @@
+import { cloneDocument } from '../model/document';
+import type { Annotation, Block, NoteDocument } from '../model/types';
+import { DocumentView } from './DocumentView';
+
+function block(id: string, text: string, type = 'paragraph', attrs: Block['attrs'] = {}, annotations: Annotation[] = []): Block {
+  return { id, type, attrs, content: [{ text, marks: [] }], children: [], annotations };
+}
+
+function doc(...blocks: Block[]): NoteDocument {
+  return { id: 'd', version: 1, blocks, crossBlockAnnotations: [] };
+}
+
+const replace = (d: NoteDocument, id: string, change: (b: Block) => Block): NoteDocument => ({
+  ...d,
+  blocks: d.blocks.map((b) => (b.id === id ? change(b) : b)),
+});
+
+afterEach(() => vi.useRealTimers());
+
+describe('incremental drawing', () => {
+  // Each step is a new document; half of them are deep copies, as the editor makes them.
+  const steps: Array<(d: NoteDocument) => NoteDocument> = [
+    (d) => replace(d, 'b', (b) => ({ ...b, content: [{ text: 'Bravo!', marks: [{ type: 'bold' }] }] })),
+    (d) => cloneDocument(replace(d, 'a', (b) => ({ ...b, type: 'heading', attrs: { level: 2 } }))),
+    (d) => replace(d, 'a', (b) => ({ ...b, attrs: { level: 3 } })),
+    (d) => replace(d, 'c', (b) => ({ ...b, type: 'todo-item', attrs: { checked: false } })),
+    (d) => cloneDocument(replace(d, 'c', (b) => ({ ...b, attrs: { checked: true } }))),
+    (d) => ({
+      ...d,
+      blocks: d.blocks.map((b) =>
+        b.id === 'b'
+          ? { ...b, attrs: { collapsed: true, summary: 'Bravo · Charlie · Delta', collapseGroupIds: ['c', 'd'] } }
+          : b.id === 'c' || b.id === 'd'
+            ? { ...b, attrs: { ...b.attrs, collapsed: true, collapseGroupLeader: 'b' } }
+            : b,
+      ),
+    }),
+    (d) => cloneDocument(replace(d, 'a', (b) => ({ ...b, content: [{ text: 'Alpha.', marks: [] }] }))), // the folded line is still animating
+    (d) => cloneDocument({ ...d, blocks: d.blocks.filter((b) => b.id !== 'd') }), // the badge counts one member less
+    (d) => ({
+      ...d,
+      blocks: d.blocks.map((b) => (b.id === 'b' || b.id === 'c' ? { ...b, attrs: b.id === 'c' ? { checked: true } : {} } : b)),
+    }),
+    (d) => ({ ...d, blocks: [d.blocks[2], d.blocks[0], d.blocks[1], block('e', 'Echo', 'callout', { variant: 'tip' })] }),
+    (d) => replace(d, 'e', (b) => ({ ...b, attrs: { variant: 'bogus' }, annotations: [{ id: 'h', type: 'highlight', attrs: { color: 'blue' }, range: { anchor: { blockId: 'e', offset: 1 }, head: { blockId: 'e', offset: 3 } } }] })),
+    (d) => cloneDocument(d),
+  ];
+
+  test('gives after every change exactly the page of a full rebuild', () => {
+    vi.useFakeTimers();
+    const incremental = new DocumentView();
+    const full = new DocumentView();
+    const [x, y] = [document.createElement('div'), document.createElement('div')];
+    let current = doc(block('a', 'Alpha'), block('b', 'Bravo'), block('c', 'Charlie'), block('d', 'Delta'));
+    incremental.syncDom(x, current);
+    full.syncDom(y, current);
+    for (const [i, step] of steps.entries()) {
+      current = step(current);
+      incremental.syncDom(x, current);
+      full.invalidate();
+      full.syncDom(y, current);
+      expect(x.innerHTML, `after step ${i}`).toBe(y.innerHTML);
+      vi.advanceTimersByTime(i % 2 === 0 ? 300 : 100);
+      expect(x.innerHTML, `timers after step ${i}`).toBe(y.innerHTML);
+    }
+    expect(x.querySelector('.kov-callout-info .kov-highlight')?.textContent).toBe('ch');
+  });
+
+  test('an unchanged block keeps its nodes when the document is copied; a changed one is rebuilt', () => {
+    const view = new DocumentView();
+    const container = document.createElement('div');
+    const first = doc(block('a', 'Alpha'), block('b', 'Bravo'));
+    view.syncDom(container, first);
+    const [aText, bText] = [view.getBlockEls().get('a')!.firstChild, view.getBlockEls().get('b')!.firstChild];
+    view.syncDom(container, cloneDocument(replace(first, 'b', (b) => ({ ...b, content: [{ text: 'Bravo!', marks: [] }] }))));
+    expect(view.getBlockEls().get('a')!.firstChild).toBe(aText);
+    expect(view.getBlockEls().get('b')!.firstChild).not.toBe(bText);
+    expect(container.textContent).toBe('AlphaBravo!');
+    view.invalidate(['a']);
+    view.syncDom(container, cloneDocument(first));
+    expect(view.getBlockEls().get('a')!.firstChild).not.toBe(aText);
+  });
+});
+
+describe('block elements', () => {
+  test('tags, classes and attributes by type; children are not drawn', () => {
+    const view = new DocumentView();
+    const container = document.createElement('div');
+    const nested = { ...block('q', 'quote', 'blockquote'), children: [block('child', 'inner')] };
+    view.syncDom(
+      container,
+      doc(block('h', 'H', 'heading', { level: 'x' }), block('h9', 'H', 'heading', { level: 9 }), block('c', 'x', 'code'), nested, block('e', '', 'callout', { variant: 'warning' })),
+    );
+    expect(Array.from(container.children, (el) => [el.tagName, el.getAttribute('data-block-type'), el.className])).toEqual([
+      ['H1', 'heading', 'kov-block kov-block-heading kov-soft-transition kov-block-entering'],
+      ['H6', 'heading', 'kov-block kov-block-heading kov-soft-transition kov-block-entering'],
+      ['PRE', 'code', 'kov-block kov-block-code kov-soft-transition kov-block-entering'],
+      ['BLOCKQUOTE', 'blockquote', 'kov-block kov-block-blockquote kov-soft-transition kov-block-entering'],
+      ['DIV', 'callout', 'kov-block kov-block-callout kov-soft-transition kov-callout kov-callout-warning kov-block-entering'],
+    ]);
+    expect(container.querySelector('[data-block-id="child"]')).toBeNull();
+    expect(container.lastElementChild!.innerHTML).toBe('<br>');
+  });
+
+  test('the checklist row: a pressed box and the struck text', () => {
+    const view = new DocumentView();
+    const container = document.createElement('div');
+    view.syncDom(container, doc(block('t', 'Milk', 'todo-item', { checked: true })));
+    const button = container.querySelector('button')!;
+    expect(button.outerHTML).toBe(
+      '<button type="button" contenteditable="false" class="kov-todo-checkbox" data-block-id="t" aria-pressed="true" aria-label="Вернуть пункт">' +
+        '<span class="kov-todo-box" aria-hidden="true"><svg viewBox="0 0 16 16" focusable="false" class="kov-todo-check">' +
+        '<path d="M3.4 8.2 6.5 11.2 12.8 4.8" fill="none" stroke="currentColor" stroke-width="2.2" stroke-linecap="round" stroke-linejoin="round"></path>' +
+        '</svg></span></button>',
+    );
+    expect(container.querySelector('.kov-todo-content')!.outerHTML).toBe('<span class="kov-todo-content kov-todo-checked">Milk</span>');
+  });
+
+  test('folding: the leader shows one line with its badge, members hide; unfolding animates both', () => {
+    vi.useFakeTimers();
+    const view = new DocumentView();
+    const container = document.createElement('div');
+    const open = doc(block('a', 'Intro'), block('b', 'Body'), block('c', 'End'));
+    view.syncDom(container, open);
+    vi.advanceTimersByTime(420);
+    expect(container.querySelector('.kov-block-entering')).toBeNull();
+
+    view.syncDom(container, {
+      ...open,
+      blocks: [
+        block('a', 'Intro', 'paragraph', { collapsed: true, summary: 'Intro · Body', collapseGroupIds: ['b', 'c'] }),
+        block('b', 'Body', 'paragraph', { collapsed: true, collapseGroupLeader: 'a' }),
+        block('c', 'End', 'paragraph', { collapsed: true, collapseGroupLeader: 'a' }),
+      ],
+    });
+    const [a, b] = [view.getBlockEls().get('a')!, view.getBlockEls().get('b')!];
+    expect(a.innerHTML).toBe(
+      '<span class="kov-collapsed-wrapper"><span class="kov-collapsed-icon">▸</span><span class="kov-collapsed-text">Intro · Body</span><span class="kov-collapsed-badge">3 blocks</span></span>',
+    );
+    expect(a.className).toBe('kov-block kov-block-paragraph kov-soft-transition kov-block-collapsed kov-state-transition');
+    expect([a.getAttribute('contenteditable'), b.getAttribute('contenteditable'), b.style.display]).toEqual(['false', 'false', 'none']);
+    expect(b.classList.contains('kov-block-collapsed-hidden')).toBe(true);
+    vi.advanceTimersByTime(260);
+
+    view.syncDom(container, open);
+    expect(a.className).toBe('kov-block kov-block-paragraph kov-soft-transition kov-state-transition');
+    expect(b.className).toBe('kov-block kov-block-paragraph kov-soft-transition kov-block-entering');
+    expect([a.hasAttribute('contenteditable'), b.style.display]).toEqual([false, '']);
+    vi.advanceTimersByTime(420);
+    expect(container.querySelectorAll('.kov-state-transition, .kov-block-entering')).toHaveLength(0);
+  });
+
+  test('a retagged block gets a new element in place without the entering animation; removed blocks go', () => {
+    vi.useFakeTimers();
+    const view = new DocumentView();
+    const container = document.createElement('div');
+    const start = doc(block('a', 'A'), block('b', 'B'), block('c', 'C'));
+    view.syncDom(container, start);
+    vi.advanceTimersByTime(420);
+    const old = view.getBlockEls().get('b');
+    view.syncDom(container, { ...start, blocks: [block('a', 'A'), block('b', 'B', 'heading', { level: 2 })] });
+    const retagged = view.getBlockEls().get('b')!;
+    expect(retagged).not.toBe(old);
+    expect(retagged.tagName).toBe('H2');
+    expect(retagged.className).toBe('kov-block kov-block-heading kov-soft-transition');
+    expect(Array.from(container.children).map((el) => el.getAttribute('data-block-id'))).toEqual(['a', 'b']);
+    expect([...view.getBlockEls().keys()]).toEqual(['a', 'b']);
+  });
+});

@@ -1,0 +1,137 @@
+import { blocksInSelection, marksAtSelection } from '../commands/selection';
+import type { Editor } from '../editor/Editor';
+import type { EditorStateBinding } from '../editor/EditorStateBinding';
+import { editableHitTest } from '../highlight/hitTest';
+import { attachHighlightPointer } from '../highlight/highlightPointer';
+import { HighlightPreviewOverlay } from '../highlight/HighlightPreviewOverlay';
+import { InputHandler } from '../input/InputHandler';
+import { NoteLinkTrigger } from '../input/NoteLinkTrigger';
+import type { Mark } from '../model/types';
+import type { NoteResolver } from '../plugins/note-link';
+import { DocumentView } from './DocumentView';
+import { handleEditableClick } from './editableClicks';
+import { SelectionSync } from './SelectionSync';
+
+/** What the surface adds to an Editor when it mounts it on an element. */
+export interface EditorViewOptions {
+  /**
+   * The editor state binding of this Editor: typed and pasted text carries its
+   * stored marks and the shortcuts toggle through it. Without one, text takes
+   * the marks at the selection and the shortcuts send the `toggleMark` command.
+   */
+  binding?: Pick<EditorStateBinding, 'storedMarksAPI' | 'toggleMark'>;
+  /** The note search behind "[["; without it the trigger never opens. */
+  noteSearch?: NoteResolver;
+  /** Called with the note id when a note link is clicked. */
+  onNoteNavigate?: (noteId: string) => void;
+}
+
+/** A mounted editor surface and its parts. */
+export interface MountedEditorView {
+  view: DocumentView;
+  selectionSync: SelectionSync;
+  inputHandler: InputHandler;
+  trigger: NoteLinkTrigger;
+  overlay: HighlightPreviewOverlay;
+  /** Draws the current document and puts the selection on the page now. */
+  render(): void;
+  /** Removes every listener and the hit test; the element keeps its last drawing. */
+  destroy(): void;
+}
+
+/**
+ * Mounts an Editor on an editable element: draws the document before the next
+ * paint after each change, keeps the selections in step, turns input and
+ * clicks into commands, and runs the highlight tool's pointer strokes.
+ */
+export function mountEditorView(element: HTMLElement, editor: Editor, options: EditorViewOptions = {}): MountedEditorView {
+  const view = new DocumentView();
+  const getBlockEls = () => view.getBlockEls();
+  const selectionSync = new SelectionSync(element, editor, getBlockEls);
+  const trigger = new NoteLinkTrigger(editor, options.noteSearch, element.ownerDocument);
+  const { binding } = options;
+  const insertMarked = (marks: Mark[], text: string) =>
+    editor.dispatch({ type: 'insertText', params: { text, _marks: marks }, source: 'user' });
+  const insert = (text: string) => {
+    if (binding) binding.storedMarksAPI.dispatchInsertWithMarks(text, editor.selection, editor.doc, insertMarked);
+    else insertMarked(marksAtSelection(editor.selection, editor.doc), text);
+  };
+  const toggleMark = (markType: string) => {
+    if (binding) binding.toggleMark(markType);
+    else editor.dispatch({ type: 'toggleMark', params: { markType }, source: 'user' });
+  };
+  const inputHandler = new InputHandler({ editor, element, composition: selectionSync, getBlockEls, insert, toggleMark, trigger });
+  const overlay = new HighlightPreviewOverlay(element, getBlockEls);
+  const detachPointer = attachHighlightPointer(element, editor, overlay);
+
+  let drawnDoc: Editor['doc'] | undefined;
+  let scheduled = false;
+  let destroyed = false;
+  const render = () => {
+    scheduled = false;
+    if (destroyed) return;
+    if (editor.doc !== drawnDoc) {
+      view.syncDom(element, editor.doc);
+      drawnDoc = editor.doc;
+    }
+    if (!selectionSync.composing) selectionSync.syncToPage(editor.selection);
+  };
+  const schedule = () => {
+    if (scheduled) return;
+    scheduled = true;
+    queueMicrotask(render);
+  };
+
+  // The page writes composed characters into the blocks itself; they are redrawn from the document afterwards.
+  let composedBlocks: string[] = [];
+  const compositionStart = () => {
+    composedBlocks = blocksInSelection(editor.selection, editor.doc);
+  };
+  const compositionEnd = () => {
+    view.invalidate(composedBlocks);
+    drawnDoc = undefined;
+    schedule();
+  };
+  const click = (event: MouseEvent) =>
+    handleEditableClick(event, { editor, element, onNoteNavigate: options.onNoteNavigate });
+  const applyToolMode = () => {
+    if (destroyed) return;
+    const highlighting = editor.toolMode === 'highlight';
+    element.setAttribute('contenteditable', highlighting ? 'false' : 'true');
+    element.style.cursor = highlighting ? 'crosshair' : '';
+    if (!highlighting) overlay.clear();
+  };
+
+  element.spellcheck = false;
+  applyToolMode();
+  editor.pluginHost.onToolModeChange(applyToolMode);
+  editor.setHitTestProvider(editableHitTest(element, getBlockEls));
+  const unsubscribeDoc = editor.onDocChanged(schedule);
+  const unsubscribeSelection = editor.onSelectionChanged(schedule);
+  element.addEventListener('compositionstart', compositionStart);
+  element.addEventListener('compositionend', compositionEnd);
+  element.addEventListener('click', click);
+  render();
+
+  return {
+    view,
+    selectionSync,
+    inputHandler,
+    trigger,
+    overlay,
+    render,
+    destroy() {
+      destroyed = true;
+      unsubscribeDoc();
+      unsubscribeSelection();
+      inputHandler.destroy();
+      selectionSync.destroy();
+      detachPointer();
+      trigger.close();
+      editor.setHitTestProvider(null);
+      element.removeEventListener('compositionstart', compositionStart);
+      element.removeEventListener('compositionend', compositionEnd);
+      element.removeEventListener('click', click);
+    },
+  };
+}

@@ -1,0 +1,282 @@
+import { afterAll, beforeAll, describe, expect, inject, test } from 'vitest';
+import type { Browser, BrowserContext, CDPSession, Page } from 'playwright-core';
+import { collectPageErrors, launchBrowser } from './support/browser';
+import { block, caret, clickAt, documentOf, load, state, texts, type HarnessState } from './harness/editor-fixtures';
+
+let browser: Browser;
+let context: BrowserContext;
+let page: Page;
+let errors: string[];
+
+beforeAll(async () => {
+  browser = await launchBrowser();
+  context = await browser.newContext();
+  const origin = inject('harnessOrigin');
+  await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin });
+  page = await context.newPage();
+  errors = collectPageErrors(page);
+  await page.goto(`${origin}/e2e/harness/editor.html`);
+  await page.waitForFunction(() => 'harness' in window);
+});
+afterAll(async () => {
+  await browser?.close();
+  expect(errors).toEqual([]);
+});
+
+/** The Editor's selection and the page's caret are both a caret at that position. */
+function expectCaret(s: HarnessState, blockId: string, offset: number) {
+  expect(s.selection).toEqual(caret(blockId, offset));
+  expect(s.page).toEqual({ anchor: { blockId, offset }, head: { blockId, offset } });
+}
+
+/** The Editor's selection and the page's selection both run from anchor to head. */
+function expectRange(s: HarnessState, anchor: [string, number], head: [string, number]) {
+  const range = { anchor: { blockId: anchor[0], offset: anchor[1] }, head: { blockId: head[0], offset: head[1] } };
+  expect(s.selection).toEqual({ ...range, isCollapsed: false });
+  expect(s.page).toEqual(range);
+}
+
+const marksOf = (s: HarnessState, index = 0) =>
+  s.doc.blocks[index].content.map((r) => [r.text, r.marks.map((m) => m.type).join('+')]);
+
+describe('typing and the two-space rule', () => {
+  test('each character is one command and one undo step; the caret follows', async () => {
+    await load(page, documentOf(block('p', 'paragraph', '')));
+    await page.keyboard.type('abc');
+    let s = await state(page);
+    expect(texts(s)).toEqual(['abc']);
+    expectCaret(s, 'p', 3);
+    await page.keyboard.press('Control+z');
+    s = await state(page);
+    expect(texts(s)).toEqual(['ab']);
+    expectCaret(s, 'p', 2);
+  });
+
+  test('a second space after a word becomes a full stop; after nothing it stays a space', async () => {
+    await load(page, documentOf(block('p', 'paragraph', '')));
+    await page.keyboard.type('Hi  there');
+    let s = await state(page);
+    expect(texts(s)).toEqual(['Hi. there']);
+    expectCaret(s, 'p', 9);
+    await load(page, documentOf(block('p', 'paragraph', '')));
+    await page.keyboard.type('  ');
+    s = await state(page);
+    expect(texts(s)).toEqual(['  ']);
+    expectCaret(s, 'p', 2);
+  });
+});
+
+describe('Enter and Backspace', () => {
+  test('Enter in the middle of a paragraph splits it; at the end of a heading it adds a paragraph', async () => {
+    await load(page, documentOf(block('p', 'paragraph', 'abcd')), caret('p', 2));
+    await page.keyboard.press('Enter');
+    let s = await state(page);
+    expect(texts(s)).toEqual(['ab', 'cd']);
+    expect(s.doc.blocks.map((b) => b.type)).toEqual(['paragraph', 'paragraph']);
+    expectCaret(s, s.doc.blocks[1].id, 0);
+
+    await load(page, documentOf(block('h', 'heading', 'Title', { level: 2 })), caret('h', 5));
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('x');
+    s = await state(page);
+    expect(s.doc.blocks.map((b) => [b.type, b.content[0].text])).toEqual([['heading', 'Title'], ['paragraph', 'x']]);
+    expectCaret(s, s.doc.blocks[1].id, 1);
+    expect(await page.locator('#editable > h2 + div.kov-block-paragraph').count()).toBe(1);
+  });
+
+  test('Backspace at a block start merges it into the block before', async () => {
+    await load(page, documentOf(block('a', 'paragraph', 'ab'), block('t', 'todo-item', 'cd')), caret('t', 0));
+    await page.keyboard.press('Backspace');
+    const s = await state(page);
+    expect(texts(s)).toEqual(['abcd']);
+    expectCaret(s, 'a', 2);
+  });
+
+  test('Backspace over a selection across three blocks leaves one block', async () => {
+    await load(page, documentOf(block('a', 'paragraph', 'hello'), block('b', 'paragraph', 'middle'), block('c', 'paragraph', 'world')));
+    await clickAt(page, 'a', 2);
+    await clickAt(page, 'c', 3, ['Shift']);
+    let s = await state(page);
+    expectRange(s, ['a', 2], ['c', 3]);
+    await page.keyboard.press('Backspace');
+    s = await state(page);
+    expect(texts(s)).toEqual(['held']);
+    expectCaret(s, 'a', 2);
+    await page.keyboard.press('Control+z');
+    s = await state(page);
+    expect(texts(s)).toEqual(['hello', 'middle', 'world']);
+    expectRange(s, ['a', 2], ['c', 3]);
+  });
+});
+
+describe('shortcuts', () => {
+  test.each([
+    ['b', 'bold'],
+    ['i', 'italic'],
+    ['u', 'underline'],
+    ['e', 'code'],
+    ['Shift+B', 'bold'],
+  ])('Ctrl+%s toggles %s on the selection and back', async (key, mark) => {
+    await load(page, documentOf(block('p', 'paragraph', 'one two')), caret('p', 7));
+    for (let i = 0; i < 3; i++) await page.keyboard.press('Shift+ArrowLeft');
+    let s = await state(page);
+    expectRange(s, ['p', 7], ['p', 4]);
+    await page.keyboard.press(`Control+${key}`);
+    s = await state(page);
+    expect(marksOf(s)).toEqual([['one ', ''], ['two', mark]]);
+    expectRange(s, ['p', 7], ['p', 4]);
+    await page.keyboard.press(`Control+${key}`);
+    s = await state(page);
+    expect(marksOf(s)).toEqual([['one two', '']]);
+  });
+
+  test('Ctrl+B at a caret makes the next typed text bold', async () => {
+    await load(page, documentOf(block('p', 'paragraph', 'ab')), caret('p', 2));
+    await page.keyboard.press('Control+b');
+    await page.keyboard.type('cd');
+    const s = await state(page);
+    expect(marksOf(s)).toEqual([['ab', ''], ['cd', 'bold']]);
+    expectCaret(s, 'p', 4);
+  });
+
+  test('Ctrl+Z undoes and Ctrl+Shift+Z redoes, caret included', async () => {
+    await load(page, documentOf(block('p', 'paragraph', '')));
+    await page.keyboard.type('xy');
+    await page.keyboard.press('Control+z');
+    await page.keyboard.press('Control+z');
+    let s = await state(page);
+    expect(texts(s)).toEqual(['']);
+    expectCaret(s, 'p', 0);
+    await page.keyboard.press('Control+Shift+z');
+    s = await state(page);
+    expect(texts(s)).toEqual(['x']);
+    expectCaret(s, 'p', 1);
+  });
+
+  test('Ctrl+A selects the whole document and typing replaces it', async () => {
+    await load(page, documentOf(block('a', 'heading', 'Head', { level: 1 }), block('b', 'paragraph', 'body')), caret('b', 1));
+    await page.keyboard.press('Control+a');
+    let s = await state(page);
+    expectRange(s, ['a', 0], ['b', 4]);
+    await page.keyboard.type('new');
+    s = await state(page);
+    expect(texts(s)).toEqual(['new']);
+    expectCaret(s, 'a', 3);
+  });
+
+  test('Ctrl+. folds the block; a click on the folded line unfolds it', async () => {
+    await load(page, documentOf(block('a', 'paragraph', 'Some folded text'), block('b', 'paragraph', 'after')), caret('a', 3));
+    await page.keyboard.press('Control+.');
+    let s = await state(page);
+    expect(s.doc.blocks[0].attrs).toMatchObject({ collapsed: true, summary: 'Some folded text' });
+    // The folded line is not editable, so the page puts the caret at the next editable place.
+    expectCaret(s, 'b', 0);
+    const folded = page.locator('[data-block-id="a"]');
+    expect(await folded.getAttribute('class')).toContain('kov-block-collapsed');
+    expect(await folded.getAttribute('contenteditable')).toBe('false');
+    expect(await folded.textContent()).toBe('▸Some folded text');
+    await folded.click();
+    s = await state(page);
+    expect(s.doc.blocks[0].attrs.collapsed).toBeUndefined();
+    expect(await page.locator('[data-block-id="a"]').textContent()).toBe('Some folded text');
+    expectCaret(s, 'a', 0);
+  });
+
+  test('ArrowDown at the end of a code block adds a paragraph below; in its middle it moves as usual', async () => {
+    await load(page, documentOf(block('c', 'code', 'let x'), block('p', 'paragraph', 'next')), caret('c', 2));
+    await page.keyboard.press('ArrowDown');
+    let s = await state(page);
+    expect(texts(s)).toEqual(['let x', 'next']);
+    await load(page, documentOf(block('c', 'code', 'let x'), block('p', 'paragraph', 'next')), caret('c', 5));
+    await page.keyboard.press('ArrowDown');
+    s = await state(page);
+    expect(s.doc.blocks.map((b) => [b.type, b.content[0].text])).toEqual([['code', 'let x'], ['paragraph', ''], ['paragraph', 'next']]);
+    expectCaret(s, s.doc.blocks[1].id, 0);
+  });
+});
+
+describe('checklists', () => {
+  test('"[] " at a paragraph start makes a checklist item; its box toggles it', async () => {
+    await load(page, documentOf(block('p', 'paragraph', '')));
+    await page.keyboard.type('[] Buy milk');
+    let s = await state(page);
+    expect(s.doc.blocks[0]).toMatchObject({ type: 'todo-item', attrs: { checked: false } });
+    expect(texts(s)).toEqual(['Buy milk']);
+    expectCaret(s, 'p', 8);
+    await page.locator('.kov-todo-checkbox').click();
+    s = await state(page);
+    expect(s.doc.blocks[0].attrs.checked).toBe(true);
+    expect(await page.locator('.kov-todo-checkbox').getAttribute('aria-pressed')).toBe('true');
+    expect(await page.locator('.kov-todo-content').getAttribute('class')).toBe('kov-todo-content kov-todo-checked');
+    await page.keyboard.type('!');
+    s = await state(page);
+    expect(texts(s)).toEqual(['Buy milk!']);
+    expectCaret(s, 'p', 9);
+  });
+});
+
+describe('clipboard', () => {
+  test('pasting three lines inserts one text with two line feeds', async () => {
+    await load(page, documentOf(block('p', 'paragraph', 'ab')), caret('p', 1));
+    await page.evaluate(() => navigator.clipboard.writeText('one\ntwo\nthree'));
+    await page.keyboard.press('Control+v');
+    const s = await state(page);
+    expect(texts(s)).toEqual(['aone\ntwo\nthreeb']);
+    expectCaret(s, 'p', 14);
+  });
+
+  test('cut copies the selection and removes it from the document', async () => {
+    await load(page, documentOf(block('p', 'paragraph', 'keep cut')), caret('p', 8));
+    for (let i = 0; i < 4; i++) await page.keyboard.press('Shift+ArrowLeft');
+    await page.keyboard.press('Control+x');
+    const s = await state(page);
+    expect(texts(s)).toEqual(['keep']);
+    expectCaret(s, 'p', 4);
+    expect(await page.evaluate(() => navigator.clipboard.readText())).toBe(' cut');
+  });
+});
+
+describe('deletions the page measures', () => {
+  test.each([
+    ['Control+Backspace', 'one two three', 13, 'one two ', 8],
+    ['Control+Delete', 'one two three', 4, 'one  three', 4],
+  ])('%s removes a word', async (key, text, at, expected, caretAfter) => {
+    await load(page, documentOf(block('p', 'paragraph', text)), caret('p', at));
+    await page.keyboard.press(key);
+    const s = await state(page);
+    expect(texts(s)).toEqual([expected]);
+    expectCaret(s, 'p', caretAfter);
+  });
+});
+
+describe('composition', () => {
+  let cdp: CDPSession;
+  beforeAll(async () => {
+    cdp = await context.newCDPSession(page);
+  });
+
+  async function compose(steps: string[], commit: string) {
+    for (const text of steps) await cdp.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
+    await cdp.send('Input.insertText', { text: commit });
+  }
+
+  test('one composition per syllable, as Korean input methods do, gives each syllable once', async () => {
+    await load(page, documentOf(block('p', 'paragraph', 'x')), caret('p', 1));
+    await compose(['ㅎ', '하', '한'], '한');
+    await compose(['ㄱ', '그', '글'], '글');
+    const s = await state(page);
+    expect(texts(s)).toEqual(['x한글']);
+    expect(await page.locator('[data-block-id="p"]').textContent()).toBe('x한글');
+    expectCaret(s, 'p', 3);
+    expect(s.doc.blocks[0].content).toHaveLength(1);
+  });
+
+  test('a composition that replaces its text before committing inserts only the result', async () => {
+    await load(page, documentOf(block('p', 'paragraph', 'ab')), caret('p', 1));
+    await compose(['か', 'かな'], '仮名');
+    await page.keyboard.type('!');
+    const s = await state(page);
+    expect(texts(s)).toEqual(['a仮名!b']);
+    expectCaret(s, 'p', 4);
+  });
+});

@@ -1,6 +1,7 @@
 // Keystroke-to-paint bench of the editor surface in Chromium: serves page.html
 // with Vite, types 200 characters through the real input path into notes of
-// 100, 1,000 and 10,000 paragraphs, incremental drawing beside full rebuilds,
+// 100, 1,000 and 10,000 paragraphs, incremental drawing beside full rebuilds
+// and beside the page alone (the key written straight into the text, no editor),
 // and writes the table to editor.md and editor.json in the output folder.
 import { createRequire } from 'node:module';
 import { mkdirSync, writeFileSync } from 'node:fs';
@@ -15,9 +16,9 @@ const { createServer } = await import(pathToFileURL(requireWeb.resolve('vite')).
 const { chromium } = requireWeb('playwright-core');
 
 const SIZES = [100, 1000, 10000];
-const MODES = ['incremental', 'full'];
+const MODES = ['incremental', 'full', 'page'];
 const KEYSTROKES = 200;
-const WARMUP = 20;
+const WARMUP = 10;
 
 function percentile(sorted, p) {
   const index = Math.min(sorted.length - 1, Math.max(0, Math.ceil((p / 100) * sorted.length) - 1));
@@ -58,16 +59,21 @@ try {
       }
       const after = await page.evaluate(() => window.bench.textLength());
       if (after - before !== WARMUP + KEYSTROKES) throw new Error(`${mode} ${paragraphs}: typed ${after - before} characters`);
-      const latencies = (await page.evaluate(() => window.bench.latencies)).slice(WARMUP).sort((a, b) => a - b);
+      const { latencies, drawing } = await page.evaluate(() => window.bench);
+      const measured = latencies.slice(WARMUP).sort((a, b) => a - b);
+      const drawn = drawing.slice(-KEYSTROKES).sort((a, b) => a - b);
+      const ms = (value) => Number(value.toFixed(2));
       const row = {
         paragraphs,
         mode,
-        keystrokes: latencies.length,
-        medianMs: Number(percentile(latencies, 50).toFixed(2)),
-        p95Ms: Number(percentile(latencies, 95).toFixed(2)),
+        keystrokes: measured.length,
+        medianMs: ms(percentile(measured, 50)),
+        p95Ms: ms(percentile(measured, 95)),
+        drawMedianMs: drawn.length > 0 ? ms(percentile(drawn, 50)) : null,
+        drawP95Ms: drawn.length > 0 ? ms(percentile(drawn, 95)) : null,
       };
       rows.push(row);
-      console.error(`${paragraphs} ${mode}: median ${row.medianMs} ms, p95 ${row.p95Ms} ms`);
+      console.error(`${paragraphs} ${mode}: median ${row.medianMs} ms, p95 ${row.p95Ms} ms, syncDom ${row.drawMedianMs}/${row.drawP95Ms} ms`);
       await page.close();
     }
   }
@@ -77,12 +83,15 @@ try {
 }
 
 const lines = [
-  '| paragraphs | drawing | keystrokes | median (ms) | p95 (ms) |',
-  '|---:|---|---:|---:|---:|',
-  ...rows.map((r) => `| ${r.paragraphs.toLocaleString('en-US')} | ${r.mode} | ${r.keystrokes} | ${r.medianMs.toFixed(2)} | ${r.p95Ms.toFixed(2)} |`),
+  '| paragraphs | drawing | keystrokes | keystroke to paint, median (ms) | p95 (ms) | syncDom, median (ms) | p95 (ms) |',
+  '|---:|---|---:|---:|---:|---:|---:|',
+  ...rows.map((r) => {
+    const times = [r.medianMs, r.p95Ms, r.drawMedianMs, r.drawP95Ms].map((v) => (v === null ? '–' : v.toFixed(2)));
+    return `| ${[r.paragraphs.toLocaleString('en-US'), r.mode, r.keystrokes, ...times].join(' | ')} |`;
+  }),
 ];
 const table = lines.join('\n');
-console.log('Keystroke to next paint (Chromium, headless, 200 keystrokes after 20 warm-up)\n');
+console.log('Keystroke to next paint (Chromium, headless, 200 keystrokes after 10 warm-up)\n');
 console.log(table);
 mkdirSync(out, { recursive: true });
 writeFileSync(path.join(out, 'editor.md'), `${table}\n`);

@@ -1,7 +1,10 @@
 // The bench page: an editor surface over a note of N paragraphs (?paragraphs=N),
-// drawn incrementally or rebuilt in full on every change (?mode=full). Every
+// drawn incrementally or rebuilt in full on every change (?mode=full); or, for
+// a baseline of the browser's own cost (?mode=page), the same paragraphs drawn
+// once and each key written straight into the caret's text node. Every
 // keydown records the time from the key event to the first task after the next
-// frame, i.e. keystroke to next paint, in `window.bench.latencies`.
+// frame, i.e. keystroke to next paint, in `window.bench.latencies`; every
+// drawing of a change records the time `syncDom` took in `window.bench.drawing`.
 import { EditorStateBinding } from '../../web/core/editor/EditorStateBinding';
 import { createBlock, createDocument } from '../../web/core/model/document';
 import { defaultEditorPlugins } from '../../web/core/plugins/defaults';
@@ -9,7 +12,7 @@ import { mountEditorView } from '../../web/core/view/mountEditorView';
 
 const params = new URLSearchParams(location.search);
 const paragraphs = Number(params.get('paragraphs') ?? '100');
-const full = params.get('mode') === 'full';
+const mode = params.get('mode') ?? 'incremental';
 
 const blocks = Array.from({ length: paragraphs }, (_, i) =>
   createBlock('paragraph', [{ text: `Paragraph ${i + 1}: a line of a long note, long enough to wrap once in the page.`, marks: [] }]),
@@ -24,7 +27,26 @@ editor.updateSelection({
   isCollapsed: true,
 });
 const mounted = mountEditorView(element, editor, { binding });
-if (full) editor.onDocChanged(() => mounted.view.invalidate());
+if (mode === 'full') editor.onDocChanged(() => mounted.view.invalidate());
+if (mode === 'page') {
+  mounted.destroy();
+  element.addEventListener('keydown', (event) => {
+    event.preventDefault();
+    const text = mounted.view.getBlockEls().get(middle.id)!.firstChild as Text;
+    text.insertData(10, event.key);
+    getSelection()?.setBaseAndExtent(text, 11, text, 11);
+  });
+}
+
+// How long the view itself takes to draw each change.
+const drawing: number[] = [];
+const view = mounted.view;
+const syncDom = view.syncDom.bind(view);
+view.syncDom = (container, doc) => {
+  const start = performance.now();
+  syncDom(container, doc);
+  drawing.push(performance.now() - start);
+};
 
 const latencies: number[] = [];
 const nextTask = (callback: () => void) => {
@@ -43,13 +65,18 @@ window.addEventListener(
 
 element.focus();
 mounted.render();
+mounted.view.getBlockEls().get(middle.id)?.scrollIntoView({ block: 'center' });
 declare global {
   interface Window {
-    bench: { latencies: number[]; ready: boolean; textLength: () => number };
+    bench: { latencies: number[]; drawing: number[]; ready: boolean; textLength: () => number };
   }
 }
 window.bench = {
   latencies,
+  drawing,
   ready: true,
-  textLength: () => editor.doc.blocks.reduce((sum, b) => sum + b.content.reduce((n, r) => n + r.text.length, 0), 0),
+  textLength: () =>
+    mode === 'page'
+      ? (element.textContent ?? '').length
+      : editor.doc.blocks.reduce((sum, b) => sum + b.content.reduce((n, r) => n + r.text.length, 0), 0),
 };

@@ -2,15 +2,10 @@
 // the middle, one undo, and the plain text of the whole note.
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import {
-  Editor,
-  collapsedSelection,
-  defaultEditorPlugins,
-  extractPlainText,
-  type Annotation,
-  type Block,
-  type NoteDocument,
-} from '../../web/core/index';
+import { Editor } from '../../web/core/editor';
+import { collapsedSelection, type Annotation, type Block, type NoteDocument } from '../../web/core/model';
+import { defaultEditorPlugins } from '../../web/core/plugins';
+import { extractPlainText } from '../../web/core/text';
 
 const SIZES = [100, 1_000, 10_000];
 const ROUNDS = 300;

@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "stats/mood_record.hpp"
 #include "stats/statistics_report.hpp"
+#include "stats/streak_milestones.hpp"
 
 using namespace kov::stats;
 
@@ -169,4 +171,42 @@ TEST(StatsUtcDay, IsoMomentsBecomeUtcDayAndHour) {
   for (const char* bad : {"", "yesterday", "2026-03-01T25:00Z", "2026-03-01T10:00Zjunk"}) {
     EXPECT_FALSE(parseIsoMoment(bad)) << bad;
   }
+}
+
+TEST(StatsMoodRecord, ReadsTheEnvelopeMoodLeniently) {
+    auto saved = 1772400000000LL;  // 2026-03-01T21:20:00Z
+    auto mood = moodFromContent(R"({"format":"kov.document","version":1,"document":{},
+        "mood":{"value":14.4,"label":"nope","recordedAt":"2026-03-02T01:15:00+03:00",
+                "currentActivities":[{"label":" Работа ","source":"preset"},{"label":"Работа"},{"label":""}],
+                "plannedActivities":"none"}})",
+                                saved);
+    ASSERT_TRUE(mood);
+    EXPECT_EQ(mood->value, 14);
+    EXPECT_EQ(mood->label, "awful");
+    EXPECT_EQ(formatDay(mood->day), "2026-03-01");
+    EXPECT_EQ(mood->currentActivities, std::vector<std::string>{"Работа"});
+    EXPECT_TRUE(mood->plannedActivities.empty());
+
+    auto undated = moodFromContent(R"({"mood":{"value":60,"label":"ok"}})", saved);
+    ASSERT_TRUE(undated);
+    EXPECT_EQ(formatDay(undated->day), "2026-03-01");
+    for (const char* none : {"plain text", R"({"mood":null})", R"({"mood":{"value":"50"}})", "[1,2]"}) {
+        EXPECT_FALSE(moodFromContent(none, saved)) << none;
+    }
+}
+
+TEST(StatsMoodRecord, WordsAddedNeverNegative) {
+    EXPECT_EQ(wordsAdded("", "один два  три\nчетыре"), 4);
+    EXPECT_EQ(wordsAdded("один два", "один два три"), 1);
+    EXPECT_EQ(wordsAdded("один два три", "один"), 0);
+    EXPECT_EQ(wordsAdded("один два", "два один"), 0);
+}
+
+TEST(StatsTime, FormatsIsoMillisAndStreakMilestones) {
+    EXPECT_EQ(formatIsoMillis(1772400000123LL), "2026-03-01T21:20:00.123Z");
+    EXPECT_EQ(formatDay(utcMoment(1772400000123LL).day), "2026-03-01");
+    EXPECT_EQ(utcMoment(1772400000123LL).hour, 21);
+    for (int days : {3, 7, 14, 30}) EXPECT_TRUE(streakMilestone(days)) << days;
+    for (int days : {0, 1, 2, 4, 8, 31}) EXPECT_FALSE(streakMilestone(days)) << days;
+    EXPECT_EQ(streakMilestone(3)->title, "Серия: 3 дня подряд");
 }

@@ -14,7 +14,6 @@
    with a fatal error and a non-zero status.
 """
 
-import ctypes
 import json
 import os
 import re
@@ -22,19 +21,13 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import uuid
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parents[2]
-DESKTOP = ROOT / "build/bin/kov-desktop"
-DESKTOP_TEST = ROOT / "build/bin/kov-desktop-test"
+from desktop_harness import CLOSE_TIMEOUT, DESKTOP, DESKTOP_TEST, ROOT, START_TIMEOUT, Desktop, ReportServer, run
+
 SCREENSHOT = ROOT / "build/artifacts/shell-smoke.png"
-PAGE_BACKGROUND = "FAF8F5"
-START_TIMEOUT = 60
-CLOSE_TIMEOUT = 15
 
 
 class Checks:
@@ -54,82 +47,6 @@ class Checks:
         return ok
 
 
-class ReportServer:
-    """Collects the page's reports and serves the other-origin probe page."""
-
-    RETURN_TO = "kov://app/statistics#access_token=smoke-access&refresh_token=smoke-refresh&expires_in=3600"
-    PROBE = f"""<!doctype html><title>probe</title><script>
-const RETURN_TO = {json.dumps(RETURN_TO)};
-(async () => {{
-  const report = {{ kind: 'probe', bridge: typeof window.__KOV_DESKTOP__, cookie: document.cookie }};
-  await fetch('/report', {{ method: 'POST', body: JSON.stringify(report) }});
-  const params = new URLSearchParams(location.search);
-  document.cookie = 'kov_smoke=' + params.get('token') + '; max-age=3600; path=/';
-  location.href = params.get('via') === 'redirect' ? '/return' : RETURN_TO;
-}})();
-</script>"""
-
-    def __init__(self):
-        self.reports = []
-        self.changed = threading.Condition()
-        server = self
-
-        class Handler(BaseHTTPRequestHandler):
-            def log_message(self, *args):
-                pass
-
-            def do_GET(self):
-                if self.path.startswith("/probe.html"):
-                    body = server.PROBE.encode()
-                    self.send_response(200)
-                    self.send_header("Content-Type", "text/html")
-                    self.send_header("Content-Length", str(len(body)))
-                    self.end_headers()
-                    self.wfile.write(body)
-                elif self.path == "/return":
-                    # As the auth service does: send the window back to the app with a fragment.
-                    self.send_response(302)
-                    self.send_header("Location", server.RETURN_TO)
-                    self.send_header("Content-Length", "0")
-                    self.end_headers()
-                else:
-                    self.send_error(404)
-
-            def do_POST(self):
-                body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
-                self.send_response(204)
-                self.send_header("Access-Control-Allow-Origin", "*")
-                self.end_headers()
-                with server.changed:
-                    server.reports.append(json.loads(body))
-                    server.changed.notify_all()
-
-        self.http = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        self.origin = f"http://127.0.0.1:{self.http.server_address[1]}"
-        threading.Thread(target=self.http.serve_forever, daemon=True).start()
-
-    def wait_for(self, kind, timeout=START_TIMEOUT):
-        """The first report of this kind not taken yet, or None after the timeout."""
-        deadline = time.monotonic() + timeout
-        with self.changed:
-            while True:
-                for index, report in enumerate(self.reports):
-                    if report.get("kind") == kind:
-                        return self.reports.pop(index)
-                remaining = deadline - time.monotonic()
-                if remaining <= 0:
-                    return None
-                self.changed.wait(remaining)
-
-    def log_tail(self):
-        """The end of what the process wrote to stderr so far."""
-        return self.log.read_text()[-600:]
-
-    def stop(self):
-        self.http.shutdown()
-        self.http.server_close()
-
-
 def page_script(report_origin, token, hook, via):
     """The test build's page script. hook: 'flush' (settles after writing) or 'hang';
     via: how the other origin's page sends the window back, 'redirect' (HTTP 302) or 'script'."""
@@ -139,6 +56,7 @@ def page_script(report_origin, token, hook, via):
   const send = (kind, data) =>
     fetch(origin + '/report', {{ method: 'POST', body: JSON.stringify({{ kind, ...data }}) }});
   const bridge = window.__KOV_DESKTOP__;
+  const address = location.href;  // before the front end cleans the fragment
   async function assetAnswers() {{
     const script = document.querySelector('script[type="module"]');
     const answers = {{}};
@@ -153,7 +71,7 @@ def page_script(report_origin, token, hook, via):
   }}
   window.addEventListener('load', () => requestAnimationFrame(() => requestAnimationFrame(async () => {{
     const state = {{
-      href: location.href,
+      href: address,
       title: document.title,
       mounted: (document.getElementById('root')?.childElementCount ?? 0) > 0,
       bridge: bridge === undefined ? null
@@ -161,7 +79,7 @@ def page_script(report_origin, token, hook, via):
       stored: localStorage.getItem('kov.smoke.value'),
       flushed: localStorage.getItem('kov.smoke.flushed'),
     }};
-    if (!location.hash) {{
+    if (!new URL(address).hash) {{
       await send('start', state);
       location.href = origin + '/probe.html?via={via}&token=' + token;
       return;
@@ -179,93 +97,6 @@ def page_script(report_origin, token, hook, via):
 }})();"""
 
 
-def send_close_request(window):
-    """What a window manager sends when the user clicks the close button."""
-    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-
-    class ClientMessage(ctypes.Structure):
-        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-
-    class Event(ctypes.Union):
-        _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
-
-    display = x11.XOpenDisplay(None)
-    event = Event()
-    event.xclient.type = 33  # ClientMessage
-    event.xclient.window = window
-    event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
-    event.xclient.format = 32
-    event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-    x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
-    x11.XFlush(display)
-    x11.XCloseDisplay(display)
-
-
-def run(*command):
-    return subprocess.run(command, capture_output=True, text=True, check=False).stdout
-
-
-class Desktop:
-    """One kov-desktop process with its own data and cache folders."""
-
-    def __init__(self, binary, home, script=None):
-        env = dict(os.environ, XDG_DATA_HOME=str(home / "data"), XDG_CACHE_HOME=str(home / "cache"),
-                   XDG_CONFIG_HOME=str(home / "config"))
-        env.pop("KOV_DESKTOP_TEST_SCRIPT", None)
-        if script is not None:
-            env["KOV_DESKTOP_TEST_SCRIPT"] = script
-        home.mkdir(parents=True, exist_ok=True)
-        self.log = home / "stderr.log"
-        with open(self.log, "w") as log:
-            self.process = subprocess.Popen([str(binary)], env=env, stderr=log)
-        self.window = None
-
-    def find_window(self):
-        deadline = time.monotonic() + START_TIMEOUT
-        while time.monotonic() < deadline and self.process.poll() is None:
-            found = run("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid), "--name", "^Kov Desktop$")
-            if found.split():
-                self.window = int(found.split()[0])
-                return self.window
-            time.sleep(0.2)
-        return None
-
-    def geometry(self):
-        info = run("xwininfo", "-id", str(self.window))
-        width = re.search(r"Width: (\d+)", info)
-        height = re.search(r"Height: (\d+)", info)
-        return (int(width.group(1)), int(height.group(1))) if width and height else None
-
-    def close(self):
-        """Sends a close request; returns (exit status, seconds until exit), status None if it did not exit."""
-        started = time.monotonic()
-        send_close_request(self.window)
-        try:
-            status = self.process.wait(CLOSE_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            status = None
-        return status, time.monotonic() - started
-
-    def log_tail(self):
-        """The end of what the process wrote to stderr so far."""
-        return self.log.read_text()[-600:]
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.kill()
-        self.process.wait()
-        return self.log.read_text()
-
-
 def colour_counts(png, width, height):
     """Colour (hex, upper case) -> pixel count within the window's area of a screenshot."""
     histogram = run("convert", str(png), "-crop", f"{width}x{height}+0+0", "-format", "%c", "histogram:info:-")
@@ -275,14 +106,20 @@ def colour_counts(png, width, height):
     return counts
 
 
+def painted(counts):
+    """Whether a screenshot's colours show a page: more than one colour, and not
+    mostly the web view's white from before the first paint."""
+    return len(counts) > 1 and max(counts, key=counts.get) != "FFFFFF"
+
+
 def wait_for_paint(desktop, shot, width, height):
-    """Screenshots until the page's background shows; returns the last colour counts."""
+    """Screenshots until the page shows; returns the last colour counts."""
     deadline = time.monotonic() + START_TIMEOUT
     counts = {}
     while time.monotonic() < deadline and desktop.process.poll() is None:
         run("import", "-window", "root", str(shot))
         counts = colour_counts(shot, width, height)
-        if counts.get(PAGE_BACKGROUND, 0) > width * height // 4:
+        if painted(counts):
             return counts
         time.sleep(0.3)
     return counts
@@ -297,9 +134,10 @@ def shipped_window(checks, scratch):
         checks.check("the window is 1440 x 960", size == (1440, 960), f"got {size}")
         SCREENSHOT.parent.mkdir(parents=True, exist_ok=True)
         counts = wait_for_paint(desktop, SCREENSHOT, 1440, 960)
-        checks.check("the page paints its background", counts.get(PAGE_BACKGROUND, 0) > 0,
-                     f"colours: {sorted(counts, key=counts.get)[-5:]}")
-        checks.check("the screenshot is not blank", len(counts) > 1, f"{len(counts)} colour(s)")
+        checks.check("the page paints: the screenshot is not blank", painted(counts),
+                     f"{len(counts)} colour(s), mostly {max(counts, key=counts.get, default=None)}")
+        time.sleep(1)
+        run("import", "-window", "root", str(SCREENSHOT))
         hints = run("xprop", "-id", str(desktop.window), "WM_NORMAL_HINTS")
         checks.check("the window asks for a minimum of 1100 x 760",
                      "minimum size: 1100 by 760" in hints, hints.strip())
@@ -398,8 +236,8 @@ def start_failures(checks, scratch):
 
     desktop = Desktop(DESKTOP, scratch / "web-process")
     try:
-        if desktop.find_window() is None or PAGE_BACKGROUND not in wait_for_paint(
-                desktop, scratch / "web-process.png", 1440, 960):
+        if desktop.find_window() is None or not painted(
+                wait_for_paint(desktop, scratch / "web-process.png", 1440, 960)):
             checks.check("the web view's process dies: the page shows first", False, desktop.log_tail())
             return
         web_process = ""

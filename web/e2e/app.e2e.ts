@@ -17,7 +17,10 @@ const SERVICE_PORTS: Record<string, string> = { '8787': '/api', '8788': '', '878
 async function routeServicesToGateway(context: BrowserContext): Promise<void> {
   await context.route(/^http:\/\/(localhost|127\.0\.0\.1):(8787|8788|8789|8793|8794)\//, (route) => {
     const url = new URL(route.request().url());
-    return route.continue({ url: `${gateway}${SERVICE_PORTS[url.port]}${url.pathname}${url.search}` });
+    const target = `${gateway}${SERVICE_PORTS[url.port]}${url.pathname}${url.search}`;
+    // The window itself goes to the gateway (its sign-in page posts to its own origin); requests are forwarded.
+    if (route.request().isNavigationRequest()) return route.fulfill({ status: 302, headers: { Location: target } });
+    return route.continue({ url: target });
   });
   // No outside network here: the web fonts fall back to the system fonts at once.
   await context.route(/^https:\/\/fonts\.(googleapis|gstatic)\.com\//, (route) => route.abort());

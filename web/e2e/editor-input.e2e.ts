@@ -249,6 +249,44 @@ describe('deletions the page measures', () => {
   });
 });
 
+describe('input types the page would otherwise apply itself', () => {
+  // Drops and replacements come from the page with a target range; they are sent here as such events.
+  async function send(inputType: string, text: string, from: number, to: number) {
+    return page.evaluate(
+      ([type, data, start, end]) => {
+        const node = document.querySelector('[data-block-id="p"]')!.firstChild!;
+        const dataTransfer = new DataTransfer();
+        dataTransfer.setData('text/plain', data as string);
+        const event = new InputEvent('beforeinput', {
+          inputType: type as string,
+          data: type === 'insertReplacementText' ? (data as string) : null,
+          dataTransfer: type === 'insertFromDrop' ? dataTransfer : null,
+          targetRanges: [new StaticRange({ startContainer: node, startOffset: start as number, endContainer: node, endOffset: end as number })],
+          bubbles: true,
+          cancelable: true,
+        });
+        document.getElementById('editable')!.dispatchEvent(event);
+        return event.defaultPrevented;
+      },
+      [inputType, text, from, to] as const,
+    );
+  }
+
+  test.each([
+    ['a drop of plain text is inserted at the drop point', 'insertFromDrop', 'new ', 4, 4, 'one new two', 8],
+    ['a replacement replaces its target range', 'insertReplacementText', 'three', 4, 7, 'one three', 9],
+    ['any other type is cancelled', 'insertOrderedList', '', 0, 0, 'one two', 7],
+    ['a deletion with an empty target removes nothing', 'deleteContent', '', 7, 7, 'one two', 7],
+  ])('%s', async (_name, inputType, text, from, to, expected, caretAfter) => {
+    await load(page, documentOf(block('p', 'paragraph', 'one two')), caret('p', 7));
+    expect(await send(inputType, text, from, to)).toBe(true);
+    const s = await state(page);
+    expect(texts(s)).toEqual([expected]);
+    expect(await page.locator('[data-block-id="p"]').textContent()).toBe(expected);
+    expectCaret(s, 'p', caretAfter);
+  });
+});
+
 describe('composition', () => {
   let cdp: CDPSession;
   beforeAll(async () => {

@@ -16,11 +16,30 @@ struct Candidate {
     std::size_t first = 0;
     // Forms as written, with their counts, in order of appearance.
     std::vector<std::pair<std::string, int>> forms;
+    bool capitalisedInside = false;  // written capitalised inside a sentence
     double score = 0;
 };
 
+// True when only spaces, opening quotes or brackets stand between `at` and the
+// start of the text, a line break or sentence punctuation.
+bool atSentenceStart(std::string_view text, std::size_t at) {
+    while (at > 0) {
+        std::size_t start = at - 1;
+        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+        std::size_t probe = start;
+        char32_t c = text::next_code_point(text, probe);
+        if (c == '\n' || c == '.' || c == '!' || c == '?' || c == 0x2026) return true;
+        if (!text::is_space(c) && c != '"' && c != '(' && c != 0xAB && c != 0x201C && c != 0x201E && c != '-' &&
+            c != 0x2014) {
+            return false;
+        }
+        at = start;
+    }
+    return true;
+}
+
 // The most frequent lower-cased form, first on a tie; kept capitalised only when
-// that form never appears in lower case.
+// that form never appears in lower case and is capitalised inside a sentence.
 std::string displayForm(const Candidate& candidate) {
     std::vector<std::pair<std::string, int>> lowerForms;
     for (const auto& [written, count] : candidate.forms) {
@@ -34,6 +53,7 @@ std::string displayForm(const Candidate& candidate) {
     for (const auto& [written, count] : candidate.forms) {
         if (written == best->first) return written;
     }
+    if (!candidate.capitalisedInside) return best->first;
     std::string capitalised;
     int most = 0;
     for (const auto& [written, count] : candidate.forms) {
@@ -54,10 +74,11 @@ std::vector<std::string> extractKeywords(std::string_view text, const std::vecto
         const auto& term = terms[i];
         if (text::utf16_length(term.lower) < 3) continue;
         auto [it, inserted] = byStem.try_emplace(term.stem, candidates.size());
-        if (inserted) candidates.push_back({term.stem, 0, i, {}, 0});
+        if (inserted) candidates.push_back({term.stem, 0, i, {}, false, 0});
         auto& candidate = candidates[it->second];
         ++candidate.count;
         std::string written(text.substr(term.begin, term.end - term.begin));
+        if (written != term.lower && !atSentenceStart(text, term.begin)) candidate.capitalisedInside = true;
         auto form = std::find_if(candidate.forms.begin(), candidate.forms.end(),
                                  [&](const auto& f) { return f.first == written; });
         if (form == candidate.forms.end()) candidate.forms.emplace_back(std::move(written), 1);

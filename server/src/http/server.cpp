@@ -298,8 +298,9 @@ awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<RequestHand
         if (ec) break;
         const auto& message = parser.get();
         Request request = to_request(message, remote);
+        std::string logged_path = request.path;
         Response response = (*handler)(request);
-        log_request(request.method, request.path, response.status, std::chrono::steady_clock::now() - started);
+        log_request(request.method, logged_path, response.status, std::chrono::steady_clock::now() - started);
 
         if (response.stream) {
             co_await serve_stream(stream, message, response);

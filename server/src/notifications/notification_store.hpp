@@ -29,6 +29,9 @@ struct Notification {
 // `{ id, kind, title, body, status, createdAt, updatedAt }` with ISO-8601 times.
 nlohmann::json toJson(const Notification& notification);
 
+// The notifications table, and a trigger that adds a `storage` notification
+// when a user's storage is first connected (the storage module's
+// `storage_connections` table).
 void addNotificationMigrations(db::Migrations& migrations);
 
 // Stores a new delivered notification with a fresh id.

@@ -35,6 +35,11 @@ constexpr int max_page_size = 100;
 constexpr std::size_t max_activity_label = 80;
 
 struct Storage {
+    explicit Storage(Services& services)
+        : services(services),
+          access(services.database),
+          backend(std::make_unique<storage::LocalBackend>(services.database, services.note_events)) {}
+
     Services& services;
     storage::StorageAccess access;
     std::unique_ptr<storage::StorageBackend> backend;
@@ -171,9 +176,7 @@ private:
 }  // namespace
 
 void register_storage_routes(http::Router& router, Services& services) {
-    auto storage = std::make_shared<Storage>(
-        Storage{services, storage::StorageAccess(services.database),
-                std::make_unique<storage::LocalBackend>(services.database, services.note_events)});
+    auto storage = std::make_shared<Storage>(services);
     auto connect_page = std::make_shared<ConnectPage>(*storage);
     constexpr auto S = http::ServiceId::storage;
 

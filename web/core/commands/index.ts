@@ -4,19 +4,11 @@ import { insertNoteLink, setBlockType, toggleMark } from './format-commands';
 import { deleteBackward, deleteForward, insertText, splitBlock } from './text-commands';
 
 export { blocksInSelection, deleteSelection, marksAtSelection, orderedEnds } from './selection';
-export {
-  addAnnotation,
-  deleteBackward,
-  deleteForward,
-  insertNoteLink,
-  insertText,
-  removeAnnotation,
-  setBlockType,
-  splitBlock,
-  toggleMark,
-};
 
-/** The text-editing and formatting commands, by name. */
+/**
+ * The text-editing and formatting commands, by command name. (The handlers are
+ * reached by name only: the plain names belong to the step constructors.)
+ */
 export const editingCommands: Readonly<Record<string, CommandHandler>> = {
   insertText,
   deleteBackward,

@@ -24,6 +24,7 @@ export class EditorStateBinding {
   private undoable: boolean;
   private redoable: boolean;
   private readonly listeners = new ListenerSet();
+  private marksMemo: { doc: NoteDocument; selection: EditorSelection; stored: Mark[] | null; marks: Mark[] } | undefined;
   private readonly unsubscribers: Array<() => void>;
 
   constructor(options: { initialDoc?: NoteDocument; plugins?: EditorPlugin[] } = {}) {
@@ -68,11 +69,19 @@ export class EditorStateBinding {
     return this.redoable;
   }
 
-  /** The stored marks at a collapsed caret when set, else the marks at the selection. */
+  /**
+   * The stored marks at a collapsed caret when set, else the marks at the
+   * selection; the same list object until the document, selection or stored marks change.
+   */
   get activeMarks(): Mark[] {
+    const doc = this.currentDoc;
+    const selection = this.currentSelection;
     const stored = this.storedMarksAPI.storedMarks;
-    if (this.currentSelection.isCollapsed && stored) return stored;
-    return marksAtSelection(this.currentSelection, this.currentDoc);
+    const memo = this.marksMemo;
+    if (memo && memo.doc === doc && memo.selection === selection && memo.stored === stored) return memo.marks;
+    const marks = selection.isCollapsed && stored ? stored : marksAtSelection(selection, doc);
+    this.marksMemo = { doc, selection, stored, marks };
+    return marks;
   }
 
   /** Adds a listener told after every change of what the binding holds; returns its unsubscribe function. */

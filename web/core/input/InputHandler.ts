@@ -106,10 +106,11 @@ export class InputHandler {
       return;
     }
     event.preventDefault();
-    const { editor, trigger } = { editor: this.editor, trigger: this.options.trigger };
+    const { editor } = this;
+    const { trigger } = this.options;
     switch (inputType) {
       case 'insertText':
-        this.insertTyped(data ?? '');
+        this.insertTyped(data ?? event.dataTransfer?.getData('text/plain') ?? '');
         return;
       case 'insertParagraph':
       case 'insertLineBreak':

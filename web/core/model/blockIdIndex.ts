@@ -38,7 +38,8 @@ export class BlockIdIndex {
     while (suffix < shared - prefix && old[old.length - 1 - suffix] === blocks[blocks.length - 1 - suffix]) suffix++;
     for (let i = prefix; i < old.length - suffix; i++) this.account(old[i], -1);
     for (let i = prefix; i < blocks.length - suffix; i++) this.account(blocks[i], 1);
-    this.blocks = blocks;
+    // A copy, so that a list changed in place is still compared with what was counted.
+    this.blocks = blocks.slice();
   }
 
   private account(block: Block, delta: 1 | -1): void {

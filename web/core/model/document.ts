@@ -69,23 +69,35 @@ function pathIn(blocks: Block[], blockId: string, prefix: number[]): number[] | 
   return undefined;
 }
 
-// Documents never change, so where a block was found in one stays true; the
-// several lookups that one command makes in the same document scan it once.
-const foundPaths = new WeakMap<NoteDocument, Map<string, BlockPath | null>>();
+// The several lookups that one command makes in the same document scan it
+// once: a path found is remembered per document object and checked again on use.
+const foundPaths = new WeakMap<NoteDocument, Map<string, BlockPath>>();
+
+function blockAtPath(doc: NoteDocument, path: BlockPath): Block | undefined {
+  let list = doc.blocks;
+  let block: Block | undefined;
+  for (const index of path) {
+    block = list[index];
+    if (!block) return undefined;
+    list = block.children;
+  }
+  return block;
+}
 
 /** The path of a block, searched depth-first in document order. */
 export function findBlockPath(doc: NoteDocument, blockId: string): BlockPath | undefined {
   let known = foundPaths.get(doc);
-  if (!known) {
-    known = new Map();
-    foundPaths.set(doc, known);
-  }
-  let path = known.get(blockId);
-  if (path === undefined) {
-    path = pathIn(doc.blocks, blockId, []) ?? null;
+  const remembered = known?.get(blockId);
+  if (remembered && blockAtPath(doc, remembered)?.id === blockId) return remembered;
+  const path = pathIn(doc.blocks, blockId, []);
+  if (path) {
+    if (!known) {
+      known = new Map();
+      foundPaths.set(doc, known);
+    }
     known.set(blockId, path);
   }
-  return path ?? undefined;
+  return path;
 }
 
 /** The block, its parent (none for a top-level block), its index and its sibling list. */

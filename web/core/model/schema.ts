@@ -33,11 +33,11 @@ export interface AnnotationSpec {
   crossBlock: boolean;
 }
 
-/** The callout variants, in their fixed order. */
-export const calloutVariants = ['info', 'warning', 'error', 'tip', 'note'] as const;
-
 /** The highlight colours; the palette's "eraser" is not one of them. */
 export const highlightColors = ['yellow', 'green', 'blue', 'pink', 'orange'] as const;
+
+/** The callout variants, in their fixed order. */
+export const calloutVariants = ['info', 'warning', 'error', 'tip', 'note'] as const;
 
 const DEFAULT_BLOCKS: BlockSpec[] = [
   { type: 'paragraph', content: 'inline', attrs: {} },

@@ -14,26 +14,35 @@ function copyAnnotation(a: Annotation): Annotation {
 
 /**
  * Files a copy of the annotation: among the cross-block annotations when its
- * ends lie in different blocks, else in its block; a missing block changes nothing.
+ * ends lie in different blocks, else in its block; a missing block changes
+ * nothing. It is appended, or put back at `index` when it undoes a removal.
  */
 export class AddAnnotationStep implements Step {
   readonly type = 'addAnnotation';
   readonly params: { annotation: Annotation };
 
-  constructor(readonly annotation: Annotation) {
+  constructor(
+    readonly annotation: Annotation,
+    private readonly index?: number,
+  ) {
     this.params = { annotation };
   }
 
   apply(doc: NoteDocument): StepResult {
     const copy = copyAnnotation(this.annotation);
     const { anchor, head } = copy.range;
+    const place = (list: Annotation[]) => {
+      const result = list.slice();
+      result.splice(this.index ?? result.length, 0, copy);
+      return result;
+    };
     if (anchor.blockId !== head.blockId) {
-      return { doc: { ...doc, crossBlockAnnotations: [...doc.crossBlockAnnotations, copy] }, mapping: identityMapping };
+      return { doc: { ...doc, crossBlockAnnotations: place(doc.crossBlockAnnotations) }, mapping: identityMapping };
     }
     const path = findBlockPath(doc, anchor.blockId);
     if (!path) return { doc, mapping: identityMapping };
     return {
-      doc: changeBlockAt(doc, path, (b) => ({ ...b, annotations: [...b.annotations, copy] })),
+      doc: changeBlockAt(doc, path, (b) => ({ ...b, annotations: place(b.annotations) })),
       mapping: identityMapping,
     };
   }
@@ -51,7 +60,7 @@ export class AddAnnotationStep implements Step {
 export class RemoveAnnotationStep implements Step {
   readonly type = 'removeAnnotation';
   readonly params: { annotationId: string };
-  private removed: Annotation | undefined;
+  private removed: { annotation: Annotation; index: number } | undefined;
 
   constructor(readonly annotationId: string) {
     this.params = { annotationId };
@@ -63,16 +72,17 @@ export class RemoveAnnotationStep implements Step {
     if (holder) {
       const path = findBlockPath(doc, holder.id);
       if (path) {
-        this.removed = holder.annotations.find((a) => a.id === this.annotationId);
+        const index = holder.annotations.findIndex((a) => a.id === this.annotationId);
+        this.removed = { annotation: holder.annotations[index], index };
         return {
           doc: changeBlockAt(doc, path, (b) => ({ ...b, annotations: withoutFirst(b.annotations, this.annotationId) })),
           mapping: identityMapping,
         };
       }
     }
-    const cross = doc.crossBlockAnnotations.find((a) => a.id === this.annotationId);
-    if (!cross) return { doc, mapping: identityMapping };
-    this.removed = cross;
+    const index = doc.crossBlockAnnotations.findIndex((a) => a.id === this.annotationId);
+    if (index < 0) return { doc, mapping: identityMapping };
+    this.removed = { annotation: doc.crossBlockAnnotations[index], index };
     return {
       doc: { ...doc, crossBlockAnnotations: withoutFirst(doc.crossBlockAnnotations, this.annotationId) },
       mapping: identityMapping,
@@ -80,7 +90,7 @@ export class RemoveAnnotationStep implements Step {
   }
 
   invert(_doc?: NoteDocument): Step {
-    return this.removed ? new AddAnnotationStep(this.removed) : this;
+    return this.removed ? new AddAnnotationStep(this.removed.annotation, this.removed.index) : this;
   }
 
   map(_mapping?: StepMapping): Step {

@@ -7,3 +7,17 @@ export { SetBlockTypeStep, SetBlockAttributesStep, PRESERVED_ATTR_KEYS } from '.
 export { AddAnnotationStep, RemoveAnnotationStep } from './annotation-steps';
 export { TransactionBuilder, invertTransaction } from './transaction';
 export type { Transaction, TransactionMetadata } from './transaction';
+export {
+  addAnnotation,
+  addMark,
+  deleteBlock,
+  deleteText,
+  insertBlock,
+  insertText,
+  mergeBlocks,
+  removeAnnotation,
+  removeMark,
+  setBlockAttributes,
+  setBlockType,
+  splitBlock,
+} from './factories';

@@ -13,7 +13,19 @@ import {
   SplitBlockStep,
   TextMapping,
   TransactionBuilder,
+  addAnnotation,
+  addMark,
+  deleteBlock,
+  deleteText,
+  insertBlock,
+  insertText,
   invertTransaction,
+  mergeBlocks,
+  removeAnnotation,
+  removeMark,
+  setBlockAttributes,
+  setBlockType,
+  splitBlock,
   type Step,
 } from '.';
 import { collapsedSelection } from '../model';
@@ -205,8 +217,8 @@ describe('attribute, mark and annotation steps', () => {
     const doc = docOf([block('a', 'abc'), block('b', 'def')]);
     const inBlock = new AddAnnotationStep(hl('1', ['a', 0], ['a', 2]));
     const across = new AddAnnotationStep(hl('2', ['a', 1], ['b', 2]));
-    const after = across.apply(roundTrip(doc, inBlock)).doc;
-    expect(after.blocks[0].annotations.map((a) => a.id)).toEqual(['1']);
+    const after = new AddAnnotationStep(hl('4', ['a', 1], ['a', 3])).apply(across.apply(roundTrip(doc, inBlock)).doc).doc;
+    expect(after.blocks[0].annotations.map((a) => a.id)).toEqual(['1', '4']);
     expect(after.crossBlockAnnotations.map((a) => a.id)).toEqual(['2']);
     roundTrip(after, new RemoveAnnotationStep('1'));
     roundTrip(after, new RemoveAnnotationStep('2'));
@@ -214,6 +226,31 @@ describe('attribute, mark and annotation steps', () => {
     expect(missing.apply(after).doc).toBe(after);
     expect(missing.invert(after)).toBe(missing);
     expect(new AddAnnotationStep(hl('3', ['gone', 0], ['gone', 1])).apply(doc).doc).toBe(doc);
+  });
+});
+
+describe('step constructors', () => {
+  it.each<[string, Step]>([
+    ['insertText', insertText('a', 0, 'x')],
+    ['deleteText', deleteText('a', 0, 1)],
+    ['mergeBlocks', mergeBlocks('a', 'b')],
+    ['splitBlock', splitBlock('a', 1, 'n')],
+    ['addMark', addMark('a', 0, 1, bold)],
+    ['removeMark', removeMark('a', 0, 1, 'bold')],
+    ['deleteBlock', deleteBlock('a')],
+    ['insertBlock', insertBlock(0, block('n', ''))],
+    ['setBlockType', setBlockType('a', 'heading', { level: 1 })],
+    ['setBlockAttributes', setBlockAttributes('a', { x: 1 })],
+    ['addAnnotation', addAnnotation(hl('h', ['a', 0], ['a', 1]))],
+    ['removeAnnotation', removeAnnotation('h')],
+  ])('builds %s', (type, step) => {
+    expect(step.type).toBe(type);
+  });
+
+  it('fixes the id of a split block when the step is built', () => {
+    const step = splitBlock('a', 1);
+    const doc = docOf([block('a', 'ab')]);
+    expect(step.apply(doc).doc.blocks[1].id).toBe(step.apply(doc).doc.blocks[1].id);
   });
 });
 

@@ -34,6 +34,8 @@ export class DocumentView {
   private readonly states = new Map<string, BlockDisplayState>();
   private readonly timers = new Map<string, ReturnType<typeof setTimeout>>();
   private readonly drawn = new Map<string, Drawn>();
+  /** The top-level block ids of the last call, in order. */
+  private drawnIds: string[] = [];
 
   /** The element of each drawn block, by block id (the view's own map). */
   getBlockEls(): Map<string, HTMLElement> {
@@ -51,24 +53,37 @@ export class DocumentView {
 
   /** Brings the container in line with the document's top-level blocks. */
   syncDom(container: HTMLElement, doc: NoteDocument): void {
-    const topLevel = new Map<string, Block>();
-    for (const block of doc.blocks) topLevel.set(block.id, block);
+    const blocks = doc.blocks;
+    let topLevel: Map<string, Block> | undefined;
+    const index = () => (topLevel ??= new Map(blocks.map((b) => [b.id, b])));
+    const lookup = (id: string) => index().get(id);
+    const isTopLevel = (id: string) => index().has(id);
 
-    for (const [id, element] of this.elements) {
-      if (topLevel.has(id)) continue;
-      this.cancelTimer(id);
-      element.remove();
-      this.elements.delete(id);
-      this.states.delete(id);
-      this.drawn.delete(id);
+    if (!this.sameIdsAsDrawn(blocks)) {
+      for (const [id, element] of this.elements) {
+        if (isTopLevel(id)) continue;
+        this.cancelTimer(id);
+        element.remove();
+        this.elements.delete(id);
+        this.states.delete(id);
+        this.drawn.delete(id);
+      }
+      this.drawnIds = blocks.map((b) => b.id);
     }
 
     const animations: Array<{ id: string; element: HTMLElement; className: string; ms: number }> = [];
-    const lookup = (id: string) => topLevel.get(id);
-    const isTopLevel = (id: string) => topLevel.has(id);
     let previous: HTMLElement | null = null;
 
-    for (const block of doc.blocks) {
+    for (const block of blocks) {
+      const drawn = this.drawn.get(block.id);
+      if (drawn && drawn.block === block && !foldable(block)) {
+        // The very block drawn last time, shown in full whatever the others do: only its place is checked.
+        const element = this.elements.get(block.id)!;
+        this.place(container, previous, element);
+        previous = element;
+        continue;
+      }
+
       const tag = blockElementTag(block);
       let element = this.elements.get(block.id);
       const isNew = element === undefined;
@@ -84,8 +99,8 @@ export class DocumentView {
 
       const state = blockDisplayState(block, lookup);
       const members = state === 'collapsed' ? presentGroupMembers(block, isTopLevel) : 0;
-      const drawn = this.drawn.get(block.id);
-      if (drawn && drawn.state === state && drawn.members === members && sameDrawnBlock(drawn.block, block)) {
+      const last = this.drawn.get(block.id);
+      if (last && last.state === state && last.members === members && sameDrawnBlock(last.block, block)) {
         // Same nodes as before; only the class order is settled as a rebuild would.
         if (state === 'collapsed') element.className = blockClassName(block, currentAnimations(element), state);
       } else {
@@ -93,11 +108,7 @@ export class DocumentView {
         this.drawn.set(block.id, { block, state, members });
       }
 
-      const inPlace = previous ? previous.nextSibling === element : container.firstChild === element;
-      if (!inPlace) {
-        if (previous) previous.after(element);
-        else container.prepend(element);
-      }
+      this.place(container, previous, element);
 
       const lastState = this.states.get(block.id);
       if (state !== 'hidden' && (isNew || lastState === 'hidden')) {
@@ -110,6 +121,21 @@ export class DocumentView {
     }
 
     if (animations.length > 0) this.playAnimations(container, animations);
+  }
+
+  /** Puts the element directly after `previous` (first in the container without one) unless it is there. */
+  private place(container: HTMLElement, previous: HTMLElement | null, element: HTMLElement): void {
+    if (previous ? previous.nextSibling === element : container.firstChild === element) return;
+    if (previous) previous.after(element);
+    else container.prepend(element);
+  }
+
+  /** True when the blocks have the ids drawn last time, in the same order. */
+  private sameIdsAsDrawn(blocks: readonly Block[]): boolean {
+    const ids = this.drawnIds;
+    if (ids.length !== blocks.length) return false;
+    for (let i = 0; i < ids.length; i++) if (ids[i] !== blocks[i].id) return false;
+    return true;
   }
 
   private fill(element: HTMLElement, block: Block, state: BlockDisplayState, members: number): void {
@@ -158,6 +184,11 @@ export class DocumentView {
     if (timer !== undefined) clearTimeout(timer);
     this.timers.delete(id);
   }
+}
+
+/** Whether the block carries folding attributes, so that its display state may depend on other blocks. */
+function foldable(block: Block): boolean {
+  return block.attrs.collapsed !== undefined || block.attrs.collapseGroupLeader !== undefined;
 }
 
 function currentAnimations(element: HTMLElement): string[] {

@@ -42,7 +42,7 @@ export const Button = forwardRef<HTMLButtonElement, ButtonProps>(function Button
       data-active={active ? 'true' : undefined}
       className={cx(
         'inline-flex shrink-0 select-none items-center justify-center gap-1.5 whitespace-nowrap rounded-[12px] font-semibold',
-        'transition-[background-color,border-color,color,box-shadow,transform,opacity] duration-150 active:scale-[0.985]',
+        'transition-[background-color,border-color,color,box-shadow,scale,opacity] duration-150 active:scale-[0.985]',
         'focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-accent/45 focus-visible:ring-offset-1 focus-visible:ring-offset-paper',
         SIZE_CLASSES[size],
         active ? FILLED : VARIANT_CLASSES[variant],

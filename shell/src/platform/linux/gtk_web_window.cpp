@@ -3,7 +3,6 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,14 +20,14 @@ std::string userFolder(const char* base, const std::string& name) {
   return result;
 }
 
-// The host of a URI such as kov://app/index.html, or "" if it has none.
-std::string hostOf(const char* uri) {
+// The origin of a URI such as kov://app/index.html (empty parts if it has none).
+Origin originOf(const char* uri) {
   GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
   if (parsed == nullptr) return {};
   const char* host = g_uri_get_host(parsed);
-  std::string result = host != nullptr ? host : "";
+  Origin origin{g_uri_get_scheme(parsed), host != nullptr ? host : ""};
   g_uri_unref(parsed);
-  return result;
+  return origin;
 }
 
 GdkPixbuf* decodePng(std::span<const std::uint8_t> png) {
@@ -77,7 +76,6 @@ class GtkWebWindow final : public WebWindow {
     }
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     g_signal_connect(window_, "delete-event", G_CALLBACK(onDeleteEvent), this);
-    destroyHandler_ = g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this);
   }
 
   ~GtkWebWindow() override { release(); }
@@ -121,17 +119,16 @@ class GtkWebWindow final : public WebWindow {
     SchemeHandler handler;
   };
 
-  const ServedOrigin* servedOriginOf(WebKitURISchemeRequest* request) const {
-    const std::string scheme = webkit_uri_scheme_request_get_scheme(request);
-    const auto host = hostOf(webkit_uri_scheme_request_get_uri(request));
+  const ServedOrigin* servedOriginOf(const char* uri) const {
+    const auto origin = originOf(uri);
     for (const auto& served : served_) {
-      if (served.origin.scheme == scheme && served.origin.host == host) return &served;
+      if (served.origin.scheme == origin.scheme && served.origin.host == origin.host) return &served;
     }
     return nullptr;
   }
 
   static void answerRequest(WebKitURISchemeRequest* request, gpointer data) {
-    const auto* served = static_cast<GtkWebWindow*>(data)->servedOriginOf(request);
+    const auto* served = static_cast<GtkWebWindow*>(data)->servedOriginOf(webkit_uri_scheme_request_get_uri(request));
     if (served == nullptr) {
       GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "unknown origin");
       webkit_uri_scheme_request_finish_error(request, error);
@@ -174,14 +171,10 @@ class GtkWebWindow final : public WebWindow {
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
     auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     if (!webkit_navigation_action_is_redirect(action)) return FALSE;
-    const std::string target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    const auto* self = static_cast<GtkWebWindow*>(data);
-    const bool served = std::any_of(self->served_.begin(), self->served_.end(), [&](const ServedOrigin& entry) {
-      return target.rfind(entry.origin.url() + "/", 0) == 0 || target == entry.origin.url();
-    });
-    if (!served) return FALSE;
+    const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (static_cast<GtkWebWindow*>(data)->servedOriginOf(target) == nullptr) return FALSE;
     webkit_policy_decision_ignore(decision);
-    webkit_web_view_load_uri(view, target.c_str());
+    webkit_web_view_load_uri(view, target);
     return TRUE;
   }
 
@@ -228,11 +221,6 @@ class GtkWebWindow final : public WebWindow {
     gtk_main_quit();
   }
 
-  static void onDestroy(GtkWidget*, gpointer data) {
-    static_cast<GtkWebWindow*>(data)->window_ = nullptr;
-    gtk_main_quit();
-  }
-
   static gboolean onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return FALSE;
     static_cast<GtkWebWindow*>(data)->fatalError_ =
@@ -250,11 +238,9 @@ class GtkWebWindow final : public WebWindow {
       g_object_unref(hookCancellable_);
       hookCancellable_ = nullptr;
     }
-    if (window_ != nullptr) {
-      g_signal_handler_disconnect(window_, destroyHandler_);
-      gtk_widget_destroy(window_);
-      window_ = nullptr;
-    }
+    if (view_ != nullptr) g_signal_handlers_disconnect_by_data(view_, this);
+    if (window_ != nullptr) gtk_widget_destroy(window_);
+    window_ = nullptr;
     if (content_ != nullptr) g_object_unref(content_);
     content_ = nullptr;
     if (context_ != nullptr) g_object_unref(context_);
@@ -265,7 +251,6 @@ class GtkWebWindow final : public WebWindow {
   WebKitUserContentManager* content_ = nullptr;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
-  gulong destroyHandler_ = 0;
   std::vector<ServedOrigin> served_;
   std::optional<CloseHook> closeHook_;
   GCancellable* hookCancellable_ = nullptr;

@@ -1,0 +1,192 @@
+// The auth service over HTTP: the sign-in page, tokens, refresh rotation,
+// logout, the profile and its settings.
+#include <gtest/gtest.h>
+
+#include "crypto/encoding.hpp"
+#include "support/kov_client.hpp"
+#include "support/server_process.hpp"
+
+using namespace kov::test;
+using nlohmann::json;
+
+namespace {
+
+class Auth : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new TempDir;
+        server_ = new ServerProcess(dir_->path() / "data");
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        delete dir_;
+    }
+    static KovClient client() { return KovClient(server_->port()); }
+    static std::string start_target(const std::string& redirect) {
+        return "/auth/kov/start?redirect=" + redirect;
+    }
+    static TempDir* dir_;
+    static ServerProcess* server_;
+};
+TempDir* Auth::dir_ = nullptr;
+ServerProcess* Auth::server_ = nullptr;
+
+TEST_F(Auth, ProvidersListTheLocalProvider) {
+    auto result = client().call("GET", "/auth/providers");
+    EXPECT_EQ(result.status, 200);
+    EXPECT_EQ(result.json(), json::parse(R"({"providers":[{"id":"kov"}]})"));
+}
+
+TEST_F(Auth, StartPageIsARussianFormWithCsrfAndBothModes) {
+    auto page = client().call("GET", start_target(client().redirect()));
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.header("content-type").find("text/html"), std::string::npos);
+    for (const char* piece : {"<form method=\"post\"", "name=\"email\"", "name=\"password\"", "name=\"csrf\"",
+                              "name=\"mode\" value=\"signin\"", "name=\"mode\" value=\"register\"", "lang=\"ru\""})
+        EXPECT_NE(page.body.find(piece), std::string::npos) << piece;
+}
+
+TEST_F(Auth, RedirectsOnlyToAllowedOrigins) {
+    for (const char* redirect : {"", "http://evil.example/", "javascript:alert(1)", "/relative",
+                                 "http%3A%2F%2F127.0.0.1%3A1%2F"}) {
+        auto page = client().call("GET", start_target(redirect));
+        EXPECT_EQ(page.status, 400) << redirect;
+        EXPECT_EQ(page.header("location"), "");
+        EXPECT_EQ(page.body.find("<form"), std::string::npos);
+    }
+    EXPECT_EQ(client().call("GET", start_target("kov%3A%2F%2Fapp%2F")).status, 200);
+}
+
+TEST_F(Auth, RegisterReturnsTokensInTheFragment) {
+    auto result = client().submit_sign_in("New.User@Example.com ", "long enough", "register");
+    ASSERT_EQ(result.status, 303);
+    std::string location = result.header("location");
+    EXPECT_EQ(location.rfind(client().redirect() + "#access_token=", 0), 0u) << location;
+    auto fragment = fragment_of(location);
+    EXPECT_EQ(fragment["expires_in"], "900");
+    EXPECT_FALSE(fragment["refresh_token"].empty());
+    auto me = client().call("GET", "/auth/me", fragment["access_token"]);
+    ASSERT_EQ(me.status, 200);
+    json user = me.json()["user"];
+    EXPECT_EQ(user["email"], "new.user@example.com");
+    EXPECT_EQ(user["settings"], json::object());
+    for (const char* member : {"id", "name", "displayName", "avatarUrl"}) EXPECT_TRUE(user.contains(member)) << member;
+    // The token's subject is the user's id.
+    std::string token = fragment["access_token"];
+    size_t a = token.find('.'), b = token.rfind('.');
+    auto payload = json::parse(*kov::crypto::base64url_decode(token.substr(a + 1, b - a - 1)));
+    EXPECT_EQ(payload["sub"], user["id"]);
+}
+
+TEST_F(Auth, RejectedSubmissionsShowThePageAgainWithoutTokens) {
+    client().register_user("taken@example.com");
+    struct Case {
+        const char* email;
+        const char* password;
+        const char* mode;
+        int status;
+    };
+    for (const Case& c : {Case{"taken@example.com", "another password", "register", 409},
+                          Case{"short@example.com", "short", "register", 400},
+                          Case{"", "long enough", "register", 400}, Case{"a@example.com", "", "signin", 400},
+                          Case{"taken@example.com", "wrong password", "signin", 401},
+                          Case{"nobody@example.com", "whatever1", "signin", 401},
+                          Case{"x@example.com", "long enough", "dance", 400}}) {
+        auto result = client().submit_sign_in(c.email, c.password, c.mode);
+        EXPECT_EQ(result.status, c.status) << c.email << ' ' << c.mode;
+        EXPECT_EQ(result.header("location"), "");
+        EXPECT_NE(result.body.find("role=\"alert\""), std::string::npos);
+        EXPECT_NE(result.body.find("<form"), std::string::npos);
+    }
+    auto signin = client().submit_sign_in("TAKEN@example.com", "correct horse", "signin");
+    EXPECT_EQ(signin.status, 303);
+}
+
+TEST_F(Auth, FormWithoutMatchingCsrfIsRefused) {
+    std::string target = start_target(client().redirect());
+    FormSession form = client().open_form(target);
+    FormSession other = client().open_form(target);
+    auto post = [&](const std::string& cookie, const std::string& csrf) {
+        std::vector<std::pair<std::string, std::string>> headers{{"Content-Type", "application/x-www-form-urlencoded"}};
+        if (!cookie.empty()) headers.emplace_back("Cookie", cookie);
+        return send_request(server_->port(),
+                            {"POST", target, headers,
+                             form_body({{"csrf", csrf}, {"email", "csrf@example.com"}, {"password", "long enough"},
+                                        {"mode", "register"}})});
+    };
+    EXPECT_EQ(post(form.cookie, "").status, 403);
+    EXPECT_EQ(post("", form.csrf).status, 403);
+    EXPECT_EQ(post(form.cookie, other.csrf).status, 403);
+    EXPECT_EQ(post(form.cookie, form.csrf).status, 303);
+}
+
+TEST_F(Auth, FiveWrongPasswordsLockTheEmail) {
+    client().register_user("locked@example.com");
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(client().submit_sign_in("locked@example.com", "wrong pass", "signin").status, 401);
+    EXPECT_EQ(client().submit_sign_in("locked@example.com", "correct horse", "signin").status, 429);
+}
+
+TEST_F(Auth, RefreshRotatesAndAReplayRevokesTheFamily) {
+    Tokens tokens = client().register_user("refresh@example.com");
+    auto first = client().call("POST", "/auth/refresh", "", {{"refreshToken", tokens.refresh}});
+    ASSERT_EQ(first.status, 200);
+    json body = first.json();
+    EXPECT_EQ(body["expiresIn"], 900);
+    EXPECT_EQ(body["user"]["email"], "refresh@example.com");
+    std::string second_token = body["refreshToken"];
+    EXPECT_NE(second_token, tokens.refresh);
+    EXPECT_EQ(client().call("GET", "/auth/me", body["accessToken"]).status, 200);
+
+    // The old token again: refused, and the newer one of its family dies too.
+    EXPECT_EQ(client().call("POST", "/auth/refresh", "", {{"refreshToken", tokens.refresh}}).status, 401);
+    EXPECT_EQ(client().call("POST", "/auth/refresh", "", {{"refreshToken", second_token}}).status, 401);
+    EXPECT_EQ(client().call("POST", "/auth/refresh", "", {{"refreshToken", "made-up"}}).status, 401);
+    EXPECT_EQ(client().call("POST", "/auth/refresh", "", {{"token", "x"}}).status, 400);
+}
+
+TEST_F(Auth, LogoutRevokesTheRefreshToken) {
+    Tokens tokens = client().register_user("logout@example.com");
+    EXPECT_EQ(client().call("POST", "/auth/logout", "", {{"refreshToken", tokens.refresh}}).status, 204);
+    EXPECT_EQ(client().call("POST", "/auth/refresh", "", {{"refreshToken", tokens.refresh}}).status, 401);
+}
+
+TEST_F(Auth, ProfileNeedsAValidBearerToken) {
+    Tokens tokens = client().register_user("bearer@example.com");
+    std::string tampered = tokens.access;
+    tampered.back() = tampered.back() == 'A' ? 'B' : 'A';
+    for (const std::string& header : {std::string(""), std::string("Bearer "), "Bearer " + tampered,
+                                      "Basic " + tokens.access, tokens.access}) {
+        HttpCall call{"GET", "/auth/me", {}, {}};
+        if (!header.empty()) call.headers.emplace_back("Authorization", header);
+        auto result = send_request(server_->port(), call);
+        EXPECT_EQ(result.status, 401) << header;
+        EXPECT_EQ(result.json()["error"], "unauthorized");
+    }
+}
+
+TEST_F(Auth, SettingsPatchesDeepMerge) {
+    Tokens tokens = client().register_user("settings@example.com");
+    auto first = client().call("PATCH", "/auth/me/settings", tokens.access,
+                               {{"settings", {{"featureFlags", {{"a", true}, {"b", false}}}, {"editor", {{"widthPx", 720}}}}}});
+    ASSERT_EQ(first.status, 200);
+    auto second = client().call("PATCH", "/auth/me/settings", tokens.access,
+                                {{"settings", {{"featureFlags", {{"b", true}}}, {"editor", nullptr}}}});
+    ASSERT_EQ(second.status, 200);
+    json expected = json::parse(R"({"featureFlags":{"a":true,"b":true},"editor":null})");
+    EXPECT_EQ(second.json()["user"]["settings"], expected);
+    EXPECT_EQ(client().call("GET", "/auth/me", tokens.access).json()["user"]["settings"], expected);
+}
+
+TEST(AuthSettings, ExpiredAccessTokensAre401) {
+    TempDir dir;
+    ::setenv("KOV_ACCESS_TOKEN_TTL", "1", 1);
+    ServerProcess server(dir.path() / "data");
+    ::unsetenv("KOV_ACCESS_TOKEN_TTL");
+    KovClient client(server.port());
+    Tokens tokens = client.register_user("short-lived@example.com");
+    EXPECT_EQ(tokens.expires_in, "1");
+    ::sleep(2);
+    EXPECT_EQ(client.call("GET", "/auth/me", tokens.access).status, 401);
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+// The command line and the gateway: start-up failures, API errors as JSON,
+// body limit, CORS, the web root with its fallback, --service-ports.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "support/kov_client.hpp"
+#include "support/server_process.hpp"
+
+using namespace kov::test;
+
+namespace {
+
+TEST(CommandLine, HelpVersionAndStartFailures) {
+    auto help = run_server_binary({"--help"});
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_NE(help.out.find("--listen HOST:PORT"), std::string::npos);
+    EXPECT_NE(help.out.find("--allow-origin"), std::string::npos);
+
+    auto version = run_server_binary({"--version"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_NE(version.out.find("kov-server"), std::string::npos);
+
+    TempDir dir;
+    std::ofstream(dir.path() / "a-file") << "x";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--bogus"}, {"--listen"}, {"--listen", "127.0.0.1"}, {"--listen", "127.0.0.1:99999"},
+          {"--allow-origin", "not an origin"}, {"--data-dir", (dir.path() / "a-file").string(), "--listen", "127.0.0.1:0"}}) {
+        auto result = run_server_binary(args);
+        EXPECT_NE(result.exit_code, 0) << args[0];
+        EXPECT_FALSE(result.err.empty()) << args[0];
+        EXPECT_EQ(result.out.find("listening"), std::string::npos);
+    }
+}
+
+TEST(CommandLine, BusyPortEndsWithAMessage) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(fd, 1), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    TempDir dir;
+    auto result = run_server_binary(
+        {"--listen", "127.0.0.1:" + std::to_string(ntohs(address.sin_port)), "--data-dir", dir.path().string()});
+    ::close(fd);
+    EXPECT_NE(result.exit_code, 0);
+    EXPECT_NE(result.err.find("cannot listen"), std::string::npos) << result.err;
+}
+
+class Gateway : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new TempDir;
+        auto web = dir_->path() / "web";
+        std::filesystem::create_directories(web / "assets");
+        std::ofstream(web / "index.html") << "<!doctype html><title>Kov</title>";
+        std::ofstream(web / "assets" / "app.js") << "console.log(1)";
+        std::ofstream(dir_->path() / "secret.txt") << "secret";
+        server_ = new ServerProcess(dir_->path() / "data",
+                                    {"--web-root", web.string(), "--allow-origin", "http://localhost:5173"});
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        delete dir_;
+    }
+    static KovClient client() { return KovClient(server_->port()); }
+    static TempDir* dir_;
+    static ServerProcess* server_;
+};
+TempDir* Gateway::dir_ = nullptr;
+ServerProcess* Gateway::server_ = nullptr;
+
+TEST_F(Gateway, ApiErrorsAreJson) {
+    struct Case {
+        const char* method;
+        const char* target;
+        int status;
+        const char* code;
+    };
+    for (const Case& c : {Case{"GET", "/api/nothing-here", 404, "not_found"}, Case{"GET", "/auth/nope", 404, "not_found"},
+                          Case{"GET", "/stats/unknown/path/x", 404, "not_found"},
+                          Case{"DELETE", "/auth/providers", 405, "method_not_allowed"},
+                          Case{"POST", "/api/notes", 405, "method_not_allowed"},
+                          Case{"GET", "/api/notes", 401, "unauthorized"}}) {
+        auto result = client().call(c.method, c.target);
+        EXPECT_EQ(result.status, c.status) << c.method << ' ' << c.target;
+        EXPECT_NE(result.header("content-type").find("application/json"), std::string::npos) << c.target;
+        EXPECT_EQ(result.json()["error"], c.code) << c.target;
+        EXPECT_TRUE(result.json()["message"].is_string());
+    }
+}
+
+TEST_F(Gateway, MalformedOrMisshapenJsonIs400) {
+    Tokens tokens = client().register_user("shape@example.com");
+    for (const char* body : {"{", "[]", "42", R"({"settings": [1]})", R"({"nosettings": {}})"}) {
+        auto result = send_request(server_->port(), {"PATCH",
+                                                     "/auth/me/settings",
+                                                     {{"Authorization", "Bearer " + tokens.access},
+                                                      {"Content-Type", "application/json"}},
+                                                     body});
+        EXPECT_EQ(result.status, 400) << body;
+        EXPECT_TRUE(result.json()["error"].is_string());
+    }
+}
+
+TEST_F(Gateway, BodiesOverFourMebibytesAre413) {
+    std::string big(4 * 1024 * 1024 + 1, 'a');
+    auto result = send_request(server_->port(), {"POST", "/auth/refresh", {{"Content-Type", "application/json"}}, big});
+    EXPECT_EQ(result.status, 413);
+    EXPECT_EQ(result.json()["error"], "payload_too_large");
+    std::string fits = R"({"refreshToken":")" + std::string(4 * 1024 * 1024 - 64, 'a') + "\"}";
+    EXPECT_EQ(send_request(server_->port(), {"POST", "/auth/refresh", {{"Content-Type", "application/json"}}, fits}).status,
+              401);
+}
+
+TEST_F(Gateway, CorsOnlyForAllowedOrigins) {
+    std::string own = "http://localhost:" + std::to_string(server_->port());
+    for (const std::string& origin : {own, std::string("kov://app"), std::string("http://localhost:5173")}) {
+        auto preflight = send_request(server_->port(), {"OPTIONS",
+                                                        "/api/notes",
+                                                        {{"Origin", origin},
+                                                         {"Access-Control-Request-Method", "PUT"},
+                                                         {"Access-Control-Request-Headers", "authorization,content-type"}},
+                                                        {}});
+        EXPECT_EQ(preflight.status, 204) << origin;
+        EXPECT_EQ(preflight.header("access-control-allow-origin"), origin);
+        EXPECT_EQ(preflight.header("access-control-allow-credentials"), "true");
+        EXPECT_NE(preflight.header("access-control-allow-methods").find("PATCH"), std::string::npos);
+        EXPECT_NE(preflight.header("access-control-allow-headers").find("Authorization"), std::string::npos);
+        auto plain = client().call("GET", "/auth/providers", "", nullptr, origin);
+        EXPECT_EQ(plain.header("access-control-allow-origin"), origin);
+    }
+    for (const std::string& origin : {std::string("http://evil.example"), std::string("http://localhost:5174"),
+                                      std::string("https://localhost:5173"), std::string("null")}) {
+        auto preflight = send_request(server_->port(),
+                                      {"OPTIONS", "/api/notes", {{"Origin", origin}, {"Access-Control-Request-Method", "PUT"}}, {}});
+        EXPECT_EQ(preflight.header("access-control-allow-origin"), "") << origin;
+        auto plain = client().call("GET", "/auth/providers", "", nullptr, origin);
+        EXPECT_EQ(plain.header("access-control-allow-origin"), "") << origin;
+    }
+}
+
+TEST_F(Gateway, WebRootServesFilesWithPageFallbackAndNeverLeavesTheRoot) {
+    auto index = client().call("GET", "/");
+    EXPECT_EQ(index.status, 200);
+    EXPECT_NE(index.body.find("<title>Kov</title>"), std::string::npos);
+    EXPECT_NE(index.header("content-type").find("text/html"), std::string::npos);
+    auto script = client().call("GET", "/assets/app.js");
+    EXPECT_EQ(script.body, "console.log(1)");
+    EXPECT_NE(script.header("content-type").find("javascript"), std::string::npos);
+    auto route = client().call("GET", "/statistics?x=1");
+    EXPECT_NE(route.body.find("<title>Kov</title>"), std::string::npos);
+    EXPECT_EQ(client().call("GET", "/assets/missing.js").status, 404);
+    for (const char* target : {"/../secret.txt", "/%2e%2e/secret.txt", "/assets/..%2F..%2Fsecret.txt", "/..%5csecret.txt"}) {
+        auto result = client().call("GET", target);
+        EXPECT_EQ(result.body.find("secret"), std::string::npos) << target;
+    }
+}
+
+TEST(ServicePorts, EachServiceAnswersWithoutPrefix) {
+    TempDir dir;
+    ServerProcess server(dir.path() / "data", {"--service-ports"});
+    auto providers = send_request(8788, {"GET", "/auth/providers", {}, {}});
+    EXPECT_EQ(providers.status, 200);
+    EXPECT_EQ(providers.json()["providers"][0]["id"], "kov");
+    auto session = send_request(8787, {"GET", "/auth/session", {}, {}});
+    EXPECT_EQ(session.status, 401);
+    EXPECT_EQ(send_request(8787, {"GET", "/api/auth/session", {}, {}}).status, 404);
+    EXPECT_EQ(send_request(8787, {"GET", "/auth/providers", {}, {}}).status, 404);
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// The notifications service over HTTP: the list with its filters, read and
+// dismiss with the rights between users, and the live stream.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "notifications_support.hpp"
+#include "support/kov_client.hpp"
+#include "support/server_process.hpp"
+
+using namespace kov::test;
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+namespace {
+
+class Notifications : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // A short keep-alive interval, so the test sees a comment without waiting 10 s.
+        ::setenv("KOV_STREAM_KEEPALIVE_MS", "300", 1);
+        dir_ = new TempDir;
+        server_ = new ServerProcess(dir_->path() / "data");
+        ::unsetenv("KOV_STREAM_KEEPALIVE_MS");
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        delete dir_;
+    }
+    static KovClient client() { return KovClient(server_->port()); }
+    static Tokens fresh_user() {
+        static int counter = 0;
+        return client().storage_user("notify" + std::to_string(++counter) + "@example.com");
+    }
+    // Runs an analysis, which notifies its user with kind `ai_suggestion`.
+    static void analyse(const Tokens& user, const std::string& text) {
+        auto result = client().call("POST", "/ai/analyze", user.access,
+                                    {{"noteId", "n1"}, {"title", "Заметка"}, {"text", text}, {"entities", json::array()}});
+        ASSERT_EQ(result.status, 200) << result.body;
+    }
+    static TempDir* dir_;
+    static ServerProcess* server_;
+};
+TempDir* Notifications::dir_ = nullptr;
+ServerProcess* Notifications::server_ = nullptr;
+
+}  // namespace
+
+TEST_F(Notifications, StorageConnectionIsNotifiedAndListsFilterByStatus) {
+    auto user = fresh_user();
+    auto list = client().call("GET", "/notifications/notifications?status=unread&limit=50", user.access);
+    ASSERT_EQ(list.status, 200) << list.body;
+    ASSERT_EQ(list.json()["notifications"].size(), 1u);
+    auto storage = list.json()["notifications"][0];
+    EXPECT_EQ(storage["kind"], "storage");
+    EXPECT_EQ(storage["status"], "delivered");
+    EXPECT_FALSE(storage["title"].get<std::string>().empty());
+
+    analyse(user, "Первая заметка для анализа о весне и прогулках.");
+    auto all = client().call("GET", "/notifications/notifications", user.access).json()["notifications"];
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0]["kind"], "ai_suggestion");  // newest first
+    EXPECT_EQ(client().call("GET", "/notifications/notifications?limit=1", user.access).json()["notifications"].size(), 1u);
+
+    auto read = client().call("POST", "/notifications/notifications/" + storage["id"].get<std::string>() + "/read", user.access);
+    ASSERT_EQ(read.status, 200) << read.body;
+    EXPECT_EQ(read.json()["notification"]["status"], "read");
+    EXPECT_EQ(read.json()["notification"]["id"], storage["id"]);
+    auto dismissed = client().call("POST", "/notifications/notifications/" + all[0]["id"].get<std::string>() + "/dismiss",
+                                   user.access);
+    EXPECT_EQ(dismissed.json()["notification"]["status"], "dismissed");
+
+    auto count = [&](const std::string& query) {
+        return client().call("GET", "/notifications/notifications" + query, user.access).json()["notifications"].size();
+    };
+    EXPECT_EQ(count("?status=unread"), 0u);
+    EXPECT_EQ(count("?status=read"), 1u);
+    EXPECT_EQ(count("?status=dismissed"), 1u);
+    EXPECT_EQ(count("?status=delivered"), 0u);
+}
+
+TEST_F(Notifications, RightsAndBadInput) {
+    auto owner = fresh_user();
+    auto other = fresh_user();
+    auto id = client().call("GET", "/notifications/notifications", owner.access).json()["notifications"][0]["id"].get<std::string>();
+    struct Case {
+        std::string method, target, token;
+        int status;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"POST", "/notifications/notifications/" + id + "/read", other.access, 404},
+             {"POST", "/notifications/notifications/" + id + "/dismiss", other.access, 404},
+             {"POST", "/notifications/notifications/ntf-unknown/read", owner.access, 404},
+             {"GET", "/notifications/notifications?status=new", owner.access, 400},
+             {"GET", "/notifications/notifications?limit=0", owner.access, 400},
+             {"GET", "/notifications/notifications?limit=abc", owner.access, 400},
+             {"GET", "/notifications/notifications", "", 401},
+             {"GET", "/notifications/notifications", "not-a-token", 401},
+             {"POST", "/notifications/notifications/" + id + "/archive", owner.access, 404},
+         }) {
+        auto result = client().call(c.method, c.target, c.token);
+        EXPECT_EQ(result.status, c.status) << c.method << " " << c.target << " " << result.body;
+        EXPECT_TRUE(result.json().contains("error")) << c.target;
+    }
+    // The other user's attempt changed nothing.
+    EXPECT_EQ(client().call("GET", "/notifications/notifications", owner.access).json()["notifications"][0]["status"],
+              "delivered");
+}
+
+TEST_F(Notifications, StreamDeliversOwnEventsLiveWithKeepAlive) {
+    auto anna = fresh_user();
+    auto boris = fresh_user();
+    EventStream annaStream(server_->port(), anna.access);
+    EventStream borisStream(server_->port(), boris.access);
+    ASSERT_EQ(annaStream.status(), 200);
+    EXPECT_NE(annaStream.head().find("content-type: text/event-stream"), std::string::npos);
+    EXPECT_NE(annaStream.head().find("transfer-encoding: chunked"), std::string::npos);
+    ASSERT_TRUE(annaStream.wait_for(": connected\n\n", 2s)) << annaStream.body();
+
+    analyse(anna, "Заметка Анны о путешествии в горы и ночёвке в палатке.");
+    ASSERT_TRUE(annaStream.wait_for("event: notification\n", 5s)) << annaStream.body();
+    ASSERT_TRUE(annaStream.wait_for("}\n\n", 5s));
+    auto events = annaStream.notifications();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["kind"], "ai_suggestion");
+    EXPECT_EQ(events[0]["status"], "delivered");
+    EXPECT_TRUE(events[0]["createdAt"].is_string());
+    EXPECT_EQ(annaStream.body().find('\r'), std::string::npos);
+
+    // Boris's stream got nothing of Anna's; his own event is the first he sees.
+    analyse(boris, "Заметка Бориса о рецепте борща и свёкле.");
+    ASSERT_TRUE(borisStream.wait_for("}\n\n", 5s)) << borisStream.body();
+    auto borisEvents = borisStream.notifications();
+    ASSERT_EQ(borisEvents.size(), 1u);
+    EXPECT_NE(borisEvents[0]["id"], events[0]["id"]);
+
+    // Marking read is sent to the stream too; silence brings a keep-alive comment.
+    client().call("POST", "/notifications/notifications/" + events[0]["id"].get<std::string>() + "/read", anna.access);
+    ASSERT_TRUE(annaStream.wait_for("\"status\":\"read\"", 5s)) << annaStream.body();
+    EXPECT_TRUE(annaStream.wait_for(": keep-alive\n\n", 3s)) << annaStream.body();
+    EXPECT_EQ(annaStream.notifications().size(), 2u);
+}
+
+TEST_F(Notifications, StreamNeedsAToken) {
+    EventStream anonymous(server_->port(), "");
+    EXPECT_EQ(anonymous.status(), 401);
+    EXPECT_TRUE(anonymous.wait_for("unauthorized", 2s));
+}

@@ -1,0 +1,31 @@
+// A minimal blocking HTTP/1.1 client for the tests (one connection per
+// request, `Connection: close`).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace kov::test {
+
+struct HttpResult {
+    int status = 0;
+    std::multimap<std::string, std::string> headers;  // lower-case names
+    std::string body;
+
+    std::string header(const std::string& name) const;
+    nlohmann::json json() const { return nlohmann::json::parse(body); }
+};
+
+struct HttpCall {
+    std::string method = "GET";
+    std::string target = "/";
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+};
+
+HttpResult send_request(std::uint16_t port, const HttpCall& call);
+
+}  // namespace kov::test

@@ -1,0 +1,56 @@
+// Test helpers that speak Kov's services: JSON calls with a bearer token, the
+// sign-in form flow and the storage connection flow.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "support/http_client.hpp"
+
+namespace kov::test {
+
+struct Tokens {
+    std::string access;
+    std::string refresh;
+    std::string expires_in;
+};
+
+// The hidden csrf field and the cookie that a form page hands out.
+struct FormSession {
+    std::string csrf;
+    std::string cookie;
+};
+
+// Form-encodes name/value pairs.
+std::string form_body(const std::map<std::string, std::string>& fields);
+// The parameters of a Location's fragment.
+std::map<std::string, std::string> fragment_of(const std::string& location);
+
+class KovClient {
+public:
+    explicit KovClient(std::uint16_t port) : port_(port) {}
+    std::uint16_t port() const { return port_; }
+
+    HttpResult call(const std::string& method, const std::string& target, const std::string& token = "",
+                    const nlohmann::json& body = nullptr, const std::string& origin = "") const;
+
+    // Loads a form page and reads its csrf field and cookie.
+    FormSession open_form(const std::string& target) const;
+    // Submits the sign-in page: mode "signin" or "register".
+    HttpResult submit_sign_in(const std::string& email, const std::string& password, const std::string& mode) const;
+    // Registers a new account and returns its tokens.
+    Tokens register_user(const std::string& email, const std::string& password = "correct horse") const;
+    // Connects the account's storage through the connect page.
+    HttpResult connect_storage(const std::string& email, const std::string& password = "correct horse") const;
+    // Registers and connects: a user ready for the storage service.
+    Tokens storage_user(const std::string& email) const;
+
+    std::string redirect() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+private:
+    std::uint16_t port_;
+};
+
+}  // namespace kov::test

@@ -1,9 +1,9 @@
 """Measures kov-desktop's start-up (run by ./run inside a virtual X display).
 
 Each run starts the test build (the shipped program plus a page script) on a
-fresh data folder. The page script reports the first contentful paint as an
-absolute time (performance.timeOrigin + the paint entry's start), which is set
-against the moment just before the process was spawned. After the last run's
+fresh data folder. The page script reports when the page's navigation started
+(performance.timeOrigin) and its first contentful paint, both as absolute times
+set against the moment just before the process was spawned. After the last run's
 paint the program idles for a while and the resident memory of the shell and
 of the web view's helper processes is read from /proc.
 """
@@ -29,7 +29,8 @@ PAINT_SCRIPT = """(() => {
     if (!paint) return;
     observer.disconnect();
     fetch(origin + '/report', { method: 'POST',
-      body: JSON.stringify({ kind: 'paint', at: performance.timeOrigin + paint.startTime }) });
+      body: JSON.stringify({ kind: 'paint', navigation: performance.timeOrigin,
+                            at: performance.timeOrigin + paint.startTime }) });
   }).observe({ type: 'paint', buffered: true });
 })();"""
 
@@ -46,12 +47,17 @@ def kib(pid, field):
     return 0
 
 
+def summary(values):
+    return {"median": round(statistics.median(values)), "min": round(min(values)), "max": round(max(values))}
+
+
 def main():
     out = Path(sys.argv[1])
     server = ReportServer()
     scratch = Path(tempfile.mkdtemp(prefix="kov-shell-bench-"))
     script = PAINT_SCRIPT % json.dumps(server.origin)
     timings = []
+    navigations = []
     memory = {}
     try:
         for index in range(RUNS):
@@ -63,6 +69,7 @@ def main():
                 if paint is None:
                     raise RuntimeError("no paint reported: " + desktop.log_tail())
                 timings.append(paint["at"] - spawned)
+                navigations.append(paint["navigation"] - spawned)
                 if index == RUNS - 1:
                     time.sleep(IDLE_SECONDS)
                     helpers = run("pgrep", "-P", str(desktop.process.pid)).split()
@@ -82,8 +89,8 @@ def main():
     result = {
         "name": "shell-startup",
         "runs": RUNS,
-        "first_paint_ms": {"median": round(statistics.median(timings)), "min": round(min(timings)),
-                           "max": round(max(timings))},
+        "first_paint_ms": summary(timings),
+        "navigation_start_ms": summary(navigations),
         "idle_after_s": IDLE_SECONDS,
         **memory,
     }

@@ -261,8 +261,9 @@ TEST_F(Storage, SearchMatchesEveryWordInAnyFormInTitleOrText) {
         auto result = client().call("GET", "/api/notes?search=" + form_body({{"", c.search}}).substr(1), tokens.access);
         ASSERT_EQ(result.status, 200) << c.search;
         std::set<std::string> ids;
-        for (const json& note : result.json()["notes"]) ids.insert(note["id"]);
-        EXPECT_EQ(ids, c.ids) << c.search;
+        json found = result.json();
+        for (const json& note : found["notes"]) ids.insert(note["id"].get<std::string>());
+        EXPECT_EQ(ids, c.ids) << c.search << " → " << result.body;
     }
 }
 
@@ -273,7 +274,7 @@ TEST_F(Storage, CatalogsAreWrittenWholeAndStartWithDefaults) {
     std::set<std::string> types;
     for (const json& category : categories) {
         EXPECT_EQ(category["isDefault"], true);
-        types.insert(category["type"]);
+        types.insert(category["type"].get<std::string>());
     }
     EXPECT_EQ(types, (std::set<std::string>{"book", "project", "person", "other"}));
     EXPECT_TRUE(std::any_of(categories.begin(), categories.end(),

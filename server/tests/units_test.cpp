@@ -144,12 +144,12 @@ TEST(PlainText, OneLinePerNonEmptyBlockFromAnyStoredShape) {
                         {"children", {{{"id", "4"}, {"content", {{{"text", "Sub"}}}}}}}}}},
                      {"crossBlockAnnotations", json::array()}};
     json envelope = {{"format", "kov.document"}, {"version", 1}, {"document", document}};
-    EXPECT_EQ(kov::text::extract_plain_text(envelope.dump(2)), "Hello world\nSecond\nSub");
-    EXPECT_EQ(kov::text::extract_plain_text(document.dump()), "Hello world\nSecond\nSub");
+    EXPECT_EQ(kov::text::extract_plain_text(std::string_view(envelope.dump(2))), "Hello world\nSecond\nSub");
+    EXPECT_EQ(kov::text::extract_plain_text(std::string_view(document.dump())), "Hello world\nSecond\nSub");
     EXPECT_EQ(kov::text::extract_plain_text(std::string_view("not json")), "not json");
     EXPECT_EQ(kov::text::extract_plain_text(std::string_view("42")), "");
     EXPECT_EQ(kov::text::extract_plain_text(std::string_view("[1,2]")), "");
-    EXPECT_EQ(kov::text::extract_plain_text(json{{"__kov_raw__", true}, {"text", "raw text"}}), "raw text");
+    EXPECT_EQ(kov::text::extract_plain_text_of(json{{"__kov_raw__", true}, {"text", "raw text"}}), "raw text");
 }
 
 TEST(NoteContent, ReadsEnvelopeRecordsAndPreview) {

@@ -21,7 +21,10 @@ CLOSE_TIMEOUT = 15
 
 
 class ReportServer:
-    """Collects the page's reports and serves the other-origin probe page."""
+    """Collects the page's reports (POST /report) and serves another origin's
+    page (/probe.html) that reports, sets a cookie and sends the window back to
+    the app as the auth service would: by script, or through /return, an HTTP
+    redirect."""
 
     RETURN_TO = "kov://app/statistics#access_token=smoke-access&refresh_token=smoke-refresh&expires_in=3600"
     PROBE = f"""<!doctype html><title>probe</title><script>

@@ -153,9 +153,10 @@ def shipped_window(checks, scratch):
 
 
 def test_build_run(checks, scratch, server, token, hook, first):
-    """One run of the test build; returns the process's close status and duration."""
+    """One run of the test build; returns (close status, seconds to exit), or None if it stopped early."""
     label = "first run" if first else "second run"
-    desktop = Desktop(DESKTOP_TEST, scratch / "test-build", page_script(server.origin, token, hook, "redirect" if first else "script"))
+    script = page_script(server.origin, token, hook, "redirect" if first else "script")
+    desktop = Desktop(DESKTOP_TEST, scratch / "test-build", script)
     try:
         if not checks.check(f"{label}: the window opens", desktop.find_window() is not None, desktop.log_tail()):
             return
@@ -240,7 +241,7 @@ def start_failures(checks, scratch):
                 wait_for_paint(desktop, scratch / "web-process.png", 1440, 960)):
             checks.check("the web view's process dies: the page shows first", False, desktop.log_tail())
             return
-        web_process = ""
+        web_process = []
         deadline = time.monotonic() + START_TIMEOUT
         while not web_process and time.monotonic() < deadline:
             web_process = run("pgrep", "-P", str(desktop.process.pid), "-f", "WebKitWebProcess").split()

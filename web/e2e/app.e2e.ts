@@ -9,20 +9,8 @@ const gateway = inject('gatewayOrigin');
 const skipReason = 'needs build/bin/kov-server (not built yet), so there is no gateway to test against';
 if (!gateway) console.warn(`app.e2e: skipped: ${skipReason}`);
 
-// A front end built without a service origin and opened on a loopback host
-// calls each service on its local port; the browser sends those requests to
-// the gateway, which answers for all five services.
-const SERVICE_PORTS: Record<string, string> = { '8787': '/api', '8788': '', '8789': '', '8793': '/stats', '8794': '/notifications' };
-
-async function routeServicesToGateway(context: BrowserContext): Promise<void> {
-  await context.route(/^http:\/\/(localhost|127\.0\.0\.1):(8787|8788|8789|8793|8794)\//, (route) => {
-    const url = new URL(route.request().url());
-    const target = `${gateway}${SERVICE_PORTS[url.port]}${url.pathname}${url.search}`;
-    // The window itself goes to the gateway (its sign-in page posts to its own origin); requests are forwarded.
-    if (route.request().isNavigationRequest()) return route.fulfill({ status: 302, headers: { Location: target } });
-    return route.continue({ url: target });
-  });
-  // No outside network here: the web fonts fall back to the system fonts at once.
+// No outside network here: the web fonts fall back to the system fonts at once.
+async function blockWebFonts(context: BrowserContext): Promise<void> {
   await context.route(/^https:\/\/fonts\.(googleapis|gstatic)\.com\//, (route) => route.abort());
 }
 
@@ -30,7 +18,7 @@ let browser: Browser;
 
 async function freshPage(viewport = { width: 1440, height: 960 }): Promise<{ context: BrowserContext; page: Page; errors: string[] }> {
   const context = await browser.newContext({ viewport });
-  await routeServicesToGateway(context);
+  await blockWebFonts(context);
   const page = await context.newPage();
   return { context, page, errors: collectPageErrors(page) };
 }

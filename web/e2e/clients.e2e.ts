@@ -9,8 +9,9 @@ const gateway = inject('gatewayOrigin');
 const skipReason = 'needs build/bin/kov-server (not built yet), so there is no gateway to test against';
 if (!gateway) console.warn(`clients.e2e: skipped: ${skipReason}`);
 
-// The clients read the service origin from the build settings; here it is the gateway.
-(globalThis as { __KOV_SERVICE_ORIGIN__?: string }).__KOV_SERVICE_ORIGIN__ = gateway;
+// The build settings, as a build for this gateway would fix them: the clients
+// read the service origin from there.
+Object.assign(globalThis, { __KOV_SERVICE_ORIGIN__: gateway, __KOV_FEATURE_FLAGS__: {} });
 
 type Api = typeof import('../api');
 type Model = typeof import('../core/model');

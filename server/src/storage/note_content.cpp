@@ -63,7 +63,7 @@ NoteContent read_note_content(std::string_view content) {
     json parsed = json::parse(content, nullptr, false);
     if (parsed.is_discarded()) parsed = nullptr;
     result.preview = preview_text(top_level_block_texts(parsed, content));
-    result.plain_text = parsed.is_null() ? text::trim(content) : text::extract_plain_text(parsed);
+    result.plain_text = parsed.is_null() ? text::trim(content) : text::extract_plain_text_of(parsed);
     if (is_envelope(parsed)) {
         auto entities = parsed.find("entities");
         if (entities != parsed.end() && entities->is_array()) result.entities = *entities;

@@ -34,7 +34,7 @@ static void collect_lines(const json& blocks, std::string& out) {
     }
 }
 
-std::string extract_plain_text(const json& value) {
+std::string extract_plain_text_of(const json& value) {
     if (value.is_string()) return trim(value.get_ref<const std::string&>());
     if (!value.is_object()) return {};
     auto raw = value.find("__kov_raw__");
@@ -58,7 +58,7 @@ std::string extract_plain_text(const json& value) {
 std::string extract_plain_text(std::string_view stored) {
     json value = json::parse(stored, nullptr, false);
     if (value.is_discarded()) return trim(stored);
-    return extract_plain_text(value);
+    return extract_plain_text_of(value);
 }
 
 }  // namespace kov::text

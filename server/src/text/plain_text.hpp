@@ -16,6 +16,6 @@ std::string block_text(const nlohmann::json& block);
 // The plain text of a stored value given as JSON text (or plain text).
 std::string extract_plain_text(std::string_view stored);
 // The same for an already parsed value.
-std::string extract_plain_text(const nlohmann::json& value);
+std::string extract_plain_text_of(const nlohmann::json& value);
 
 }  // namespace kov::text

@@ -71,7 +71,7 @@ export function LandingSection() {
         <p className="text-xs font-bold uppercase tracking-[0.18em] text-accent">Спокойное место для мыслей</p>
         <h2
           id="kov-landing-heading"
-          className="app-display text-[1.85rem] font-semibold leading-[1.12] text-ink-strong sm:text-[2.35rem] xl:text-[2.7rem]"
+          className="app-display text-[1.7rem] font-semibold leading-[1.14] text-balance text-ink-strong sm:text-[2.35rem] xl:text-[2.7rem]"
         >
           Пишите, связывайте идеи и возвращайтесь к важному.
         </h2>

@@ -76,7 +76,7 @@ export function SignInScreen() {
         >
           <header className="flex flex-col gap-2.5">
             <p className="text-xs font-bold uppercase tracking-[0.18em] text-accent">Аккаунт Kov</p>
-            <h1 id="kov-sign-in-heading" className="app-display text-[1.65rem] font-semibold leading-tight text-ink-strong sm:text-[1.9rem]">
+            <h1 id="kov-sign-in-heading" className="app-display text-[1.65rem] font-semibold leading-tight text-balance text-ink-strong sm:text-[1.9rem]">
               Войдите, чтобы продолжить
             </h1>
             <p className="text-[15px] leading-relaxed text-ink">

@@ -149,10 +149,12 @@ describe('formatting and annotation commands', () => {
   it.each([
     ['anchored in bold text removes bold from the range', range(['a', 0], ['a', 4]), [{ text: 'abcd', marks: [] }]],
     ['anchored in plain text adds bold to the range', range(['a', 3], ['a', 1]), [{ text: 'abc', marks: [bold] }, { text: 'd', marks: [] }]],
-  ])('toggleMark %s', (_name, selection, expected) => {
+  ])('toggleMark %s, and undo restores the formatting', (_name, selection, expected) => {
     const { editor, run } = editorWith([para('a', '', { content: runs() })], selection);
     run('toggleMark', { markType: 'bold' });
     expect(editor.doc.blocks[0].content).toEqual(expected);
+    editor.undo();
+    expect(editor.doc.blocks[0].content).toEqual(runs());
   });
 
   it('changes the block named by blockId, keeping folding', () => {

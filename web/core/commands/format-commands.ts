@@ -1,21 +1,47 @@
 import { collapsedSelection, findBlock } from '../model/document';
-import type { Attrs, Mark } from '../model/types';
+import type { Attrs, Mark, TextRun } from '../model/types';
 import { AddMarkStep, DeleteTextStep, InsertTextStep, RemoveMarkStep, SetBlockTypeStep } from '../steps';
 import type { CommandHandler } from '../editor/types';
 import { marksAtSelection } from './selection';
 
-/** Adds or removes a mark over a selection within one block, decided by the anchor's run. */
+/** The stretches of [from, to) whose runs have (or lack) a mark of the type, neighbours joined. */
+function markStretches(runs: TextRun[], from: number, to: number, markType: string, having: boolean): Array<[number, number]> {
+  const stretches: Array<[number, number]> = [];
+  let start = 0;
+  for (const run of runs) {
+    const end = start + run.text.length;
+    const a = Math.max(start, from);
+    const b = Math.min(end, to);
+    if (a < b && run.marks.some((m) => m.type === markType) === having) {
+      const last = stretches[stretches.length - 1];
+      if (last && last[1] === a) last[1] = b;
+      else stretches.push([a, b]);
+    }
+    start = end;
+  }
+  return stretches;
+}
+
+/**
+ * Adds or removes a mark over a selection within one block, decided by the
+ * anchor's run. Only the stretches that change get a step, so undoing the
+ * toggle leaves the text that already had (or lacked) the mark as it was.
+ */
 export const toggleMark: CommandHandler = (command, { doc, selection, createTransaction }) => {
   const markType = command.params.markType;
   if (typeof markType !== 'string' || markType === '') return null;
   if (selection.isCollapsed || selection.anchor.blockId !== selection.head.blockId) return null;
   const blockId = selection.anchor.blockId;
-  if (!findBlock(doc, blockId)) return null;
+  const block = findBlock(doc, blockId);
+  if (!block) return null;
   const from = Math.min(selection.anchor.offset, selection.head.offset);
   const to = Math.max(selection.anchor.offset, selection.head.offset);
   const active = marksAtSelection(selection, doc).some((m) => m.type === markType);
-  const step = active ? new RemoveMarkStep(blockId, from, to, markType) : new AddMarkStep(blockId, from, to, { type: markType });
-  return createTransaction().addStep(step).build();
+  const builder = createTransaction();
+  for (const [a, b] of markStretches(block.content, from, to, markType, active)) {
+    builder.addStep(active ? new RemoveMarkStep(blockId, a, b, markType) : new AddMarkStep(blockId, a, b, { type: markType }));
+  }
+  return builder.steps.length > 0 ? builder.build() : null;
 };
 
 /** Changes the type of the block `blockId`, or of the anchor's block. */

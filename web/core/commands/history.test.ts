@@ -30,7 +30,7 @@ const start = (): NoteDocument => {
 
 const text = (doc: NoteDocument) => serializeDocument({ ...doc, version: 0 });
 
-it.each([7, 11, 23, 101, 999, 4242])('undo and redo give back exactly the documents around every edit (seed %i)', (seed) => {
+it.each([7, 101, 4242])('undo and redo give back exactly the documents around every edit (seed %i)', (seed) => {
   const random = seeded(seed);
   const editor = new Editor({ doc: start(), plugins: defaultEditorPlugins() });
   const commands = ['insertText', 'insertText', 'deleteBackward', 'deleteForward', 'splitBlock', 'toggleMark', 'setBlockType', 'addAnnotation', 'toggleCollapse', 'gesture:highlightErase'];

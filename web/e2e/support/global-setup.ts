@@ -8,6 +8,7 @@ import type { TestProject } from 'vitest/node';
 
 const webRoot = path.resolve(import.meta.dirname, '../..');
 const repoRoot = path.resolve(webRoot, '..');
+const GATEWAY_HOST = '127.0.0.2';
 
 declare module 'vitest' {
   export interface ProvidedContext {
@@ -33,8 +34,11 @@ async function startGateway(dataDir: string): Promise<{ origin: string; child: C
   const binary = path.join(repoRoot, 'build/bin/kov-server');
   const frontEnd = path.join(repoRoot, 'build/web-e2e');
   if (!existsSync(binary)) return null;
+  // The gateway listens on a loopback address other than 127.0.0.1, so the page
+  // (built without a service origin) reaches every service on its own origin,
+  // as it does behind any host name that is not a loopback one.
   const port = await freePort();
-  const args = ['--listen', `127.0.0.1:${port}`, '--data-dir', dataDir];
+  const args = ['--listen', `${GATEWAY_HOST}:${port}`, '--data-dir', dataDir];
   if (existsSync(frontEnd)) args.push('--web-root', frontEnd);
   const child = spawn(binary, args, { stdio: ['ignore', 'pipe', 'inherit'] });
   await new Promise<void>((resolve, reject) => {
@@ -47,7 +51,7 @@ async function startGateway(dataDir: string): Promise<{ origin: string; child: C
       }
     });
   });
-  return { origin: `http://127.0.0.1:${port}`, child };
+  return { origin: `http://${GATEWAY_HOST}:${port}`, child };
 }
 
 export default async function setup(project: TestProject) {

@@ -14,7 +14,7 @@ if (!gateway) console.warn(`clients.e2e: skipped: ${skipReason}`);
 Object.assign(globalThis, { __KOV_SERVICE_ORIGIN__: gateway, __KOV_FEATURE_FLAGS__: {} });
 
 type Api = typeof import('../api');
-type Model = typeof import('../core/model');
+type Model = typeof import('../core');
 let api: Api;
 let model: Model;
 
@@ -67,7 +67,7 @@ describe.skipIf(!gateway)(`service clients against kov-server${gateway ? '' : ` 
 
   beforeAll(async () => {
     api = await import('../api');
-    model = await import('../core/model');
+    model = await import('../core');
   });
   afterAll(async () => {
     streamAbort.abort();

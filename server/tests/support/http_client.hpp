@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -16,7 +17,15 @@ struct HttpResult {
     std::string body;
 
     std::string header(const std::string& name) const;
-    nlohmann::json json() const { return nlohmann::json::parse(body); }
+    // The body parsed as JSON, kept with the result, so that
+    // `for (auto& x : result.json()["list"])` does not dangle.
+    const nlohmann::json& json() const {
+        if (!parsed_) parsed_ = std::make_shared<nlohmann::json>(nlohmann::json::parse(body));
+        return *parsed_;
+    }
+
+private:
+    mutable std::shared_ptr<nlohmann::json> parsed_;
 };
 
 struct HttpCall {

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { createBlock, createDocument, DocumentValidationError } from '../../core/model';
+import { createBlock, createDocument, DocumentValidationError } from '../../core';
 import { buildNoteContent, noteFromWire } from './note-envelope';
 import { blankNote, displayTitle, newNoteId, previewText, titleForSave } from './note-text';
 import { connectionFromSessionQuery, serverErrorFromQuery, workspaceServerError } from './connection';

@@ -1,4 +1,4 @@
-import { createBlock, createDocument, validateDocumentShape, type NoteDocument } from '../../core/model';
+import { createBlock, createDocument, validateDocumentShape, type NoteDocument } from '../../core';
 import { normaliseEntities, normaliseMood, type Entity, type MoodEntry } from '../../features/records';
 import { isRecord } from '../transport/fetch-json';
 import type { Note } from './wire';

@@ -1,4 +1,4 @@
-import { createDocument, type Block, type NoteDocument } from '../../core/model';
+import { createDocument, type Block, type NoteDocument } from '../../core';
 import type { ActiveNote } from './note-envelope';
 
 /** The title used when a note is saved without one. */

@@ -111,21 +111,22 @@ describe('Enter and Backspace', () => {
 
 describe('shortcuts', () => {
   test.each([
-    ['b', 'bold'],
-    ['i', 'italic'],
-    ['u', 'underline'],
-    ['e', 'code'],
-    ['Shift+B', 'bold'],
-  ])('Ctrl+%s toggles %s on the selection and back', async (key, mark) => {
+    ['Control+b', 'bold'],
+    ['Control+i', 'italic'],
+    ['Control+u', 'underline'],
+    ['Control+e', 'code'],
+    ['Control+Shift+B', 'bold'],
+    ['Meta+i', 'italic'],
+  ])('%s toggles %s on the selection and back', async (key, mark) => {
     await load(page, documentOf(block('p', 'paragraph', 'one two')), caret('p', 7));
     for (let i = 0; i < 3; i++) await page.keyboard.press('Shift+ArrowLeft');
     let s = await state(page);
     expectRange(s, ['p', 7], ['p', 4]);
-    await page.keyboard.press(`Control+${key}`);
+    await page.keyboard.press(key);
     s = await state(page);
     expect(marksOf(s)).toEqual([['one ', ''], ['two', mark]]);
     expectRange(s, ['p', 7], ['p', 4]);
-    await page.keyboard.press(`Control+${key}`);
+    await page.keyboard.press(key);
     s = await state(page);
     expect(marksOf(s)).toEqual([['one two', '']]);
   });

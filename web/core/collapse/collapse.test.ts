@@ -2,16 +2,8 @@ import { collapsedSelection, createDocument, type Block, type EditorSelection } 
 import { Editor } from '../editor';
 import { defaultEditorPlugins } from '../plugins';
 import { collapseGroupRoot, summarizeText } from '.';
+import { paragraph as para } from '../test-fixtures';
 
-const para = (id: string, text: string, extra: Partial<Block> = {}): Block => ({
-  id,
-  type: 'paragraph',
-  attrs: {},
-  content: [{ text, marks: [] }],
-  children: [],
-  annotations: [],
-  ...extra,
-});
 const across = (from: string, to: string): EditorSelection => ({
   anchor: { blockId: from, offset: 0 },
   head: { blockId: to, offset: 1 },

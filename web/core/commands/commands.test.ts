@@ -2,17 +2,9 @@ import { collapsedSelection, createDocument, serializeDocument, type Annotation,
 import { Editor } from '../editor';
 import { defaultEditorPlugins } from '../plugins';
 import { marksAtSelection, orderedEnds } from '.';
+import { paragraph as para } from '../test-fixtures';
 
 const bold = { type: 'bold' };
-const para = (id: string, text: string, extra: Partial<Block> = {}): Block => ({
-  id,
-  type: 'paragraph',
-  attrs: {},
-  content: [{ text, marks: [] }],
-  children: [],
-  annotations: [],
-  ...extra,
-});
 const range = (a: [string, number], h: [string, number]): EditorSelection => ({
   anchor: { blockId: a[0], offset: a[1] },
   head: { blockId: h[0], offset: h[1] },

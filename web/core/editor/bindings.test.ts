@@ -1,15 +1,8 @@
-import { collapsedSelection, createDocument, type Block } from '../model';
+import { collapsedSelection, createDocument } from '../model';
 import { EditorStateBinding, HighlightModeBinding } from '.';
 import { defaultEditorPlugins } from '../plugins';
+import { paragraph as para } from '../test-fixtures';
 
-const para = (id: string, text: string): Block => ({
-  id,
-  type: 'paragraph',
-  attrs: {},
-  content: [{ text, marks: [] }],
-  children: [],
-  annotations: [],
-});
 
 function binding(text = 'hello world') {
   const b = new EditorStateBinding({ initialDoc: createDocument([para('a', text), para('b', 'next')], 'd'), plugins: defaultEditorPlugins() });

@@ -2,16 +2,8 @@ import { collapsedSelection, createDocument, type Block, type NoteDocument } fro
 import { Editor, PluginHost, type EditorPlugin } from '.';
 import { defaultEditorPlugins } from '../plugins';
 import { InsertTextStep } from '../steps';
+import { paragraph as para } from '../test-fixtures';
 
-const para = (id: string, text: string, extra: Partial<Block> = {}): Block => ({
-  id,
-  type: 'paragraph',
-  attrs: {},
-  content: [{ text, marks: [] }],
-  children: [],
-  annotations: [],
-  ...extra,
-});
 const docOf = (...blocks: Block[]): NoteDocument => createDocument(blocks, 'd');
 const type = (editor: Editor, text: string) => editor.dispatch({ type: 'insertText', params: { text }, source: 'user' });
 const plugin = (name: string, priority: number, extra: Partial<EditorPlugin> = {}): EditorPlugin => ({

@@ -1,16 +1,8 @@
 import { collapsedSelection, createDocument, type Block } from '../model';
 import { Editor } from '../editor';
 import { CalloutPlugin, NoteLinkPlugin, TodoListPlugin, defaultEditorPlugins, normalizeCalloutVariant, todoShortcutPattern } from '.';
+import { paragraph as block } from '../test-fixtures';
 
-const block = (id: string, text: string, extra: Partial<Block> = {}): Block => ({
-  id,
-  type: 'paragraph',
-  attrs: {},
-  content: [{ text, marks: [] }],
-  children: [],
-  annotations: [],
-  ...extra,
-});
 function setup(blocks: Block[], caret = collapsedSelection(blocks[0].id, 0)) {
   const editor = new Editor({ doc: createDocument(blocks, 'd'), selection: caret, plugins: defaultEditorPlugins() });
   const input = (inputType: string, data: string | null = null) => editor.handleInputEvent('beforeinput', { inputType, data });

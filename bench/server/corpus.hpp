@@ -15,7 +15,7 @@ struct CorpusNote {
 
 // The i-th note of the corpus (deterministic).
 CorpusNote corpus_note(std::uint32_t index);
-// A search of two words that matches a few hundred notes of 100,000.
+// A search of two words (each note that holds both matches).
 std::string sample_search();
 
 }  // namespace kov::bench

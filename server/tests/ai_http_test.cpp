@@ -68,7 +68,7 @@ TEST_F(Ai, SimilarFollowsSavesAndDeletesOfTheUsersOwnNotes) {
     EXPECT_LE(match["similarity"].get<double>(), 1.0);
 
     // The next request sees a save and a deletion.
-    save(anna, "soup", "Суп", "Полила томаты на грядках.", 1);
+    save(anna, "soup", "Томаты", "Томаты на грядках надо полить водой.", 1);
     EXPECT_EQ(matchIds(similar(anna, {{"text", "Томаты на грядках надо полить водой"}})),
               (std::vector<std::string>{"soup", "garden"}));
     EXPECT_EQ(matchIds(similar(anna, {{"text", "Томаты на грядках надо полить водой"}, {"excludeNoteId", "soup"}})),

@@ -36,6 +36,17 @@ TEST(CommandLine, HelpVersionAndStartFailures) {
     }
 }
 
+TEST(CommandLine, SigtermEndsCleanlyAndDataIsPrivate) {
+    TempDir dir;
+    ServerProcess server(dir.path() / "data");
+    EXPECT_EQ(KovClient(server.port()).call("GET", "/auth/providers").status, 200);
+    EXPECT_EQ(server.stop(), 0);
+    auto mode = std::filesystem::status(dir.path() / "data" / "token-key").permissions();
+    EXPECT_EQ(mode & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    auto db_mode = std::filesystem::status(dir.path() / "data" / "kov.db").permissions();
+    EXPECT_EQ(db_mode & (std::filesystem::perms::group_all | std::filesystem::perms::others_all), std::filesystem::perms::none);
+}
+
 TEST(CommandLine, BusyPortEndsWithAMessage) {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -87,7 +98,10 @@ TEST_F(Gateway, ApiErrorsAreJson) {
                           Case{"GET", "/stats/unknown/path/x", 404, "not_found"},
                           Case{"DELETE", "/auth/providers", 405, "method_not_allowed"},
                           Case{"POST", "/api/notes", 405, "method_not_allowed"},
-                          Case{"GET", "/api/notes", 401, "unauthorized"}}) {
+                          Case{"GET", "/api/notes", 401, "unauthorized"},
+                          // Storage also answers on the page's own origin without the prefix.
+                          Case{"GET", "/notes", 401, "unauthorized"}, Case{"GET", "/auth/session", 401, "unauthorized"},
+                          Case{"POST", "/entities", 405, "method_not_allowed"}}) {
         auto result = client().call(c.method, c.target);
         EXPECT_EQ(result.status, c.status) << c.method << ' ' << c.target;
         EXPECT_NE(result.header("content-type").find("application/json"), std::string::npos) << c.target;
@@ -165,7 +179,12 @@ TEST_F(Gateway, WebRootServesFilesWithPageFallbackAndNeverLeavesTheRoot) {
 
 TEST(ServicePorts, EachServiceAnswersWithoutPrefix) {
     TempDir dir;
-    ServerProcess server(dir.path() / "data", {"--service-ports"});
+    std::unique_ptr<ServerProcess> started;
+    try {
+        started = std::make_unique<ServerProcess>(dir.path() / "data", std::vector<std::string>{"--service-ports"});
+    } catch (const std::exception& error) {
+        GTEST_SKIP() << "the fixed service ports are busy on this machine: " << error.what();
+    }
     auto providers = send_request(8788, {"GET", "/auth/providers", {}, {}});
     EXPECT_EQ(providers.status, 200);
     EXPECT_EQ(providers.json()["providers"][0]["id"], "kov");

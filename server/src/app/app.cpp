@@ -1,5 +1,6 @@
 #include "app/app.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +33,8 @@ static void prepare_data_dir(const fs::path& dir) {
 
 void run_server(const Config& config) {
     crypto::initialise();
+    // Notes, accounts and the signing key are for this user's eyes only.
+    ::umask(077);
     prepare_data_dir(config.data_dir);
 
     db::Migrations migrations;

@@ -12,13 +12,18 @@ static bool is_preflight(const Request& request) {
 Response Gateway::answer(ServiceId service, Request& request) const {
     Response response = is_preflight(request) ? origins_.preflight(request) : router_.dispatch(service, request);
     if (!is_preflight(request)) origins_.decorate(request, response);
-    response.with_header("Cache-Control", "no-store");
+    bool has_cache_control = false;
+    for (const auto& [name, value] : response.headers) has_cache_control = has_cache_control || name == "Cache-Control";
+    if (!has_cache_control) response.with_header("Cache-Control", "no-store");
     return response;
 }
 
 Response Gateway::handle(Request& request) const {
     auto segments = split_path(request.path);
     std::string_view first = segments.empty() ? std::string_view{} : segments.front();
+    if (first != "api" && router_.knows_path(ServiceId::storage, request.path) &&
+        !router_.knows_path(ServiceId::auth, request.path))
+        return answer(ServiceId::storage, request);
     for (const ServiceMount& mount : service_mounts()) {
         if (first != mount.first_segment) continue;
         if (!mount.gateway_prefix.empty()) {

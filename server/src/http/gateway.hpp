@@ -1,6 +1,10 @@
 // The front door of every listener: CORS (preflights and headers), the split
 // of the gateway's paths between the five services and the web root, and the
 // per-service listeners of --service-ports (paths without prefix).
+//
+// The gateway serves storage under `/api`, and also without the prefix (`/notes`,
+// `/auth/session`, ...), where a front end built without a service origin looks
+// for it on its own origin; auth keeps every other `/auth/...` path.
 #pragma once
 
 #include <optional>

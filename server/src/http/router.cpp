@@ -60,6 +60,14 @@ static bool match_segments(const std::vector<std::string>& pattern, const std::v
     return true;
 }
 
+bool Router::knows_path(ServiceId service, std::string_view path) const {
+    auto segments = split_path(path);
+    std::map<std::string, std::string> params;
+    for (const Route& route : routes_)
+        if (route.service == service && match_segments(route.segments, segments, params)) return true;
+    return false;
+}
+
 Response Router::dispatch(ServiceId service, Request& request) const {
     auto segments = split_path(request.path);
     const Route* chosen = nullptr;

@@ -50,6 +50,8 @@ public:
     // 404 `not_found` / 405 `method_not_allowed` when no route matches, and
     // turns HttpError and other exceptions into JSON errors.
     Response dispatch(ServiceId service, Request& request) const;
+    // Whether some route of the service matches the path (any method).
+    bool knows_path(ServiceId service, std::string_view path) const;
 
 private:
     struct Route {

@@ -139,7 +139,12 @@ public:
                 break;
             }
         }
-        if (open_) {
+        bool peer_still_there;
+        {
+            std::lock_guard lock(mutex_);
+            peer_still_there = open_;
+        }
+        if (peer_still_there) {
             beast::error_code ec;
             co_await net::async_write(stream, bhttp::make_chunk_last(), net::redirect_error(use_awaitable, ec));
         }

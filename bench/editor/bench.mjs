@@ -13,6 +13,7 @@ const root = path.resolve(here, '../..');
 const out = process.argv[2] ?? path.join(root, 'build/bench');
 const requireWeb = createRequire(path.join(root, 'web/package.json'));
 const { createServer } = await import(pathToFileURL(requireWeb.resolve('vite')).href);
+const { default: tailwindcss } = await import(pathToFileURL(requireWeb.resolve('@tailwindcss/vite')).href);
 const { chromium } = requireWeb('playwright-core');
 
 const SIZES = [100, 1000, 10000];
@@ -28,6 +29,8 @@ function percentile(sorted, p) {
 const server = await createServer({
   configFile: false,
   root: here,
+  // The app's own stylesheet (web/styles) goes through the same Tailwind step as in the app.
+  plugins: [tailwindcss()],
   logLevel: 'error',
   server: { host: '127.0.0.1', port: 0, hmr: false, fs: { allow: [root] } },
 });
@@ -51,6 +54,8 @@ try {
       const page = await browser.newPage({ viewport: { width: 1000, height: 800 } });
       await page.goto(`${origin}/page.html?paragraphs=${paragraphs}&mode=${mode}`);
       await page.waitForFunction(() => window.bench?.ready === true, null, { timeout: 120_000 });
+      // The blocks' entry animations of the first drawing end before the first key.
+      await page.waitForFunction(() => document.getAnimations().length === 0, null, { timeout: 120_000 });
       const before = await page.evaluate(() => window.bench.textLength());
       const letters = 'abcdefghijklmnopqrstuvwxyz';
       for (let i = 0; i < WARMUP + KEYSTROKES; i++) {

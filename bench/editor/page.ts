@@ -5,6 +5,7 @@
 // keydown records the time from the key event to the first task after the next
 // frame, i.e. keystroke to next paint, in `window.bench.latencies`; every
 // drawing of a change records the time `syncDom` took in `window.bench.drawing`.
+import '../../web/styles/index.css';
 import { EditorStateBinding } from '../../web/core/editor/EditorStateBinding';
 import { createBlock, createDocument } from '../../web/core/model/document';
 import { defaultEditorPlugins } from '../../web/core/plugins/defaults';
@@ -15,7 +16,7 @@ const paragraphs = Number(params.get('paragraphs') ?? '100');
 const mode = params.get('mode') ?? 'incremental';
 
 const blocks = Array.from({ length: paragraphs }, (_, i) =>
-  createBlock('paragraph', [{ text: `Paragraph ${i + 1}: a line of a long note, long enough to wrap once in the page.`, marks: [] }]),
+  createBlock('paragraph', [{ text: `Paragraph ${i + 1}: a line of a long note, long enough to wrap once in the page, whatever the width of the column.`, marks: [] }]),
 );
 const binding = new EditorStateBinding({ initialDoc: createDocument(blocks), plugins: defaultEditorPlugins() });
 const editor = binding.editor;
@@ -65,7 +66,7 @@ window.addEventListener(
 
 element.focus();
 mounted.render();
-mounted.view.getBlockEls().get(middle.id)?.scrollIntoView({ block: 'center' });
+mounted.view.getBlockEls().get(middle.id)?.scrollIntoView({ block: 'center', behavior: 'instant' });
 declare global {
   interface Window {
     bench: { latencies: number[]; drawing: number[]; ready: boolean; textLength: () => number };

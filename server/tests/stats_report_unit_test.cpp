@@ -16,161 +16,166 @@ Day day(const char* text) { return *parseDay(text); }
 const Period kWeek{day("2026-03-02"), day("2026-03-08")};
 
 std::vector<WritingLogRow> weekLog() {
-  return {
-      {day("2026-03-01"), 10, "n9", 999},  // before the period
-      {day("2026-03-02"), 9, "n1", 100},   {day("2026-03-02"), 10, "n1", 20}, {day("2026-03-02"), 10, "n2", 0},
-      {day("2026-03-03"), 8, "n1", 40},    {day("2026-03-05"), 22, "n3", 10}, {day("2026-03-06"), 7, "n3", 0},
-      {day("2026-03-07"), 12, "n4", 300},  {day("2026-03-07"), 13, "n1", -5},
-      {day("2026-03-09"), 1, "n9", 999},  // after the period
-  };
+    return {
+        {day("2026-03-01"), 10, "n9", 999},  // before the period
+        {day("2026-03-02"), 9, "n1", 100},  {day("2026-03-02"), 10, "n1", 20},
+        {day("2026-03-02"), 10, "n2", 0},   {day("2026-03-03"), 8, "n1", 40},
+        {day("2026-03-05"), 22, "n3", 10},  {day("2026-03-06"), 7, "n3", 0},
+        {day("2026-03-07"), 12, "n4", 300}, {day("2026-03-07"), 13, "n1", -5},
+        {day("2026-03-09"), 1, "n9", 999},  // after the period
+    };
 }
 
 std::vector<MoodRow> weekMoods() {
-  return {
-      {day("2026-03-02"), 80, "good", {"Работа", "Спорт"}, {"Отдых"}},
-      {day("2026-03-02"), 20, "bad", {"Работа"}, {}},
-      {day("2026-03-05"), 90, "great", {"Спорт"}, {}},
-      {day("2026-03-07"), 30, "bad", {}, {"Отдых", "Чтение"}},
-      {day("2026-03-07"), 75, "good", {}, {}},
-      {day("2026-03-10"), 0, "awful", {"Работа"}, {}},  // after the period
-  };
+    return {
+        {day("2026-03-02"), 80, "good", {"Работа", "Спорт"}, {"Отдых"}},
+        {day("2026-03-02"), 20, "bad", {"Работа"}, {}},
+        {day("2026-03-05"), 90, "great", {"Спорт"}, {}},
+        {day("2026-03-07"), 30, "bad", {}, {"Отдых", "Чтение"}},
+        {day("2026-03-07"), 75, "good", {}, {}},
+        {day("2026-03-10"), 0, "awful", {"Работа"}, {}},  // after the period
+    };
 }
 
 }  // namespace
 
 TEST(StatsReport, FixedWeekGivesKnownWritingFigures) {
-  auto report = buildReport(kWeek, weekLog(), weekMoods());
-  auto json = toJson(report);
+    auto report = buildReport(kWeek, weekLog(), weekMoods());
+    auto json = toJson(report);
 
-  std::vector<std::pair<int, int>> points;
-  for (const auto& p : json["points"]) points.emplace_back(p["noteCount"].get<int>(), p["wordCount"].get<int>());
-  EXPECT_EQ(points, (std::vector<std::pair<int, int>>{{2, 120}, {1, 40}, {0, 0}, {1, 10}, {1, 0}, {2, 300}, {0, 0}}));
-  EXPECT_EQ(json["from"], "2026-03-02");
-  EXPECT_EQ(json["to"], "2026-03-08");
-  EXPECT_FALSE(json.contains("hourly"));
-  EXPECT_EQ(json["totals"], (nlohmann::json{{"noteCount", 7}, {"wordCount", 470}, {"activeDays", 5}, {"quietDays", 2}}));
-  EXPECT_EQ(json["averages"], (nlohmann::json{{"notesPerDay", 1.0}, {"wordsPerDay", 67.14}, {"wordsPerActiveDay", 94.0}}));
-  EXPECT_EQ(json["bestDayByWords"], (nlohmann::json{{"day", "2026-03-07"}, {"noteCount", 2}, {"wordCount", 300}}));
-  // 2026-03-02 and 2026-03-07 both have two notes: the earlier one is kept.
-  EXPECT_EQ(json["bestDayByNotes"]["day"], "2026-03-02");
-  // The last day is still quiet, so the current run ends the day before.
-  EXPECT_EQ(json["streaks"], (nlohmann::json{{"currentDays", 3}, {"longestDays", 3}}));
+    std::vector<std::pair<int, int>> points;
+    for (const auto& p : json["points"]) points.emplace_back(p["noteCount"].get<int>(), p["wordCount"].get<int>());
+    EXPECT_EQ(points, (std::vector<std::pair<int, int>>{{2, 120}, {1, 40}, {0, 0}, {1, 10}, {1, 0}, {2, 300}, {0, 0}}));
+    EXPECT_EQ(json["from"], "2026-03-02");
+    EXPECT_EQ(json["to"], "2026-03-08");
+    EXPECT_FALSE(json.contains("hourly"));
+    EXPECT_EQ(json["totals"],
+              (nlohmann::json{{"noteCount", 7}, {"wordCount", 470}, {"activeDays", 5}, {"quietDays", 2}}));
+    EXPECT_EQ(json["averages"],
+              (nlohmann::json{{"notesPerDay", 1.0}, {"wordsPerDay", 67.14}, {"wordsPerActiveDay", 94.0}}));
+    EXPECT_EQ(json["bestDayByWords"], (nlohmann::json{{"day", "2026-03-07"}, {"noteCount", 2}, {"wordCount", 300}}));
+    // 2026-03-02 and 2026-03-07 both have two notes: the earlier one is kept.
+    EXPECT_EQ(json["bestDayByNotes"]["day"], "2026-03-02");
+    // The last day is still quiet, so the current run ends the day before.
+    EXPECT_EQ(json["streaks"], (nlohmann::json{{"currentDays", 3}, {"longestDays", 3}}));
 
-  // Active days' words 0, 10, 40, 120, 300 have the quartiles 10, 40 and 120.
-  std::vector<int> heat;
-  for (const auto& cell : json["heatmap"]) heat.push_back(cell["intensity"].get<int>());
-  EXPECT_EQ(heat, (std::vector<int>{3, 2, 0, 1, 1, 4, 0}));
-  EXPECT_EQ(json["heatmap"][0]["weekday"], 1);
-  EXPECT_EQ(json["heatmap"][6]["weekday"], 7);
+    // Active days' words 0, 10, 40, 120, 300 have the quartiles 10, 40 and 120.
+    std::vector<int> heat;
+    for (const auto& cell : json["heatmap"]) heat.push_back(cell["intensity"].get<int>());
+    EXPECT_EQ(heat, (std::vector<int>{3, 2, 0, 1, 1, 4, 0}));
+    EXPECT_EQ(json["heatmap"][0]["weekday"], 1);
+    EXPECT_EQ(json["heatmap"][6]["weekday"], 7);
 
-  std::vector<std::string> top;
-  for (const auto& d : json["topDays"]) top.push_back(d["day"]);
-  EXPECT_EQ(top, (std::vector<std::string>{"2026-03-07", "2026-03-02", "2026-03-03", "2026-03-05", "2026-03-06"}));
+    std::vector<std::string> top;
+    for (const auto& d : json["topDays"]) top.push_back(d["day"]);
+    EXPECT_EQ(top, (std::vector<std::string>{"2026-03-07", "2026-03-02", "2026-03-03", "2026-03-05", "2026-03-06"}));
 
-  ASSERT_EQ(json["weekdays"].size(), 7u);
-  EXPECT_EQ(json["weekdays"][0], (nlohmann::json{{"weekday", 1}, {"wordCount", 120}, {"activeDays", 1}, {"dayCount", 1},
-                                                 {"averageWords", 120.0}}));
-  EXPECT_EQ(json["weekdays"][2]["activeDays"], 0);
+    ASSERT_EQ(json["weekdays"].size(), 7u);
+    EXPECT_EQ(json["weekdays"][0],
+              (nlohmann::json{
+                  {"weekday", 1}, {"wordCount", 120}, {"activeDays", 1}, {"dayCount", 1}, {"averageWords", 120.0}}));
+    EXPECT_EQ(json["weekdays"][2]["activeDays"], 0);
 }
 
 TEST(StatsReport, FixedWeekGivesKnownMoodSummary) {
-  auto mood = toJson(buildReport(kWeek, weekLog(), weekMoods()))["mood"];
-  EXPECT_EQ(mood["entries"], 5);
-  EXPECT_EQ(mood["averageValue"], 59.0);
-  // bad and good are tied at two entries each: the higher level wins.
-  EXPECT_EQ(mood["dominantLabel"], "good");
-  EXPECT_EQ(mood["coverage"], 42.86);
-  EXPECT_EQ(mood["distribution"],
-            (nlohmann::json{{"awful", 0}, {"bad", 2}, {"ok", 0}, {"good", 2}, {"great", 1}}));
-  EXPECT_EQ(mood["points"][0], (nlohmann::json{{"day", "2026-03-02"}, {"averageValue", 50.0}, {"entryCount", 2}}));
-  EXPECT_EQ(mood["points"][1]["averageValue"], nullptr);
-  EXPECT_EQ(mood["points"][5]["averageValue"], 52.5);
-  EXPECT_EQ(mood["topActivities"]["current"],
-            (nlohmann::json::parse(R"([{"label":"Работа","count":2,"share":50.0},{"label":"Спорт","count":2,"share":50.0}])")));
-  EXPECT_EQ(mood["topActivities"]["planned"],
-            (nlohmann::json::parse(R"([{"label":"Отдых","count":2,"share":66.67},{"label":"Чтение","count":1,"share":33.33}])")));
+    auto mood = toJson(buildReport(kWeek, weekLog(), weekMoods()))["mood"];
+    EXPECT_EQ(mood["entries"], 5);
+    EXPECT_EQ(mood["averageValue"], 59.0);
+    // bad and good are tied at two entries each: the higher level wins.
+    EXPECT_EQ(mood["dominantLabel"], "good");
+    EXPECT_EQ(mood["coverage"], 42.86);
+    EXPECT_EQ(mood["distribution"], (nlohmann::json{{"awful", 0}, {"bad", 2}, {"ok", 0}, {"good", 2}, {"great", 1}}));
+    EXPECT_EQ(mood["points"][0], (nlohmann::json{{"day", "2026-03-02"}, {"averageValue", 50.0}, {"entryCount", 2}}));
+    EXPECT_EQ(mood["points"][1]["averageValue"], nullptr);
+    EXPECT_EQ(mood["points"][5]["averageValue"], 52.5);
+    EXPECT_EQ(mood["topActivities"]["current"],
+              (nlohmann::json::parse(
+                  R"([{"label":"Работа","count":2,"share":50.0},{"label":"Спорт","count":2,"share":50.0}])")));
+    EXPECT_EQ(mood["topActivities"]["planned"],
+              (nlohmann::json::parse(
+                  R"([{"label":"Отдых","count":2,"share":66.67},{"label":"Чтение","count":1,"share":33.33}])")));
 }
 
 TEST(StatsReport, OneDayPeriodHasHourlyDistinctNotes) {
-  Period monday{day("2026-03-02"), day("2026-03-02")};
-  auto json = toJson(buildReport(monday, weekLog(), {}));
-  ASSERT_EQ(json["hourly"].size(), 24u);
-  EXPECT_EQ(json["hourly"][9], (nlohmann::json{{"hour", 9}, {"noteCount", 1}, {"wordCount", 100}}));
-  EXPECT_EQ(json["hourly"][10], (nlohmann::json{{"hour", 10}, {"noteCount", 2}, {"wordCount", 20}}));
-  EXPECT_EQ(json["hourly"][11]["noteCount"], 0);
-  EXPECT_EQ(json["streaks"]["currentDays"], 1);
+    Period monday{day("2026-03-02"), day("2026-03-02")};
+    auto json = toJson(buildReport(monday, weekLog(), {}));
+    ASSERT_EQ(json["hourly"].size(), 24u);
+    EXPECT_EQ(json["hourly"][9], (nlohmann::json{{"hour", 9}, {"noteCount", 1}, {"wordCount", 100}}));
+    EXPECT_EQ(json["hourly"][10], (nlohmann::json{{"hour", 10}, {"noteCount", 2}, {"wordCount", 20}}));
+    EXPECT_EQ(json["hourly"][11]["noteCount"], 0);
+    EXPECT_EQ(json["streaks"]["currentDays"], 1);
 }
 
 TEST(StatsReport, EmptyPeriodHasNullsAndZeros) {
-  auto json = toJson(buildReport(kWeek, {}, {}));
-  EXPECT_EQ(json["bestDayByWords"], nullptr);
-  EXPECT_EQ(json["bestDayByNotes"], nullptr);
-  EXPECT_EQ(json["mood"]["averageValue"], nullptr);
-  EXPECT_EQ(json["mood"]["dominantLabel"], nullptr);
-  EXPECT_EQ(json["mood"]["coverage"], 0.0);
-  EXPECT_EQ(json["averages"]["wordsPerActiveDay"], 0.0);
-  EXPECT_EQ(json["streaks"], (nlohmann::json{{"currentDays", 0}, {"longestDays", 0}}));
-  EXPECT_TRUE(json["topDays"].empty());
-  EXPECT_EQ(json["points"].size(), 7u);
+    auto json = toJson(buildReport(kWeek, {}, {}));
+    EXPECT_EQ(json["bestDayByWords"], nullptr);
+    EXPECT_EQ(json["bestDayByNotes"], nullptr);
+    EXPECT_EQ(json["mood"]["averageValue"], nullptr);
+    EXPECT_EQ(json["mood"]["dominantLabel"], nullptr);
+    EXPECT_EQ(json["mood"]["coverage"], 0.0);
+    EXPECT_EQ(json["averages"]["wordsPerActiveDay"], 0.0);
+    EXPECT_EQ(json["streaks"], (nlohmann::json{{"currentDays", 0}, {"longestDays", 0}}));
+    EXPECT_TRUE(json["topDays"].empty());
+    EXPECT_EQ(json["points"].size(), 7u);
 }
 
 TEST(StatsReport, IntensityOfEqualActiveDaysIsOne) {
-  std::vector<DayCounts> points{{day("2026-01-01"), 1, 50}, {day("2026-01-02"), 0, 0}, {day("2026-01-03"), 2, 50}};
-  EXPECT_EQ(intensities(points), (std::vector<int>{1, 0, 1}));
+    std::vector<DayCounts> points{{day("2026-01-01"), 1, 50}, {day("2026-01-02"), 0, 0}, {day("2026-01-03"), 2, 50}};
+    EXPECT_EQ(intensities(points), (std::vector<int>{1, 0, 1}));
 }
 
 struct PeriodCase {
-  std::optional<std::string> from;
-  std::optional<std::string> to;
-  const char* expectFrom;  // nullptr: an error
-  const char* expectTo;
+    std::optional<std::string> from;
+    std::optional<std::string> to;
+    const char* expectFrom;  // nullptr: an error
+    const char* expectTo;
 };
 
 class StatsPeriod : public ::testing::TestWithParam<PeriodCase> {};
 
 TEST_P(StatsPeriod, Resolves) {
-  const auto& c = GetParam();
-  auto result = resolvePeriod(c.from, c.to, day("2026-12-14"));
-  if (!c.expectFrom) {
-    EXPECT_TRUE(std::holds_alternative<std::string>(result));
-    return;
-  }
-  ASSERT_TRUE(std::holds_alternative<Period>(result)) << std::get<std::string>(result);
-  EXPECT_EQ(formatDay(std::get<Period>(result).from), c.expectFrom);
-  EXPECT_EQ(formatDay(std::get<Period>(result).to), c.expectTo);
+    const auto& c = GetParam();
+    auto result = resolvePeriod(c.from, c.to, day("2026-12-14"));
+    if (!c.expectFrom) {
+        EXPECT_TRUE(std::holds_alternative<std::string>(result));
+        return;
+    }
+    ASSERT_TRUE(std::holds_alternative<Period>(result)) << std::get<std::string>(result);
+    EXPECT_EQ(formatDay(std::get<Period>(result).from), c.expectFrom);
+    EXPECT_EQ(formatDay(std::get<Period>(result).to), c.expectTo);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StatsPeriod,
-    ::testing::Values(PeriodCase{std::nullopt, std::nullopt, "2026-11-15", "2026-12-14"},
-                      PeriodCase{"2026-12-08", "2026-12-14", "2026-12-08", "2026-12-14"},
-                      PeriodCase{"2026-12-14", "2026-12-14", "2026-12-14", "2026-12-14"},
-                      PeriodCase{std::nullopt, "2026-01-30", "2026-01-01", "2026-01-30"},
-                      PeriodCase{"2024-01-01", "2024-12-31", "2024-01-01", "2024-12-31"},  // 366 days
-                      PeriodCase{"2024-01-01", "2025-01-01", nullptr, nullptr},            // 367 days
-                      PeriodCase{"2026-12-15", "2026-12-14", nullptr, nullptr},
-                      PeriodCase{"2026-02-30", "2026-03-01", nullptr, nullptr},
-                      PeriodCase{"2026-3-1", std::nullopt, nullptr, nullptr},
-                      PeriodCase{"", std::nullopt, nullptr, nullptr},
-                      PeriodCase{std::nullopt, "2026-12-14T00:00", nullptr, nullptr}));
+INSTANTIATE_TEST_SUITE_P(Cases, StatsPeriod,
+                         ::testing::Values(PeriodCase{std::nullopt, std::nullopt, "2026-11-15", "2026-12-14"},
+                                           PeriodCase{"2026-12-08", "2026-12-14", "2026-12-08", "2026-12-14"},
+                                           PeriodCase{"2026-12-14", "2026-12-14", "2026-12-14", "2026-12-14"},
+                                           PeriodCase{std::nullopt, "2026-01-30", "2026-01-01", "2026-01-30"},
+                                           PeriodCase{"2024-01-01", "2024-12-31", "2024-01-01",
+                                                      "2024-12-31"},                                  // 366 days
+                                           PeriodCase{"2024-01-01", "2025-01-01", nullptr, nullptr},  // 367 days
+                                           PeriodCase{"2026-12-15", "2026-12-14", nullptr, nullptr},
+                                           PeriodCase{"2026-02-30", "2026-03-01", nullptr, nullptr},
+                                           PeriodCase{"2026-3-1", std::nullopt, nullptr, nullptr},
+                                           PeriodCase{"", std::nullopt, nullptr, nullptr},
+                                           PeriodCase{std::nullopt, "2026-12-14T00:00", nullptr, nullptr}));
 
 TEST(StatsUtcDay, IsoMomentsBecomeUtcDayAndHour) {
-  struct Case {
-    const char* text;
-    const char* day;
-    int hour;
-  };
-  for (const auto& c : {Case{"2026-03-01T22:15:00.000Z", "2026-03-01", 22},
-                        Case{"2026-03-02T01:15:00+03:00", "2026-03-01", 22},
-                        Case{"2026-03-01T22:15:00-0230", "2026-03-02", 0}, Case{"2026-03-01", "2026-03-01", 0}}) {
-    auto moment = parseIsoMoment(c.text);
-    ASSERT_TRUE(moment) << c.text;
-    EXPECT_EQ(formatDay(moment->day), c.day) << c.text;
-    EXPECT_EQ(moment->hour, c.hour) << c.text;
-  }
-  for (const char* bad : {"", "yesterday", "2026-03-01T25:00Z", "2026-03-01T10:00Zjunk"}) {
-    EXPECT_FALSE(parseIsoMoment(bad)) << bad;
-  }
+    struct Case {
+        const char* text;
+        const char* day;
+        int hour;
+    };
+    for (const auto& c :
+         {Case{"2026-03-01T22:15:00.000Z", "2026-03-01", 22}, Case{"2026-03-02T01:15:00+03:00", "2026-03-01", 22},
+          Case{"2026-03-01T22:15:00-0230", "2026-03-02", 0}, Case{"2026-03-01", "2026-03-01", 0}}) {
+        auto moment = parseIsoMoment(c.text);
+        ASSERT_TRUE(moment) << c.text;
+        EXPECT_EQ(formatDay(moment->day), c.day) << c.text;
+        EXPECT_EQ(moment->hour, c.hour) << c.text;
+    }
+    for (const char* bad : {"", "yesterday", "2026-03-01T25:00Z", "2026-03-01T10:00Zjunk"}) {
+        EXPECT_FALSE(parseIsoMoment(bad)) << bad;
+    }
 }
 
 TEST(StatsMoodRecord, ReadsTheEnvelopeMoodLeniently) {

@@ -6,86 +6,86 @@ namespace kov::stats {
 namespace {
 
 bool readDigits(std::string_view text, std::size_t pos, std::size_t count, int& out) {
-  if (pos + count > text.size()) return false;
-  int value = 0;
-  for (std::size_t i = pos; i < pos + count; ++i) {
-    char c = text[i];
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
-  out = value;
-  return true;
+    if (pos + count > text.size()) return false;
+    int value = 0;
+    for (std::size_t i = pos; i < pos + count; ++i) {
+        char c = text[i];
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    out = value;
+    return true;
 }
 
 }  // namespace
 
 std::optional<Day> parseDay(std::string_view text) {
-  int y = 0, m = 0, d = 0;
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-  if (!readDigits(text, 0, 4, y) || !readDigits(text, 5, 2, m) || !readDigits(text, 8, 2, d)) return std::nullopt;
-  std::chrono::year_month_day ymd{std::chrono::year{y}, std::chrono::month{static_cast<unsigned>(m)},
-                                  std::chrono::day{static_cast<unsigned>(d)}};
-  if (!ymd.ok()) return std::nullopt;
-  return Day{ymd};
+    int y = 0, m = 0, d = 0;
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    if (!readDigits(text, 0, 4, y) || !readDigits(text, 5, 2, m) || !readDigits(text, 8, 2, d)) return std::nullopt;
+    std::chrono::year_month_day ymd{std::chrono::year{y}, std::chrono::month{static_cast<unsigned>(m)},
+                                    std::chrono::day{static_cast<unsigned>(d)}};
+    if (!ymd.ok()) return std::nullopt;
+    return Day{ymd};
 }
 
 std::string formatDay(Day day) {
-  std::chrono::year_month_day ymd{day};
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
-                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
-  return buffer;
+    std::chrono::year_month_day ymd{day};
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
+    return buffer;
 }
 
 int isoWeekday(Day day) { return static_cast<int>(std::chrono::weekday{day}.iso_encoding()); }
 
 std::optional<UtcMoment> parseIsoMoment(std::string_view text) {
-  auto day = parseDay(text.substr(0, 10));
-  if (!day) return std::nullopt;
-  if (text.size() == 10) return UtcMoment{*day, 0};
-  int hour = 0, minute = 0;
-  if (text.size() < 16 || (text[10] != 'T' && text[10] != 't' && text[10] != ' ') || text[13] != ':' ||
-      !readDigits(text, 11, 2, hour) || !readDigits(text, 14, 2, minute) || hour > 23 || minute > 59) {
-    return std::nullopt;
-  }
-  std::size_t pos = 16;
-  if (pos < text.size() && text[pos] == ':') {
-    int second = 0;
-    if (!readDigits(text, pos + 1, 2, second) || second > 60) return std::nullopt;
-    pos += 3;
-    if (pos < text.size() && (text[pos] == '.' || text[pos] == ',')) {
-      ++pos;
-      std::size_t start = pos;
-      while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') ++pos;
-      if (pos == start) return std::nullopt;
+    auto day = parseDay(text.substr(0, 10));
+    if (!day) return std::nullopt;
+    if (text.size() == 10) return UtcMoment{*day, 0};
+    int hour = 0, minute = 0;
+    if (text.size() < 16 || (text[10] != 'T' && text[10] != 't' && text[10] != ' ') || text[13] != ':' ||
+        !readDigits(text, 11, 2, hour) || !readDigits(text, 14, 2, minute) || hour > 23 || minute > 59) {
+        return std::nullopt;
     }
-  }
-  int offsetMinutes = 0;
-  if (pos == text.size()) {
-    // A local time without a zone is read as UTC.
-  } else if ((text[pos] == 'Z' || text[pos] == 'z') && pos + 1 == text.size()) {
-  } else if (text[pos] == '+' || text[pos] == '-') {
-    int oh = 0, om = 0;
-    bool colon = pos + 3 < text.size() && text[pos + 3] == ':';
-    std::size_t minutePos = colon ? pos + 4 : pos + 3;
-    if (!readDigits(text, pos + 1, 2, oh) || !readDigits(text, minutePos, 2, om) || minutePos + 2 != text.size() ||
-        oh > 23 || om > 59) {
-      return std::nullopt;
+    std::size_t pos = 16;
+    if (pos < text.size() && text[pos] == ':') {
+        int second = 0;
+        if (!readDigits(text, pos + 1, 2, second) || second > 60) return std::nullopt;
+        pos += 3;
+        if (pos < text.size() && (text[pos] == '.' || text[pos] == ',')) {
+            ++pos;
+            std::size_t start = pos;
+            while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') ++pos;
+            if (pos == start) return std::nullopt;
+        }
     }
-    offsetMinutes = (oh * 60 + om) * (text[pos] == '-' ? -1 : 1);
-  } else {
-    return std::nullopt;
-  }
-  auto moment = std::chrono::sys_time<std::chrono::minutes>{*day} + std::chrono::hours{hour} +
-                std::chrono::minutes{minute - offsetMinutes};
-  auto utcDay = std::chrono::floor<std::chrono::days>(moment);
-  auto utcHour = std::chrono::duration_cast<std::chrono::hours>(moment - utcDay).count();
-  return UtcMoment{utcDay, static_cast<int>(utcHour)};
+    int offsetMinutes = 0;
+    if (pos == text.size()) {
+        // A local time without a zone is read as UTC.
+    } else if ((text[pos] == 'Z' || text[pos] == 'z') && pos + 1 == text.size()) {
+    } else if (text[pos] == '+' || text[pos] == '-') {
+        int oh = 0, om = 0;
+        bool colon = pos + 3 < text.size() && text[pos + 3] == ':';
+        std::size_t minutePos = colon ? pos + 4 : pos + 3;
+        if (!readDigits(text, pos + 1, 2, oh) || !readDigits(text, minutePos, 2, om) || minutePos + 2 != text.size() ||
+            oh > 23 || om > 59) {
+            return std::nullopt;
+        }
+        offsetMinutes = (oh * 60 + om) * (text[pos] == '-' ? -1 : 1);
+    } else {
+        return std::nullopt;
+    }
+    auto moment = std::chrono::sys_time<std::chrono::minutes>{*day} + std::chrono::hours{hour} +
+                  std::chrono::minutes{minute - offsetMinutes};
+    auto utcDay = std::chrono::floor<std::chrono::days>(moment);
+    auto utcHour = std::chrono::duration_cast<std::chrono::hours>(moment - utcDay).count();
+    return UtcMoment{utcDay, static_cast<int>(utcHour)};
 }
 
 UtcMoment utcMoment(std::int64_t epochMs) {
-    auto hour = std::chrono::floor<std::chrono::hours>(std::chrono::sys_time<std::chrono::milliseconds>{
-        std::chrono::milliseconds{epochMs}});
+    auto hour = std::chrono::floor<std::chrono::hours>(
+        std::chrono::sys_time<std::chrono::milliseconds>{std::chrono::milliseconds{epochMs}});
     auto day = std::chrono::floor<std::chrono::days>(hour);
     return UtcMoment{day, static_cast<int>((hour - day).count())};
 }

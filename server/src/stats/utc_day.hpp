@@ -23,8 +23,8 @@ int isoWeekday(Day day);
 // The UTC day and hour of an ISO-8601 time such as `2026-03-01T22:15:00.000Z`
 // or `2026-03-02T01:15:00+03:00`; a bare day counts as its midnight.
 struct UtcMoment {
-  Day day;
-  int hour = 0;
+    Day day;
+    int hour = 0;
 };
 std::optional<UtcMoment> parseIsoMoment(std::string_view text);
 

@@ -92,7 +92,7 @@ Seeded seed(const fs::path& data, std::uint32_t count) {
         auto lease = database.acquire();
         user = auth::create_local_user(*lease, "insight@example.com", "bench password", 0)->id;
     }
-    storage::StorageAccess(database).connect(user);
+    storage::StorageAccess(database).connect(*database.acquire(), user);
     storage::NoteEvents none;
     storage::LocalBackend backend(database, none);
     stats::WritingLog log;

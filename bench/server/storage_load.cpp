@@ -63,7 +63,7 @@ Seeded seed(const fs::path& data, std::uint32_t count) {
         auto lease = database.acquire();
         user = auth::create_local_user(*lease, "bench@example.com", "bench password", 0)->id;
     }
-    storage::StorageAccess(database).connect(user);
+    storage::StorageAccess(database).connect(*database.acquire(), user);
     storage::NoteEvents no_observers;
     storage::LocalBackend backend(database, no_observers);
     for (std::uint32_t i = 0; i < count; ++i) {

@@ -107,6 +107,24 @@ TEST_F(Notifications, RightsAndBadInput) {
               "delivered");
 }
 
+TEST_F(Notifications, ConnectingStorageNotifiesOpenStreamsOnce) {
+    static int counter = 0;
+    std::string email = "connect" + std::to_string(++counter) + "@example.com";
+    auto user = client().register_user(email);
+    EventStream stream(server_->port(), user.access);
+    ASSERT_TRUE(stream.wait_for(": connected\n\n", 2s)) << stream.body();
+
+    ASSERT_EQ(client().connect_storage(email).status, 303);
+    ASSERT_TRUE(stream.wait_for("}\n\n", 5s)) << stream.body();
+    auto events = stream.notifications();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["kind"], "storage");
+
+    // Connecting again (another device) is no news.
+    ASSERT_EQ(client().connect_storage(email).status, 303);
+    EXPECT_EQ(client().call("GET", "/notifications/notifications", user.access).json()["notifications"].size(), 1u);
+}
+
 TEST_F(Notifications, StreamDeliversOwnEventsLiveWithKeepAlive) {
     auto anna = fresh_user();
     auto boris = fresh_user();

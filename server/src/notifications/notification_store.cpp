@@ -39,13 +39,6 @@ void addNotificationMigrations(db::Migrations& migrations) {
             updated_at INTEGER NOT NULL
         );
         CREATE INDEX notifications_by_user ON notifications (user_id, seq);
-        -- Connecting the storage notifies the user in the same transaction.
-        CREATE TRIGGER notify_storage_connected AFTER INSERT ON storage_connections
-        BEGIN
-            INSERT INTO notifications (id, user_id, kind, title, body, status, created_at, updated_at)
-            VALUES ('ntf-' || lower(hex(randomblob(12))), NEW.user_id, 'storage', 'Хранилище подключено',
-                    'Заметки теперь сохраняются в вашем хранилище.', 'delivered', NEW.connected_at, NEW.connected_at);
-        END;
     )sql");
 }
 

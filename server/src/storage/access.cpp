@@ -26,17 +26,17 @@ bool StorageAccess::connected(const std::string& user) {
     return statement.bind(1, user).step();
 }
 
-void StorageAccess::connect(const std::string& user) {
+bool StorageAccess::connect(db::Connection& connection, const std::string& user) {
     auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                    std::chrono::system_clock::now().time_since_epoch())
                    .count();
-    auto connection = database_.acquire();
     connection
-        ->prepare("INSERT INTO storage_connections (user_id, mode, connected_at) VALUES (?1, 'local', ?2)"
+        .prepare("INSERT INTO storage_connections (user_id, mode, connected_at) VALUES (?1, 'local', ?2)"
                   " ON CONFLICT (user_id) DO NOTHING")
         .bind(1, user)
         .bind(2, static_cast<std::int64_t>(now))
         .run();
+    return connection.changes() > 0;
 }
 
 void StorageAccess::note_origin(const std::string& user, const std::string& origin) {

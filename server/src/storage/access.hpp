@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 namespace kov::db {
+class Connection;
 class Database;
 class Migrations;
 }  // namespace kov::db
@@ -21,7 +22,9 @@ public:
     static void register_migrations(db::Migrations& migrations);
 
     bool connected(const std::string& user);
-    void connect(const std::string& user);
+    // Connects the user's storage on `connection` (inside the caller's
+    // transaction, if any); true when it was not connected before.
+    bool connect(db::Connection& connection, const std::string& user);
     // Remembers an allowed origin of the user's API requests (written only
     // when it changes).
     void note_origin(const std::string& user, const std::string& origin);

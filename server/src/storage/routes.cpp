@@ -12,6 +12,7 @@
 #include "http/origins.hpp"
 #include "http/router.hpp"
 #include "http/url.hpp"
+#include "notifications/notifier.hpp"
 #include "storage/access.hpp"
 #include "storage/local_backend.hpp"
 #include "storage/note_events.hpp"
@@ -153,7 +154,13 @@ public:
         if (attempt.result == auth::SignInResult::locked)
             return fail(429, "Слишком много неудачных попыток. Подождите минуту и попробуйте снова.");
         if (attempt.result == auth::SignInResult::wrong_credentials) return fail(401, "Неверный email или пароль.");
-        storage_.access.connect(attempt.user_id);
+        {
+            db::Transaction transaction(*connection);
+            if (storage_.access.connect(*connection, attempt.user_id))
+                notifications::notify(*connection, attempt.user_id, "storage", "Хранилище подключено",
+                                      "Заметки теперь сохраняются в вашем хранилище.");
+            transaction.commit();
+        }
 
         std::string target = "/";
         if (auto origin = storage_.access.last_origin(attempt.user_id); origin && storage_.services.origins.allows(*origin))

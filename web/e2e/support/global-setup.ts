@@ -1,5 +1,5 @@
 import { spawn, type ChildProcess } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, openSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { createServer as createNetServer } from 'node:net';
@@ -40,7 +40,11 @@ async function startGateway(dataDir: string): Promise<{ origin: string; child: C
   const port = await freePort();
   const args = ['--listen', `${GATEWAY_HOST}:${port}`, '--data-dir', dataDir];
   if (existsSync(frontEnd)) args.push('--web-root', frontEnd);
-  const child = spawn(binary, args, { stdio: ['ignore', 'pipe', 'inherit'] });
+  // The request log goes to a file beside the other kept test files.
+  const logDir = path.join(repoRoot, 'build/artifacts');
+  mkdirSync(logDir, { recursive: true });
+  const log = openSync(path.join(logDir, 'e2e-kov-server.log'), 'w');
+  const child = spawn(binary, args, { stdio: ['ignore', 'pipe', log] });
   await new Promise<void>((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error('kov-server did not start in time')), 15_000);
     child.once('exit', (code) => reject(new Error(`kov-server exited with ${code}`)));

@@ -150,6 +150,22 @@ describe('block elements', () => {
     expect(container.querySelectorAll('.kov-state-transition, .kov-block-entering')).toHaveLength(0);
   });
 
+  test('the animations of one call end on one timer; a block animated again keeps its class until its own end', () => {
+    vi.useFakeTimers();
+    const view = new DocumentView();
+    const container = document.createElement('div');
+    const many = Array.from({ length: 50 }, (_, i) => block(`p${i}`, `Line ${i}`));
+    view.syncDom(container, doc(...many));
+    expect(vi.getTimerCount()).toBe(1);
+    vi.advanceTimersByTime(300);
+    view.syncDom(container, doc(...many.slice(1)));
+    view.syncDom(container, doc(...many));
+    vi.advanceTimersByTime(120);
+    expect(Array.from(container.querySelectorAll('.kov-block-entering'), (el) => el.getAttribute('data-block-id'))).toEqual(['p0']);
+    vi.advanceTimersByTime(300);
+    expect(container.querySelector('.kov-block-entering')).toBeNull();
+  });
+
   test('a retagged block gets a new element in place without the entering animation; removed blocks go', () => {
     vi.useFakeTimers();
     const view = new DocumentView();

@@ -32,7 +32,8 @@ interface Drawn {
 export class DocumentView {
   private readonly elements = new Map<string, HTMLElement>();
   private readonly states = new Map<string, BlockDisplayState>();
-  private readonly timers = new Map<string, ReturnType<typeof setTimeout>>();
+  /** The pending end of each block's animation, by block id. */
+  private readonly animationEnds = new Map<string, AnimationEnd>();
   private readonly drawn = new Map<string, Drawn>();
   /** The top-level block ids of the last call, in order. */
   private drawnIds: string[] = [];
@@ -62,7 +63,7 @@ export class DocumentView {
     if (!this.sameIdsAsDrawn(blocks)) {
       for (const [id, element] of this.elements) {
         if (isTopLevel(id)) continue;
-        this.cancelTimer(id);
+        this.cancelAnimationEnd(id);
         element.remove();
         this.elements.delete(id);
         this.states.delete(id);
@@ -156,9 +157,9 @@ export class DocumentView {
     }
   }
 
-  /** Takes both animation classes off and cancels the block's pending timer; the class goes on after one layout. */
+  /** Takes both animation classes off and cancels the block's pending animation end; the class goes on after one layout. */
   private restartAnimation(block: Block, element: HTMLElement, className: string, ms: number, state: BlockDisplayState) {
-    this.cancelTimer(block.id);
+    this.cancelAnimationEnd(block.id);
     element.className = blockClassName(block, [], state);
     return { id: block.id, element, className, ms };
   }
@@ -169,21 +170,41 @@ export class DocumentView {
   ): void {
     // One forced layout restarts every animation of this call.
     void container.offsetWidth;
+    // One timer per animation class of this call ends them together: a note of
+    // thousands of new blocks sets two timers, not thousands.
+    const ends = new Map<string, AnimationEnd>();
     for (const { id, element, className, ms } of animations) {
       element.classList.add(className);
-      const timer = setTimeout(() => {
-        this.timers.delete(id);
-        if (this.elements.get(id) === element) element.classList.remove(className);
-      }, ms);
-      this.timers.set(id, timer);
+      let end = ends.get(className);
+      if (end === undefined) {
+        end = { className, elements: new Map() };
+        ends.set(className, end);
+        const batch = end;
+        setTimeout(() => this.endAnimations(batch), ms);
+      }
+      end.elements.set(id, element);
+      this.animationEnds.set(id, end);
     }
   }
 
-  private cancelTimer(id: string): void {
-    const timer = this.timers.get(id);
-    if (timer !== undefined) clearTimeout(timer);
-    this.timers.delete(id);
+  /** Takes the animation class off the blocks of a batch that still wait for it and still own their element. */
+  private endAnimations(end: AnimationEnd): void {
+    for (const [id, element] of end.elements) {
+      this.animationEnds.delete(id);
+      if (this.elements.get(id) === element) element.classList.remove(end.className);
+    }
   }
+
+  private cancelAnimationEnd(id: string): void {
+    this.animationEnds.get(id)?.elements.delete(id);
+    this.animationEnds.delete(id);
+  }
+}
+
+/** Blocks whose animation class comes off together when one timer fires. */
+interface AnimationEnd {
+  className: string;
+  elements: Map<string, HTMLElement>;
 }
 
 /** Whether the block carries folding attributes, so that its display state may depend on other blocks. */

@@ -5,6 +5,8 @@
 // keydown records the time from the key event to the first task after the next
 // frame, i.e. keystroke to next paint, in `window.bench.latencies`; every
 // drawing of a change records the time `syncDom` took in `window.bench.drawing`.
+// The page wears the app's own stylesheet (web/styles), so the figures are those
+// of the real editor surface.
 import '../../web/styles/index.css';
 import { EditorStateBinding } from '../../web/core/editor/EditorStateBinding';
 import { createBlock, createDocument } from '../../web/core/model/document';

@@ -1,6 +1,8 @@
 // A page that mounts an Editor with the default plugins on an editable
 // element, for the browser tests. `window.harness` loads documents and reports
 // the document, the Editor's selection and the page's caret.
+// The app's stylesheet under the harness's own fixed sizes (editor.css, unlayered, so it wins).
+import '../../styles/index.css';
 import type { Editor } from '../../core/editor/Editor';
 import { EditorStateBinding } from '../../core/editor/EditorStateBinding';
 import type { DocPosition, EditorSelection, NoteDocument } from '../../core/model/types';

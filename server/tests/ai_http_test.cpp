@@ -4,28 +4,15 @@
 
 #include "notifications_support.hpp"
 #include "support/kov_client.hpp"
-#include "support/server_process.hpp"
+#include "support/server_suite.hpp"
 
 using namespace kov::test;
 using nlohmann::json;
 
 namespace {
 
-class Ai : public ::testing::Test {
+class Ai : public ServerSuite {
 protected:
-    static void SetUpTestSuite() {
-        dir_ = new TempDir;
-        server_ = new ServerProcess(dir_->path() / "data");
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        delete dir_;
-    }
-    static KovClient client() { return KovClient(server_->port()); }
-    static Tokens fresh_user() {
-        static int counter = 0;
-        return client().storage_user("ai" + std::to_string(++counter) + "@example.com");
-    }
     static json save(const Tokens& user, const std::string& id, const std::string& title, const std::string& text,
                      std::optional<int> version = std::nullopt) {
         json body = {{"title", title}, {"content", note_envelope({text})}};
@@ -42,17 +29,13 @@ protected:
         for (const auto& match : result.json()["matches"]) ids.push_back(match["noteId"]);
         return ids;
     }
-    static TempDir* dir_;
-    static ServerProcess* server_;
 };
-TempDir* Ai::dir_ = nullptr;
-ServerProcess* Ai::server_ = nullptr;
 
 }  // namespace
 
 TEST_F(Ai, SimilarFollowsSavesAndDeletesOfTheUsersOwnNotes) {
-    auto anna = fresh_user();
-    auto boris = fresh_user();
+    auto anna = fresh_user("ai");
+    auto boris = fresh_user("ai");
     save(anna, "garden", "Огород", "Посадила томаты и перцы, полила грядки тёплой водой.");
     save(anna, "run", "Пробежка", "Пробежала пять километров по парку, кроссовки промокли.");
     save(anna, "soup", "Суп", "Сварила суп из тыквы с имбирём.");
@@ -81,7 +64,7 @@ TEST_F(Ai, SimilarFollowsSavesAndDeletesOfTheUsersOwnNotes) {
 }
 
 TEST_F(Ai, AnalyzeAnswersAndCachesByRequest) {
-    auto user = fresh_user();
+    auto user = fresh_user("ai");
     save(user, "other", "Работа", "Работа над проектом, встреча и ещё работа.");
     json request = {{"noteId", "walk"},
                     {"title", "Прогулка"},
@@ -111,12 +94,12 @@ TEST_F(Ai, AnalyzeAnswersAndCachesByRequest) {
     EXPECT_EQ(client().call("POST", "/ai/analyze", user.access, request).json()["modelMeta"]["cached"], false);
 
     // Another user's identical request is not served from this user's cache.
-    auto other = fresh_user();
+    auto other = fresh_user("ai");
     EXPECT_EQ(client().call("POST", "/ai/analyze", other.access, request).json()["modelMeta"]["cached"], false);
 }
 
 TEST_F(Ai, BadInputAndMissingTokens) {
-    auto user = fresh_user();
+    auto user = fresh_user("ai");
     struct Case {
         std::string target;
         json body;

@@ -4,32 +4,19 @@
 
 #include "crypto/encoding.hpp"
 #include "support/kov_client.hpp"
-#include "support/server_process.hpp"
+#include "support/server_suite.hpp"
 
 using namespace kov::test;
 using nlohmann::json;
 
 namespace {
 
-class Auth : public ::testing::Test {
+class Auth : public ServerSuite {
 protected:
-    static void SetUpTestSuite() {
-        dir_ = new TempDir;
-        server_ = new ServerProcess(dir_->path() / "data");
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        delete dir_;
-    }
-    static KovClient client() { return KovClient(server_->port()); }
     static std::string start_target(const std::string& redirect) {
         return "/auth/kov/start?redirect=" + redirect;
     }
-    static TempDir* dir_;
-    static ServerProcess* server_;
 };
-TempDir* Auth::dir_ = nullptr;
-ServerProcess* Auth::server_ = nullptr;
 
 TEST_F(Auth, ProvidersListTheLocalProvider) {
     auto result = client().call("GET", "/auth/providers");
@@ -109,7 +96,7 @@ TEST_F(Auth, FormWithoutMatchingCsrfIsRefused) {
     auto post = [&](const std::string& cookie, const std::string& csrf) {
         std::vector<std::pair<std::string, std::string>> headers{{"Content-Type", "application/x-www-form-urlencoded"}};
         if (!cookie.empty()) headers.emplace_back("Cookie", cookie);
-        return send_request(server_->port(),
+        return send_request(port(),
                             {"POST", target, headers,
                              form_body({{"csrf", csrf}, {"email", "csrf@example.com"}, {"password", "long enough"},
                                         {"mode", "register"}})});
@@ -158,7 +145,7 @@ TEST_F(Auth, ProfileNeedsAValidBearerToken) {
                                       "Basic " + tokens.access, tokens.access}) {
         HttpCall call{"GET", "/auth/me", {}, {}};
         if (!header.empty()) call.headers.emplace_back("Authorization", header);
-        auto result = send_request(server_->port(), call);
+        auto result = send_request(port(), call);
         EXPECT_EQ(result.status, 401) << header;
         EXPECT_EQ(result.json()["error"], "unauthorized");
     }

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "support/kov_client.hpp"
-#include "support/server_process.hpp"
+#include "support/server_suite.hpp"
 
 using namespace kov::test;
 
@@ -64,28 +64,17 @@ TEST(CommandLine, BusyPortEndsWithAMessage) {
     EXPECT_NE(result.err.find("cannot listen"), std::string::npos) << result.err;
 }
 
-class Gateway : public ::testing::Test {
+class Gateway : public ServerSuite {
 protected:
     static void SetUpTestSuite() {
-        dir_ = new TempDir;
-        auto web = dir_->path() / "web";
+        auto web = folder() / "web";
         std::filesystem::create_directories(web / "assets");
         std::ofstream(web / "index.html") << "<!doctype html><title>Kov</title>";
         std::ofstream(web / "assets" / "app.js") << "console.log(1)";
-        std::ofstream(dir_->path() / "secret.txt") << "secret";
-        server_ = new ServerProcess(dir_->path() / "data",
-                                    {"--web-root", web.string(), "--allow-origin", "http://localhost:5173"});
+        std::ofstream(folder() / "secret.txt") << "secret";
+        start_server({"--web-root", web.string(), "--allow-origin", "http://localhost:5173"});
     }
-    static void TearDownTestSuite() {
-        delete server_;
-        delete dir_;
-    }
-    static KovClient client() { return KovClient(server_->port()); }
-    static TempDir* dir_;
-    static ServerProcess* server_;
 };
-TempDir* Gateway::dir_ = nullptr;
-ServerProcess* Gateway::server_ = nullptr;
 
 TEST_F(Gateway, ApiErrorsAreJson) {
     struct Case {
@@ -113,7 +102,7 @@ TEST_F(Gateway, ApiErrorsAreJson) {
 TEST_F(Gateway, MalformedOrMisshapenJsonIs400) {
     Tokens tokens = client().register_user("shape@example.com");
     for (const char* body : {"{", "[]", "42", R"({"settings": [1]})", R"({"nosettings": {}})"}) {
-        auto result = send_request(server_->port(), {"PATCH",
+        auto result = send_request(port(), {"PATCH",
                                                      "/auth/me/settings",
                                                      {{"Authorization", "Bearer " + tokens.access},
                                                       {"Content-Type", "application/json"}},
@@ -125,18 +114,18 @@ TEST_F(Gateway, MalformedOrMisshapenJsonIs400) {
 
 TEST_F(Gateway, BodiesOverFourMebibytesAre413) {
     std::string big(4 * 1024 * 1024 + 1, 'a');
-    auto result = send_request(server_->port(), {"POST", "/auth/refresh", {{"Content-Type", "application/json"}}, big});
+    auto result = send_request(port(), {"POST", "/auth/refresh", {{"Content-Type", "application/json"}}, big});
     EXPECT_EQ(result.status, 413);
     EXPECT_EQ(result.json()["error"], "payload_too_large");
     std::string fits = R"({"refreshToken":")" + std::string(4 * 1024 * 1024 - 64, 'a') + "\"}";
-    EXPECT_EQ(send_request(server_->port(), {"POST", "/auth/refresh", {{"Content-Type", "application/json"}}, fits}).status,
+    EXPECT_EQ(send_request(port(), {"POST", "/auth/refresh", {{"Content-Type", "application/json"}}, fits}).status,
               401);
 }
 
 TEST_F(Gateway, CorsOnlyForAllowedOrigins) {
-    std::string own = "http://localhost:" + std::to_string(server_->port());
+    std::string own = "http://localhost:" + std::to_string(port());
     for (const std::string& origin : {own, std::string("kov://app"), std::string("http://localhost:5173")}) {
-        auto preflight = send_request(server_->port(), {"OPTIONS",
+        auto preflight = send_request(port(), {"OPTIONS",
                                                         "/api/notes",
                                                         {{"Origin", origin},
                                                          {"Access-Control-Request-Method", "PUT"},
@@ -152,7 +141,7 @@ TEST_F(Gateway, CorsOnlyForAllowedOrigins) {
     }
     for (const std::string& origin : {std::string("http://evil.example"), std::string("http://localhost:5174"),
                                       std::string("https://localhost:5173"), std::string("null")}) {
-        auto preflight = send_request(server_->port(),
+        auto preflight = send_request(port(),
                                       {"OPTIONS", "/api/notes", {{"Origin", origin}, {"Access-Control-Request-Method", "PUT"}}, {}});
         EXPECT_EQ(preflight.header("access-control-allow-origin"), "") << origin;
         auto plain = client().call("GET", "/auth/providers", "", nullptr, origin);

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "support/kov_client.hpp"
-#include "support/server_process.hpp"
+#include "support/server_suite.hpp"
 
 using namespace kov::test;
 using nlohmann::json;
@@ -33,17 +33,8 @@ std::string envelope(const std::vector<std::string>& paragraphs, const json& ent
     return value.dump(2);
 }
 
-class Storage : public ::testing::Test {
+class Storage : public ServerSuite {
 protected:
-    static void SetUpTestSuite() {
-        dir_ = new TempDir;
-        server_ = new ServerProcess(dir_->path() / "data");
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        delete dir_;
-    }
-    static KovClient client() { return KovClient(server_->port()); }
     static std::string fresh_email() {
         static int counter = 0;
         return "storage" + std::to_string(++counter) + "@example.com";
@@ -54,11 +45,7 @@ protected:
         if (version) body["version"] = *version;
         return client().call("PUT", "/api/notes/" + id, token, body);
     }
-    static TempDir* dir_;
-    static ServerProcess* server_;
 };
-TempDir* Storage::dir_ = nullptr;
-ServerProcess* Storage::server_ = nullptr;
 
 TEST_F(Storage, ConnectingTheStorageIsASeparateSignIn) {
     std::string email = fresh_email();

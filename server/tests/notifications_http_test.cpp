@@ -6,7 +6,7 @@
 
 #include "notifications_support.hpp"
 #include "support/kov_client.hpp"
-#include "support/server_process.hpp"
+#include "support/server_suite.hpp"
 
 using namespace kov::test;
 using namespace std::chrono_literals;
@@ -14,23 +14,13 @@ using nlohmann::json;
 
 namespace {
 
-class Notifications : public ::testing::Test {
+class Notifications : public ServerSuite {
 protected:
     static void SetUpTestSuite() {
         // A short keep-alive interval, so the test sees a comment without waiting 10 s.
         ::setenv("KOV_STREAM_KEEPALIVE_MS", "300", 1);
-        dir_ = new TempDir;
-        server_ = new ServerProcess(dir_->path() / "data");
+        start_server();
         ::unsetenv("KOV_STREAM_KEEPALIVE_MS");
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        delete dir_;
-    }
-    static KovClient client() { return KovClient(server_->port()); }
-    static Tokens fresh_user() {
-        static int counter = 0;
-        return client().storage_user("notify" + std::to_string(++counter) + "@example.com");
     }
     // Runs an analysis, which notifies its user with kind `ai_suggestion`.
     static void analyse(const Tokens& user, const std::string& text) {
@@ -38,16 +28,12 @@ protected:
                                     {{"noteId", "n1"}, {"title", "Заметка"}, {"text", text}, {"entities", json::array()}});
         ASSERT_EQ(result.status, 200) << result.body;
     }
-    static TempDir* dir_;
-    static ServerProcess* server_;
 };
-TempDir* Notifications::dir_ = nullptr;
-ServerProcess* Notifications::server_ = nullptr;
 
 }  // namespace
 
 TEST_F(Notifications, StorageConnectionIsNotifiedAndListsFilterByStatus) {
-    auto user = fresh_user();
+    auto user = fresh_user("notify");
     auto list = client().call("GET", "/notifications/notifications?status=unread&limit=50", user.access);
     ASSERT_EQ(list.status, 200) << list.body;
     ASSERT_EQ(list.json()["notifications"].size(), 1u);
@@ -80,8 +66,8 @@ TEST_F(Notifications, StorageConnectionIsNotifiedAndListsFilterByStatus) {
 }
 
 TEST_F(Notifications, RightsAndBadInput) {
-    auto owner = fresh_user();
-    auto other = fresh_user();
+    auto owner = fresh_user("notify");
+    auto other = fresh_user("notify");
     auto id = client().call("GET", "/notifications/notifications", owner.access).json()["notifications"][0]["id"].get<std::string>();
     struct Case {
         std::string method, target, token;
@@ -111,7 +97,7 @@ TEST_F(Notifications, ConnectingStorageNotifiesOpenStreamsOnce) {
     static int counter = 0;
     std::string email = "connect" + std::to_string(++counter) + "@example.com";
     auto user = client().register_user(email);
-    EventStream stream(server_->port(), user.access);
+    EventStream stream(port(), user.access);
     ASSERT_TRUE(stream.wait_for(": connected\n\n", 2s)) << stream.body();
 
     ASSERT_EQ(client().connect_storage(email).status, 303);
@@ -126,10 +112,10 @@ TEST_F(Notifications, ConnectingStorageNotifiesOpenStreamsOnce) {
 }
 
 TEST_F(Notifications, StreamDeliversOwnEventsLiveWithKeepAlive) {
-    auto anna = fresh_user();
-    auto boris = fresh_user();
-    EventStream annaStream(server_->port(), anna.access);
-    EventStream borisStream(server_->port(), boris.access);
+    auto anna = fresh_user("notify");
+    auto boris = fresh_user("notify");
+    EventStream annaStream(port(), anna.access);
+    EventStream borisStream(port(), boris.access);
     ASSERT_EQ(annaStream.status(), 200);
     EXPECT_NE(annaStream.head().find("content-type: text/event-stream"), std::string::npos);
     EXPECT_NE(annaStream.head().find("transfer-encoding: chunked"), std::string::npos);
@@ -160,7 +146,7 @@ TEST_F(Notifications, StreamDeliversOwnEventsLiveWithKeepAlive) {
 }
 
 TEST_F(Notifications, StreamNeedsAToken) {
-    EventStream anonymous(server_->port(), "");
+    EventStream anonymous(port(), "");
     EXPECT_EQ(anonymous.status(), 401);
     EXPECT_TRUE(anonymous.wait_for("unauthorized", 2s));
 }

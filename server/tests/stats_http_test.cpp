@@ -7,28 +7,15 @@
 #include "notifications_support.hpp"
 #include "stats/utc_day.hpp"
 #include "support/kov_client.hpp"
-#include "support/server_process.hpp"
+#include "support/server_suite.hpp"
 
 using namespace kov::test;
 using nlohmann::json;
 
 namespace {
 
-class Stats : public ::testing::Test {
+class Stats : public ServerSuite {
 protected:
-    static void SetUpTestSuite() {
-        dir_ = new TempDir;
-        server_ = new ServerProcess(dir_->path() / "data");
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        delete dir_;
-    }
-    static KovClient client() { return KovClient(server_->port()); }
-    static Tokens fresh_user() {
-        static int counter = 0;
-        return client().storage_user("stats" + std::to_string(++counter) + "@example.com");
-    }
     static int save(const Tokens& user, const std::string& id, const std::string& text, std::optional<int> version,
                     const json& mood = nullptr) {
         json body = {{"title", "Заголовок не считается"}, {"content", note_envelope({text}, mood)}};
@@ -43,17 +30,13 @@ protected:
                    std::chrono::system_clock::now().time_since_epoch())
             .count();
     }
-    static TempDir* dir_;
-    static ServerProcess* server_;
 };
-TempDir* Stats::dir_ = nullptr;
-ServerProcess* Stats::server_ = nullptr;
 
 }  // namespace
 
 TEST_F(Stats, SavesFeedTheReportOfTheirDay) {
-    auto user = fresh_user();
-    auto other = fresh_user();
+    auto user = fresh_user("stats");
+    auto other = fresh_user("stats");
     int v = save(user, "a", "один два три", std::nullopt);
     v = save(user, "a", "один два три четыре пять", v);  // +2
     save(user, "a", "один", v);                           // fewer words: +0
@@ -95,7 +78,7 @@ TEST_F(Stats, SavesFeedTheReportOfTheirDay) {
 }
 
 TEST_F(Stats, DefaultPeriodAndBadInput) {
-    auto user = fresh_user();
+    auto user = fresh_user("stats");
     auto plain = client().call("GET", "/stats/statistics", user.access);
     ASSERT_EQ(plain.status, 200) << plain.body;
     EXPECT_EQ(plain.json()["points"].size(), 30u);

@@ -36,6 +36,7 @@
 #include "crypto/encoding.hpp"
 #include "db/database.hpp"
 #include "load_client.hpp"
+#include "server_child.hpp"
 #include "stats/utc_day.hpp"
 #include "stats/writing_log.hpp"
 #include "storage/access.hpp"
@@ -133,45 +134,6 @@ std::size_t residentKilobytes(pid_t pid) {
     return 0;
 }
 
-// kov-server in a child process on a free loopback port.
-struct ServerChild {
-    pid_t pid = -1;
-    std::uint16_t port = 0;
-
-    explicit ServerChild(const fs::path& data) {
-        int out[2];
-        if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
-        pid = ::fork();
-        if (pid == 0) {
-            int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(out[1], 1);
-            ::dup2(null, 2);
-            ::execl(KOV_SERVER_BINARY, KOV_SERVER_BINARY, "--listen", "127.0.0.1:0", "--data-dir", data.c_str(),
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        std::string text;
-        while (text.find('\n') == std::string::npos) {
-            pollfd p{out[0], POLLIN, 0};
-            if (::poll(&p, 1, 60000) <= 0) break;
-            char buffer[256];
-            ssize_t n = ::read(out[0], buffer, sizeof buffer);
-            if (n <= 0) break;
-            text.append(buffer, static_cast<std::size_t>(n));
-        }
-        ::close(out[0]);
-        const std::string marker = "listening on http://127.0.0.1:";
-        auto at = text.find(marker);
-        if (at == std::string::npos) throw std::runtime_error("kov-server did not start");
-        port = static_cast<std::uint16_t>(std::stoi(text.substr(at + marker.size())));
-    }
-    ~ServerChild() {
-        ::kill(pid, SIGTERM);
-        ::waitpid(pid, nullptr, 0);
-    }
-};
-
 int openStream(std::uint16_t port, const std::string& token) {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -264,11 +226,11 @@ int main(int argc, char** argv) {
     double startupSeconds = 0;
     {
         auto started = std::chrono::steady_clock::now();
-        ServerChild server(data);
+        bench::ServerChild server(data);
         startupSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         auto post = [&](const std::string& target, auto body_of) {
             return [&, target, body_of](int worker) -> std::function<bool()> {
-                auto connection = std::make_shared<bench::Connection>(server.port);
+                auto connection = std::make_shared<bench::Connection>(server.port());
                 auto random = std::make_shared<std::mt19937>(worker);
                 return [connection, random, target, body_of, &seeded] {
                     std::string answer;
@@ -293,7 +255,7 @@ int main(int argc, char** argv) {
         std::string statsTarget = "/stats/statistics?from=" + stats::formatDay(today - std::chrono::days{kPeriodDays - 1}) +
                                   "&to=" + stats::formatDay(today);
         auto getStats = [&](int) -> std::function<bool()> {
-            auto connection = std::make_shared<bench::Connection>(server.port);
+            auto connection = std::make_shared<bench::Connection>(server.port());
             return [connection, statsTarget, &seeded] {
                 std::string answer;
                 return connection->request("GET", statsTarget, seeded.token, "", answer) == 200;
@@ -304,17 +266,17 @@ int main(int argc, char** argv) {
 
         // Streams: memory before and after opening them all, then one notification to all.
         std::this_thread::sleep_for(300ms);
-        idleKb = residentKilobytes(server.pid);
+        idleKb = residentKilobytes(server.pid());
         std::vector<int> fds;
-        for (std::size_t i = 0; i < streams; ++i) fds.push_back(openStream(server.port, seeded.token));
+        for (std::size_t i = 0; i < streams; ++i) fds.push_back(openStream(server.port(), seeded.token));
         auto opened = waitForAll(fds, ": connected\n\n", std::chrono::steady_clock::now(), 60s);
         std::size_t connected = static_cast<std::size_t>(std::count_if(opened.begin(), opened.end(), [](double t) { return t >= 0; }));
         std::this_thread::sleep_for(300ms);
-        streamsKb = residentKilobytes(server.pid);
+        streamsKb = residentKilobytes(server.pid());
         if (connected != streams) std::cerr << "only " << connected << " of " << streams << " streams opened\n";
 
         auto start = std::chrono::steady_clock::now();
-        bench::Connection trigger(server.port);
+        bench::Connection trigger(server.port());
         std::string answer;
         analyseStatus = static_cast<std::size_t>(trigger.request(
             "POST", "/ai/analyze", seeded.token,

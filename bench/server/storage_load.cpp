@@ -26,6 +26,7 @@
 #include "db/database.hpp"
 #include "http/url.hpp"
 #include "load_client.hpp"
+#include "server_child.hpp"
 #include "storage/access.hpp"
 #include "storage/local_backend.hpp"
 #include "storage/note_events.hpp"
@@ -76,44 +77,6 @@ Seeded seed(const fs::path& data, std::uint32_t count) {
     return {user, tokens.issue(user, now.count()), seconds};
 }
 
-struct ServerChild {
-    pid_t pid = -1;
-    std::uint16_t port = 0;
-
-    explicit ServerChild(const fs::path& data) {
-        int out[2];
-        if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
-        pid = ::fork();
-        if (pid == 0) {
-            int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(out[1], 1);
-            ::dup2(null, 2);
-            ::execl(KOV_SERVER_BINARY, KOV_SERVER_BINARY, "--listen", "127.0.0.1:0", "--data-dir", data.c_str(),
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        std::string text;
-        const std::string marker = "listening on http://127.0.0.1:";
-        while (text.find('\n') == std::string::npos) {
-            pollfd p{out[0], POLLIN, 0};
-            if (::poll(&p, 1, 20000) <= 0) break;
-            char buffer[256];
-            ssize_t n = ::read(out[0], buffer, sizeof buffer);
-            if (n <= 0) break;
-            text.append(buffer, static_cast<size_t>(n));
-        }
-        ::close(out[0]);
-        size_t at = text.find(marker);
-        if (at == std::string::npos) throw std::runtime_error("kov-server did not start");
-        port = static_cast<std::uint16_t>(std::stoi(text.substr(at + marker.size())));
-    }
-    ~ServerChild() {
-        ::kill(pid, SIGTERM);
-        ::waitpid(pid, nullptr, 0);
-    }
-};
-
 std::string row(const bench::LoadResult& r) {
     char line[256];
     std::snprintf(line, sizeof line, "| %s | %zu | %.0f | %.2f | %.2f | %zu |", r.name.c_str(), r.requests,
@@ -144,10 +107,10 @@ int main(int argc, char** argv) {
     std::vector<bench::LoadResult> results;
     std::size_t search_hits = 0;
     {
-        ServerChild server(data);
+        bench::ServerChild server(data);
         auto get = [&](auto target_of) {
             return [&, target_of](int worker) -> std::function<bool()> {
-                auto connection = std::make_shared<bench::Connection>(server.port);
+                auto connection = std::make_shared<bench::Connection>(server.port());
                 auto random = std::make_shared<std::mt19937>(worker);
                 return [connection, random, target_of, &seeded] {
                     std::string answer;
@@ -161,7 +124,7 @@ int main(int argc, char** argv) {
                                               return "/api/notes/note-" + std::to_string(random() % count);
                                           })));
         results.push_back(bench::run_load("save one note", workers, duration, cap, [&](int worker) -> std::function<bool()> {
-            auto connection = std::make_shared<bench::Connection>(server.port);
+            auto connection = std::make_shared<bench::Connection>(server.port());
             auto version = std::make_shared<int>(0);
             std::string id = "bench-save-" + std::to_string(worker);
             return [connection, version, id, &seeded] {

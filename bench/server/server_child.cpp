@@ -1,0 +1,53 @@
+#include "server_child.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace kov::bench {
+
+ServerChild::ServerChild(const std::filesystem::path& data) {
+    int out[2];
+    if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
+    pid_ = ::fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+        int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(out[1], 1);
+        ::dup2(null, 2);
+        ::execl(KOV_SERVER_BINARY, KOV_SERVER_BINARY, "--listen", "127.0.0.1:0", "--data-dir", data.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string text;
+    while (text.find('\n') == std::string::npos) {
+        pollfd p{out[0], POLLIN, 0};
+        if (::poll(&p, 1, 60000) <= 0) break;
+        char buffer[256];
+        ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    const std::string marker = "listening on http://127.0.0.1:";
+    auto at = text.find(marker);
+    if (at == std::string::npos) {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+        throw std::runtime_error("kov-server did not start");
+    }
+    port_ = static_cast<std::uint16_t>(std::stoi(text.substr(at + marker.size())));
+}
+
+ServerChild::~ServerChild() {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+}
+
+}  // namespace kov::bench

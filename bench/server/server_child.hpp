@@ -1,0 +1,29 @@
+// kov-server in a child process on a free loopback port, for the load
+// benchmarks; stopped with SIGTERM when the object goes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+
+namespace kov::bench {
+
+class ServerChild {
+public:
+    // Starts the server on `data` and waits (at most a minute) for its
+    // "listening" line; throws when it does not come.
+    explicit ServerChild(const std::filesystem::path& data);
+    ~ServerChild();
+    ServerChild(const ServerChild&) = delete;
+    ServerChild& operator=(const ServerChild&) = delete;
+
+    pid_t pid() const { return pid_; }
+    std::uint16_t port() const { return port_; }
+
+private:
+    pid_t pid_ = -1;
+    std::uint16_t port_ = 0;
+};
+
+}  // namespace kov::bench

@@ -1,24 +1,11 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, inject, test } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { collectPageErrors, launchBrowser } from './support/browser';
+import { beforeEach, describe, expect, test } from 'vitest';
+import type { Page } from 'playwright-core';
+import { useEditorHarness } from './support/editor-harness';
 import { block, caret, documentOf, load, pointAt, state, type HarnessState } from './harness/editor-fixtures';
 import type { Annotation } from '../core/model/types';
 
-let browser: Browser;
 let page: Page;
-let errors: string[];
-
-beforeAll(async () => {
-  browser = await launchBrowser();
-  page = await browser.newPage();
-  errors = collectPageErrors(page);
-  await page.goto(`${inject('harnessOrigin')}/e2e/harness/editor.html`);
-  await page.waitForFunction(() => 'harness' in window);
-});
-afterAll(async () => {
-  await browser?.close();
-  expect(errors).toEqual([]);
-});
+useEditorHarness((opened) => (page = opened));
 
 const previewCount = () => page.locator('.kov-hl-preview').count();
 

@@ -1,33 +1,10 @@
-import { afterAll, beforeAll, describe, expect, inject, test } from 'vitest';
-import type { Browser, BrowserContext, CDPSession, Page } from 'playwright-core';
-import { collectPageErrors, launchBrowser } from './support/browser';
+import { beforeAll, describe, expect, test } from 'vitest';
+import type { CDPSession, Page } from 'playwright-core';
+import { expectCaret, useEditorHarness } from './support/editor-harness';
 import { block, caret, clickAt, documentOf, load, state, texts, type HarnessState } from './harness/editor-fixtures';
 
-let browser: Browser;
-let context: BrowserContext;
 let page: Page;
-let errors: string[];
-
-beforeAll(async () => {
-  browser = await launchBrowser();
-  context = await browser.newContext();
-  const origin = inject('harnessOrigin');
-  await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin });
-  page = await context.newPage();
-  errors = collectPageErrors(page);
-  await page.goto(`${origin}/e2e/harness/editor.html`);
-  await page.waitForFunction(() => 'harness' in window);
-});
-afterAll(async () => {
-  await browser?.close();
-  expect(errors).toEqual([]);
-});
-
-/** The Editor's selection and the page's caret are both a caret at that position. */
-function expectCaret(s: HarnessState, blockId: string, offset: number) {
-  expect(s.selection).toEqual(caret(blockId, offset));
-  expect(s.page).toEqual({ anchor: { blockId, offset }, head: { blockId, offset } });
-}
+useEditorHarness((opened) => (page = opened), { clipboard: true });
 
 /** The Editor's selection and the page's selection both run from anchor to head. */
 function expectRange(s: HarnessState, anchor: [string, number], head: [string, number]) {
@@ -291,7 +268,7 @@ describe('input types the page would otherwise apply itself', () => {
 describe('composition', () => {
   let cdp: CDPSession;
   beforeAll(async () => {
-    cdp = await context.newCDPSession(page);
+    cdp = await page.context().newCDPSession(page);
   });
 
   async function compose(steps: string[], commit: string) {

@@ -1,28 +1,10 @@
-import { afterAll, beforeAll, describe, expect, inject, test } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { collectPageErrors, launchBrowser } from './support/browser';
-import { block, caret, documentOf, load, state, texts, type HarnessState } from './harness/editor-fixtures';
+import { describe, expect, test } from 'vitest';
+import type { Page } from 'playwright-core';
+import { expectCaret, useEditorHarness } from './support/editor-harness';
+import { block, caret, documentOf, load, state, texts } from './harness/editor-fixtures';
 
-let browser: Browser;
 let page: Page;
-let errors: string[];
-
-beforeAll(async () => {
-  browser = await launchBrowser();
-  page = await browser.newPage();
-  errors = collectPageErrors(page);
-  await page.goto(`${inject('harnessOrigin')}/e2e/harness/editor.html`);
-  await page.waitForFunction(() => 'harness' in window);
-});
-afterAll(async () => {
-  await browser?.close();
-  expect(errors).toEqual([]);
-});
-
-function expectCaret(s: HarnessState, blockId: string, offset: number) {
-  expect(s.selection).toEqual({ anchor: { blockId, offset }, head: { blockId, offset }, isCollapsed: true });
-  expect(s.page).toEqual({ anchor: { blockId, offset }, head: { blockId, offset } });
-}
+useEditorHarness((opened) => (page = opened));
 
 // The harness search answers "Plugin System", "Planning" and "Diary", filtered by the query.
 describe('"[[" note links', () => {

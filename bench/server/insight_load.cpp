@@ -189,13 +189,6 @@ double percentile(std::vector<double> values, double q) {
     return values.empty() ? 0 : values[static_cast<std::size_t>(q * static_cast<double>(values.size() - 1))];
 }
 
-std::string row(const bench::LoadResult& r) {
-    char line[256];
-    std::snprintf(line, sizeof line, "| %s | %zu | %.0f | %.2f | %.2f | %zu |", r.name.c_str(), r.requests,
-                  r.per_second(), r.p50_ms, r.p99_ms, r.failures);
-    return line;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -303,7 +296,7 @@ int main(int argc, char** argv) {
     std::snprintf(line, sizeof line, "Similarity quality on the labelled set: %d of %d notes (%.0f%%) have a best match of their own topic.\n\n",
                   same, labelled, 100.0 * same / labelled);
     table << line << "| request | count | req/s | p50 ms | p99 ms | failed |\n|---|---|---|---|---|---|\n";
-    for (const auto& result : results) table << row(result) << "\n";
+    for (const auto& result : results) table << bench::table_row(result) << "\n";
     std::snprintf(line, sizeof line,
                   "\n%zu streams of one user: server RSS %.1f MiB idle, %.1f MiB with the streams open: %.1f KiB per "
                   "stream. One notification (POST /ai/analyze, answered %zu in %.1f ms) reached %zu streams: p50 %.1f ms, "

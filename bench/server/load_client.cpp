@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -106,6 +107,13 @@ LoadResult run_local(const std::string& name, std::chrono::milliseconds duration
             return true;
         };
     });
+}
+
+std::string table_row(const LoadResult& result) {
+    char line[256];
+    std::snprintf(line, sizeof line, "| %s | %zu | %.0f | %.2f | %.2f | %zu |", result.name.c_str(), result.requests,
+                  result.per_second(), result.p50_ms, result.p99_ms, result.failures);
+    return line;
 }
 
 }  // namespace kov::bench

@@ -35,6 +35,10 @@ struct LoadResult {
     double per_second() const { return seconds > 0 ? requests / seconds : 0; }
 };
 
+// One row of the Markdown table the benchmarks print: name, count, req/s,
+// p50 ms, p99 ms, failures.
+std::string table_row(const LoadResult& result);
+
 // Runs `step` (one request; returns true when it succeeded) from `workers`
 // threads until `duration` has passed or `max_requests` were made.
 LoadResult run_load(const std::string& name, int workers, std::chrono::milliseconds duration,

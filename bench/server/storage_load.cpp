@@ -77,13 +77,6 @@ Seeded seed(const fs::path& data, std::uint32_t count) {
     return {user, tokens.issue(user, now.count()), seconds};
 }
 
-std::string row(const bench::LoadResult& r) {
-    char line[256];
-    std::snprintf(line, sizeof line, "| %s | %zu | %.0f | %.2f | %.2f | %zu |", r.name.c_str(), r.requests,
-                  r.per_second(), r.p50_ms, r.p99_ms, r.failures);
-    return line;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -173,7 +166,7 @@ int main(int argc, char** argv) {
           << " keep-alive connections, " << duration.count() / 1000 << " s per row; search \"" << bench::sample_search()
           << "\" matches " << search_hits << " notes. Seeding took " << static_cast<int>(seeded.seconds) << " s.\n\n"
           << "| request | count | req/s | p50 ms | p99 ms | failed |\n|---|---|---|---|---|---|\n";
-    for (const auto& result : results) table << row(result) << "\n";
+    for (const auto& result : results) table << bench::table_row(result) << "\n";
     std::cout << table.str();
     fs::create_directories(output, ec);
     std::ofstream(output / "server-storage.md") << table.str();

@@ -161,12 +161,12 @@ export class Schema {
     return this.annotations.has(type);
   }
 
-  /** True when the spec of `byMarkType` lists `markType` among its `excludes`. */
+  /** True when the registered mark type `byMarkType` lists `markType` among its `excludes`. */
   isMarkExcluded(markType: string, byMarkType: string): boolean {
     return this.marks.get(byMarkType)?.excludes?.includes(markType) ?? false;
   }
 
-  /** The spec's `inclusive`; true when absent or the type is unknown. */
+  /** Whether the registered mark type is `inclusive`; true when absent or the type is unknown. */
   isMarkInclusive(markType: string): boolean {
     return this.marks.get(markType)?.inclusive ?? true;
   }

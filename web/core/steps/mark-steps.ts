@@ -1,5 +1,5 @@
 import { addMarkToRuns, copyMark, removeMarkFromRuns } from '../model/runs';
-import type { Mark, NoteDocument } from '../model/types';
+import type { Mark, NoteDocument, TextRun } from '../model/types';
 import { identityMapping, type Step, type StepMapping, type StepResult } from './Step';
 import { blockAt, changeBlockAt, requirePath } from './tree';
 
@@ -7,6 +7,13 @@ function mapSpan(mapping: StepMapping, blockId: string, from: number, to: number
   const start = mapping.map({ blockId, offset: from }, 'right').offset;
   const end = mapping.map({ blockId, offset: to }, 'left').offset;
   return [start, Math.max(start, end)];
+}
+
+/** Replaces the text runs of block `blockId` with `change` of them; no position moves. */
+function changeRuns(doc: NoteDocument, blockId: string, change: (runs: readonly TextRun[]) => TextRun[]): StepResult {
+  const path = requirePath(doc, blockId);
+  const content = change(blockAt(doc, path).content);
+  return { doc: changeBlockAt(doc, path, (b) => ({ ...b, content })), mapping: identityMapping };
 }
 
 /** Adds `mark` to the text between `from` and `to`; runs that already have a mark of its type keep theirs. */
@@ -24,10 +31,7 @@ export class AddMarkStep implements Step {
   }
 
   apply(doc: NoteDocument): StepResult {
-    const path = requirePath(doc, this.blockId);
-    const block = blockAt(doc, path);
-    const content = addMarkToRuns(block.content, this.from, this.to, this.mark);
-    return { doc: changeBlockAt(doc, path, (b) => ({ ...b, content })), mapping: identityMapping };
+    return changeRuns(doc, this.blockId, (runs) => addMarkToRuns(runs, this.from, this.to, this.mark));
   }
 
   invert(_doc?: NoteDocument): Step {
@@ -55,10 +59,7 @@ export class RemoveMarkStep implements Step {
   }
 
   apply(doc: NoteDocument): StepResult {
-    const path = requirePath(doc, this.blockId);
-    const block = blockAt(doc, path);
-    const content = removeMarkFromRuns(block.content, this.from, this.to, this.markType);
-    return { doc: changeBlockAt(doc, path, (b) => ({ ...b, content })), mapping: identityMapping };
+    return changeRuns(doc, this.blockId, (runs) => removeMarkFromRuns(runs, this.from, this.to, this.markType));
   }
 
   invert(_doc?: NoteDocument): Step {

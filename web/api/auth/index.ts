@@ -12,4 +12,3 @@ export * from './merge-settings';
 export * from './settings-sync';
 export * from './auth-queries';
 export * from './use-auth-state';
-export * from './auth-controller';

@@ -3,5 +3,3 @@ export * from './event-stream';
 export * from './stream-loop';
 export * from './notifications-client';
 export * from './notification-list';
-export * from './NotificationsProvider';
-export * from './NotificationToast';

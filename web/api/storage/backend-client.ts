@@ -1,5 +1,5 @@
-import { normaliseEntityCategories, normaliseMoodActivityList, readCreatedMoodActivity } from '../../features/records';
-import type { Entity, EntityCategory, MoodActivity, MoodActivityKind } from '../../features/records';
+import { normaliseEntityCategories, normaliseMoodActivityList, readCreatedMoodActivity } from '../../lib/records';
+import type { Entity, EntityCategory, MoodActivity, MoodActivityKind } from '../../lib/records';
 import { authorizedFetch } from '../auth/page-session';
 import { BackendClientError, errorFactory } from '../transport/errors';
 import { fetchJson, isRecord, type Fetcher } from '../transport/fetch-json';

@@ -1,5 +1,5 @@
 import { createBlock, createDocument, validateDocumentShape, type NoteDocument } from '../../core';
-import { normaliseEntities, normaliseMood, type Entity, type MoodEntry } from '../../features/records';
+import { normaliseEntities, normaliseMood, type Entity, type MoodEntry } from '../../lib/records';
 import { isRecord } from '../transport/fetch-json';
 import type { Note } from './wire';
 

@@ -1,6 +1,6 @@
 import { infiniteQueryOptions, mutationOptions, queryOptions, type QueryClient } from '@tanstack/react-query';
-import { sortEntities, sortEntityCategories, sortMoodActivities } from '../../features/records';
-import type { Entity, EntityCategory, MoodActivity, MoodActivityKind } from '../../features/records';
+import { sortEntities, sortEntityCategories, sortMoodActivities } from '../../lib/records';
+import type { Entity, EntityCategory, MoodActivity, MoodActivityKind } from '../../lib/records';
 import { QueryKeys } from '../transport/query-keys';
 import { BackendClient } from './backend-client';
 import type { Note, NoteInput, NotesPage } from './wire';

@@ -1,4 +1,4 @@
-import type { Entity, EntityCategory, MoodActivity, MoodActivityKind, MoodEntry } from '../../features/records';
+import type { Entity, EntityCategory, MoodActivity, MoodActivityKind, MoodEntry } from '../../lib/records';
 
 /** One stored note as the storage service sends it. */
 export interface Note {

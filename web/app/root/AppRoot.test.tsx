@@ -1,7 +1,8 @@
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { AuthController, authStore, type AuthUser } from '../../api';
+import { authStore, type AuthUser } from '../../api';
+import { AuthController } from '../session';
 import { fakeAccessToken, installFakeFetch, json } from '../../api/test-support/fakes';
 import { AppRoot } from './AppRoot';
 import { TOUCH_CLASS } from './touchClass';

@@ -1,5 +1,6 @@
 import { useState } from 'react';
-import { NotificationToast, NotificationsProvider, useAuthController } from '../../api';
+import { NotificationToast, NotificationsProvider } from '../notifications';
+import { useAuthController } from '../session';
 import { SignInScreen } from '../sign-in';
 import { AppFrame } from './AppFrame';
 import { ChromeProvider, useTouchLayout } from './chrome';

@@ -1,6 +1,6 @@
 import { useIsFetching, useQueryClient } from '@tanstack/react-query';
 import { QueryKeys } from '../../api';
-import { BrandMark, LoadingOrbit, Skeleton } from '../shared';
+import { BrandMark, LoadingOrbit, Skeleton } from '../../ui';
 import { Button } from '../../editor-ui/controls';
 
 export interface LoadingScreenProps {

@@ -1,7 +1,8 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { QueryClientProvider } from '@tanstack/react-query';
-import { AuthController, createQueryClient } from '../../api';
+import { createQueryClient } from '../../api';
+import { AuthController } from '../session';
 import { AppRoot } from './AppRoot';
 import '../../styles/index.css';
 

@@ -1,20 +1,2 @@
-export { cx } from './classNames';
-export { userInitials, type NamedUser } from './userInitials';
-export { keyboardInset, useKeyboardInset } from './keyboardInset';
-export { LoadingOrbit, type LoadingOrbitProps, type LoadingOrbitSize } from './LoadingOrbit';
-export { Skeleton } from './Skeleton';
-export { Badge, type BadgeProps, type BadgeVariant } from './Badge';
-export { BrandMark, BrandLockup, type BrandMarkProps, type BrandLockupProps } from './BrandMark';
-export {
-  ModalSheet,
-  TOUCH_BACKDROP_STYLE,
-  DESKTOP_BACKDROP_STYLE,
-  type ModalSheetProps,
-} from './ModalSheet';
-export {
-  SheetDragTracker,
-  SHEET_CLOSE_DISTANCE,
-  SHEET_FLICK_DISTANCE,
-  SHEET_FLICK_VELOCITY,
-  SHEET_SNAP_MS,
-} from './sheetDrag';
+// The shared interface pieces live in web/ui, below every layer that draws them.
+export * from '../../ui';

@@ -1,4 +1,4 @@
-import { BrandLockup } from '../shared';
+import { BrandLockup } from '../../ui';
 
 const TAGS = [
   { text: '#идея', className: 'bg-[#2f8f831a] text-[#23736a] ring-[#2f8f8333]' },

@@ -1,5 +1,5 @@
 import type { AuthProvider } from '../../api';
-import { cx } from '../shared';
+import { cx } from '../../ui';
 import { ProviderIcon } from './ProviderIcon';
 import { providerPresentation } from './providerPresentation';
 

@@ -1,6 +1,6 @@
-import { useAuthController } from '../../api';
+import { useAuthController } from '../session';
 import { Button } from '../../editor-ui/controls';
-import { LoadingOrbit, Skeleton } from '../shared';
+import { LoadingOrbit, Skeleton } from '../../ui';
 import { LandingSection } from './LandingSection';
 import { ProviderButton } from './ProviderButton';
 import { useProviderList, type ProviderListState } from './useProviderList';

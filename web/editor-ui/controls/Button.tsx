@@ -1,5 +1,5 @@
 import { forwardRef, type ButtonHTMLAttributes } from 'react';
-import { cx } from '../../app/shared/classNames';
+import { cx } from '../../ui/classNames';
 
 export type ButtonVariant = 'default' | 'ghost' | 'outline';
 export type ButtonSize = 'sm' | 'md' | 'icon';

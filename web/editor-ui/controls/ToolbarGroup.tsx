@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import { cx } from '../../app/shared/classNames';
+import { cx } from '../../ui/classNames';
 
 export interface ToolbarGroupProps {
   readonly children?: ReactNode;

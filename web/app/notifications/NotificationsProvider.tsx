@@ -1,8 +1,14 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
-import { FIRST_LOAD_LIMIT, notificationsClient, type NotificationsClient } from './notifications-client';
-import { latestDelivered, mergeNotifications, upsertNotification } from './notification-list';
-import { runStreamLoop } from './stream-loop';
-import type { Notification } from './types';
+import {
+  FIRST_LOAD_LIMIT,
+  latestDelivered,
+  mergeNotifications,
+  notificationsClient,
+  runStreamLoop,
+  upsertNotification,
+  type Notification,
+  type NotificationsClient,
+} from '../../api/notifications';
 
 /** What views read of the notifications and what they can do with one. */
 export interface NotificationsContextValue {

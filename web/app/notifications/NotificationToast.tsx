@@ -1,5 +1,5 @@
 import { useEffect } from 'react';
-import { toastNotification } from './notification-list';
+import { toastNotification } from '../../api/notifications';
 import { useNotifications } from './NotificationsProvider';
 
 /**

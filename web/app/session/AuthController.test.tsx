@@ -1,11 +1,10 @@
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { act, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { QueryKeys } from '../transport/query-keys';
-import { fakeAccessToken, installFakeFetch, json } from '../test-support/fakes';
-import { AuthController, useAuthController } from './auth-controller';
-import { StorageKeys } from './browser-storage';
-import { authStore } from './page-session';
+import { QueryKeys } from '../../api/transport';
+import { fakeAccessToken, installFakeFetch, json } from '../../api/test-support/fakes';
+import { AuthController, useAuthController } from './AuthController';
+import { StorageKeys, authStore } from '../../api/auth';
 
 const USER = { id: 'u1', email: 'a@b.c', settings: {} };
 

@@ -1,12 +1,16 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, type ReactNode } from 'react';
 import { useMutation, useQueryClient } from '@tanstack/react-query';
-import { AuthClientError } from '../transport/errors';
-import { authClient } from './auth-client';
-import { endLocalSession, logoutMutation, useProfileQuery } from './auth-queries';
-import type { AuthStatus } from './auth-store';
-import type { AuthUser } from './auth-user';
-import { authStore } from './page-session';
-import { useAuthState } from './use-auth-state';
+import {
+  authClient,
+  authStore,
+  endLocalSession,
+  logoutMutation,
+  useAuthState,
+  useProfileQuery,
+  type AuthStatus,
+  type AuthUser,
+} from '../../api/auth';
+import { AuthClientError } from '../../api/transport';
 
 /** What views read of the session and the two things they can do with it. */
 export interface AuthControllerValue {

@@ -1,2 +1,3 @@
 export * from './entities';
 export * from './mood';
+export * from './plural';

@@ -9,6 +9,7 @@ import {
   sortEntityCategories,
   type Entity,
 } from './entities';
+import { pluralRu } from './plural';
 import { moodLabelForValue, nearestMoodLevel, normaliseMood, normaliseMoodActivities, normaliseMoodActivityList, sortMoodActivities } from './mood';
 
 const book = (id: string, name: string, categoryId?: string): Entity => ({ id, name, type: 'book', ...(categoryId ? { categoryId } : {}) });
@@ -125,5 +126,15 @@ describe('mood', () => {
       { label: 'Ёга', source: 'custom', kind: 'current', usageCount: 3 },
     ]);
     expect(sorted.map((a) => `${a.kind}:${a.label}`)).toEqual(['current:Ёга', 'current:Бег', 'current:Работа', 'planned:Работа']);
+  });
+});
+
+describe('pluralRu', () => {
+  test.each([
+    [1, 'заметка'], [21, 'заметка'], [101, 'заметка'],
+    [2, 'заметки'], [4, 'заметки'], [22, 'заметки'], [104, 'заметки'],
+    [0, 'заметок'], [5, 'заметок'], [11, 'заметок'], [12, 'заметок'], [14, 'заметок'], [111, 'заметок'], [112, 'заметок'],
+  ])('%i → %s', (count, form) => {
+    expect(pluralRu(count, 'заметка', 'заметки', 'заметок')).toBe(form);
   });
 });

@@ -32,7 +32,8 @@ async function freePort(): Promise<number> {
 
 async function startGateway(dataDir: string): Promise<{ origin: string; child: ChildProcess } | null> {
   const binary = path.join(repoRoot, 'build/bin/kov-server');
-  const frontEnd = path.join(repoRoot, 'build/web-e2e');
+  // KOV_E2E_WEB_ROOT serves another build of the front end (one per concurrent run).
+  const frontEnd = process.env.KOV_E2E_WEB_ROOT ?? path.join(repoRoot, 'build/web-e2e');
   if (!existsSync(binary)) return null;
   // The gateway listens on a loopback address other than 127.0.0.1, so the page
   // (built without a service origin) reaches every service on its own origin,

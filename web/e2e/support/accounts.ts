@@ -1,0 +1,45 @@
+import type { BrowserContext, Page } from 'playwright-core';
+
+/** The password every test account is registered with. */
+export const TEST_PASSWORD = 'quiet-thought-42';
+
+/** A fresh address for a new account. */
+export function freshEmail(prefix = 'reader'): string {
+  return `${prefix}-${Date.now()}-${Math.random().toString(36).slice(2, 7)}@example.com`;
+}
+
+/**
+ * Registers a new account as a new user does: "Продолжить с Kov" on the
+ * sign-in screen, the local provider's form, back into the application frame.
+ */
+export async function registerInApp(page: Page, gateway: string, email = freshEmail()): Promise<string> {
+  await page.goto(`${gateway}/`);
+  await page.getByRole('button', { name: /Продолжить с Kov/ }).click();
+  await page.waitForURL(/\/auth\/kov\/start\?/);
+  await page.locator('input[name="email"]').fill(email);
+  await page.locator('input[name="password"]').fill(TEST_PASSWORD);
+  await page.locator('button[name="mode"][value="register"]').click();
+  await page.locator('[data-app-frame]').waitFor();
+  return email;
+}
+
+/**
+ * Connects the signed-in user's storage through kov-server's connect page in
+ * this browser page (the same page a user reaches from the workspace) and
+ * comes back to the application.
+ */
+export async function connectStorageInBrowser(page: Page, gateway: string, email: string): Promise<void> {
+  await page.goto(`${gateway}/api/auth/yandex/start`);
+  await page.locator('input[name="email"]').fill(email);
+  await page.locator('input[name="password"]').fill(TEST_PASSWORD);
+  await Promise.all([page.waitForURL((url) => !url.pathname.startsWith('/api/')), page.locator('form button[type="submit"]').first().click()]);
+  await page.locator('[data-app-frame]').waitFor();
+}
+
+/** A new account, signed in and with its storage connected, in a fresh page of the context. */
+export async function signedInWithStorage(context: BrowserContext, gateway: string): Promise<{ page: Page; email: string }> {
+  const page = await context.newPage();
+  const email = await registerInApp(page, gateway);
+  await connectStorageInBrowser(page, gateway, email);
+  return { page, email };
+}

@@ -8,27 +8,29 @@ namespace {
 
 const std::vector<std::string>& russian_words() {
     static const std::vector<std::string> words{
-        "сегодня", "утром", "писал", "заметки", "проект", "встреча", "команда", "книга", "читал", "думал",
-        "вечером", "прогулка", "парк", "погода", "дождь", "солнце", "работа", "задача", "план", "неделя",
-        "отдых", "семья", "друзья", "разговор", "идея", "решение", "вопрос", "ответ", "музыка", "кино",
-        "спорт", "бег", "тренировка", "усталость", "радость", "тревога", "спокойствие", "город", "дорога", "поезд",
-        "кофе", "чай", "завтрак", "обед", "ужин", "письмо", "звонок", "отчёт", "дедлайн", "релиз",
-        "ошибка", "исправил", "тесты", "сервер", "заметка", "дневник", "мысли", "цель", "привычка", "сон",
-        "медитация", "учёба", "курс", "лекция", "статья", "черновик", "редактор", "текст", "страница", "глава",
-        "море", "горы", "лес", "река", "зима", "весна", "лето", "осень", "праздник", "подарок"};
+        "сегодня",     "утром",   "писал",    "заметки",  "проект",   "встреча",    "команда",   "книга",   "читал",
+        "думал",       "вечером", "прогулка", "парк",     "погода",   "дождь",      "солнце",    "работа",  "задача",
+        "план",        "неделя",  "отдых",    "семья",    "друзья",   "разговор",   "идея",      "решение", "вопрос",
+        "ответ",       "музыка",  "кино",     "спорт",    "бег",      "тренировка", "усталость", "радость", "тревога",
+        "спокойствие", "город",   "дорога",   "поезд",    "кофе",     "чай",        "завтрак",   "обед",    "ужин",
+        "письмо",      "звонок",  "отчёт",    "дедлайн",  "релиз",    "ошибка",     "исправил",  "тесты",   "сервер",
+        "заметка",     "дневник", "мысли",    "цель",     "привычка", "сон",        "медитация", "учёба",   "курс",
+        "лекция",      "статья",  "черновик", "редактор", "текст",    "страница",   "глава",     "море",    "горы",
+        "лес",         "река",    "зима",     "весна",    "лето",     "осень",      "праздник",  "подарок"};
     return words;
 }
 
 const std::vector<std::string>& english_words() {
     static const std::vector<std::string> words{
-        "today", "morning", "wrote", "notes", "project", "meeting", "team", "book", "reading", "thinking",
-        "evening", "walk", "park", "weather", "rain", "sunny", "work", "task", "plan", "week",
-        "rest", "family", "friends", "conversation", "idea", "decision", "question", "answer", "music", "movie",
-        "sport", "running", "training", "tired", "joy", "anxiety", "calm", "city", "road", "train",
-        "coffee", "tea", "breakfast", "lunch", "dinner", "letter", "call", "report", "deadline", "release",
-        "bug", "fixed", "tests", "server", "note", "journal", "thoughts", "goal", "habit", "sleep",
-        "meditation", "study", "course", "lecture", "article", "draft", "editor", "text", "page", "chapter",
-        "sea", "mountains", "forest", "river", "winter", "spring", "summer", "autumn", "holiday", "gift"};
+        "today",    "morning", "wrote",    "notes",    "project", "meeting",      "team",       "book",     "reading",
+        "thinking", "evening", "walk",     "park",     "weather", "rain",         "sunny",      "work",     "task",
+        "plan",     "week",    "rest",     "family",   "friends", "conversation", "idea",       "decision", "question",
+        "answer",   "music",   "movie",    "sport",    "running", "training",     "tired",      "joy",      "anxiety",
+        "calm",     "city",    "road",     "train",    "coffee",  "tea",          "breakfast",  "lunch",    "dinner",
+        "letter",   "call",    "report",   "deadline", "release", "bug",          "fixed",      "tests",    "server",
+        "note",     "journal", "thoughts", "goal",     "habit",   "sleep",        "meditation", "study",    "course",
+        "lecture",  "article", "draft",    "editor",   "text",    "page",         "chapter",    "sea",      "mountains",
+        "forest",   "river",   "winter",   "spring",   "summer",  "autumn",       "holiday",    "gift"};
     return words;
 }
 
@@ -72,13 +74,11 @@ CorpusNote corpus_note(std::uint32_t index) {
                           {"annotations", nlohmann::json::array()}});
     }
     std::string id = "note-" + std::to_string(index);
-    nlohmann::json envelope = {{"format", "kov.document"},
-                               {"version", 1},
-                               {"document",
-                                {{"id", id},
-                                 {"version", 1},
-                                 {"blocks", blocks},
-                                 {"crossBlockAnnotations", nlohmann::json::array()}}}};
+    nlohmann::json envelope = {
+        {"format", "kov.document"},
+        {"version", 1},
+        {"document",
+         {{"id", id}, {"version", 1}, {"blocks", blocks}, {"crossBlockAnnotations", nlohmann::json::array()}}}};
     return {id, title, envelope.dump(2)};
 }
 

@@ -21,10 +21,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <map>
 #include <random>
-#include <iomanip>
 #include <sstream>
 #include <thread>
 
@@ -32,12 +32,13 @@
 #include "app/modules.hpp"
 #include "auth/accounts.hpp"
 #include "auth/tokens.hpp"
+#include "common/utc_time.hpp"
 #include "corpus.hpp"
 #include "crypto/encoding.hpp"
 #include "db/database.hpp"
 #include "load_client.hpp"
+#include "notifications/notifier.hpp"
 #include "server_child.hpp"
-#include "stats/utc_day.hpp"
 #include "stats/writing_log.hpp"
 #include "storage/access.hpp"
 #include "storage/local_backend.hpp"
@@ -54,7 +55,7 @@ namespace {
 constexpr int kPeriodDays = 90;
 
 // The share of labelled notes whose best match (itself left out) has their topic.
-std::pair<int, int> labelledSetQuality(const fs::path& fixture) {
+std::pair<int, int> labelled_set_quality(const fs::path& fixture) {
     std::ifstream file(fixture);
     auto notes = nlohmann::json::parse(file)["notes"];
     ai::SimilarityIndex index;
@@ -62,13 +63,13 @@ std::pair<int, int> labelledSetQuality(const fs::path& fixture) {
     for (const auto& note : notes) {
         topics[note["id"]] = note["topic"];
         index.put({note["id"], note["title"], "",
-                   ai::countStems(ai::contentTerms(note["title"].get<std::string>() + "\n" +
-                                                   note["text"].get<std::string>()))});
+                   ai::count_stems(
+                       ai::content_terms(note["title"].get<std::string>() + "\n" + note["text"].get<std::string>()))});
     }
     int same = 0;
     for (const auto& note : notes) {
-        auto best = index.similar(ai::countStems(ai::contentTerms(note["text"].get<std::string>())), note["id"], 1);
-        if (!best.empty() && topics[best[0].noteId] == note["topic"]) ++same;
+        auto best = index.similar(ai::count_stems(ai::content_terms(note["text"].get<std::string>())), note["id"], 1);
+        if (!best.empty() && topics[best[0].note_id] == note["topic"]) ++same;
     }
     return {same, static_cast<int>(notes.size())};
 }
@@ -96,8 +97,10 @@ Seeded seed(const fs::path& data, std::uint32_t count) {
     storage::StorageAccess(database).connect(*database.acquire(), user);
     storage::NoteEvents none;
     storage::LocalBackend backend(database, none);
-    stats::WritingLog log;
-    auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
+    notifications::StreamNotifier notifier;
+    stats::WritingLog log(notifier);
+    auto now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
     for (std::uint32_t i = 0; i < count; ++i) {
         bench::CorpusNote note = bench::corpus_note(i);
         backend.put_note(user, note.id, {note.title, note.content, std::nullopt});
@@ -111,21 +114,23 @@ Seeded seed(const fs::path& data, std::uint32_t count) {
         std::string content = note.content;
         if (i % 3 == 0) {
             auto envelope = nlohmann::json::parse(content);
-            envelope["mood"] = {{"value", (i * 7) % 101},
-                                {"label", labels[(i * 7) % 101 / 21]},
-                                {"recordedAt", stats::formatIsoMillis(at)},
-                                {"currentActivities", {{{"label", i % 2 ? "Работа" : "Прогулка"}, {"source", "preset"}}}},
-                                {"plannedActivities", {{{"label", "Чтение"}, {"source", "preset"}}}}};
+            envelope["mood"] = {
+                {"value", (i * 7) % 101},
+                {"label", labels[(i * 7) % 101 / 21]},
+                {"recordedAt", common::format_iso_millis(at)},
+                {"currentActivities", {{{"label", i % 2 ? "Работа" : "Прогулка"}, {"source", "preset"}}}},
+                {"plannedActivities", {{{"label", "Чтение"}, {"source", "preset"}}}}};
             content = envelope.dump();
         }
-        log.on_note_saved(*lease, {user, note.id, note.title, content, text::extract_plain_text(content), std::nullopt, at});
+        log.on_note_saved(*lease,
+                          {user, note.id, note.title, content, text::extract_plain_text(content), std::nullopt, at});
     }
     transaction.commit();
     auth::TokenService tokens(auth::load_signing_key(data), 24 * 3600);
     return {user, tokens.issue(user, now.count() / 1000)};
 }
 
-std::size_t residentKilobytes(pid_t pid) {
+std::size_t resident_kilobytes(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line)) {
@@ -134,7 +139,7 @@ std::size_t residentKilobytes(pid_t pid) {
     return 0;
 }
 
-int openStream(std::uint16_t port, const std::string& token) {
+int open_stream(std::uint16_t port, const std::string& token) {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -143,8 +148,10 @@ int openStream(std::uint16_t port, const std::string& token) {
     if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         throw std::runtime_error("stream connect failed");
     }
-    std::string request = "GET /notifications/stream HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n"
-                          "Authorization: Bearer " + token + "\r\n\r\n";
+    std::string request =
+        "GET /notifications/stream HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n"
+        "Authorization: Bearer " +
+        token + "\r\n\r\n";
     if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
         throw std::runtime_error("stream send failed");
     }
@@ -152,8 +159,8 @@ int openStream(std::uint16_t port, const std::string& token) {
 }
 
 // Reads every stream until each has received `marker`; the time each did, from `start`.
-std::vector<double> waitForAll(const std::vector<int>& fds, const std::string& marker,
-                               std::chrono::steady_clock::time_point start, std::chrono::seconds timeout) {
+std::vector<double> wait_for_all(const std::vector<int>& fds, const std::string& marker,
+                                 std::chrono::steady_clock::time_point start, std::chrono::seconds timeout) {
     int poller = ::epoll_create1(0);
     std::vector<std::string> received(fds.size());
     std::vector<double> arrived(fds.size(), -1);
@@ -175,7 +182,8 @@ std::vector<double> waitForAll(const std::vector<int>& fds, const std::string& m
             if (n <= 0) continue;
             received[i].append(buffer, static_cast<std::size_t>(n));
             if (arrived[i] < 0 && received[i].find(marker) != std::string::npos) {
-                arrived[i] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                arrived[i] =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
                 ++done;
             }
         }
@@ -201,26 +209,27 @@ int main(int argc, char** argv) {
     std::size_t streams = argc > 3 ? std::stoul(argv[3]) : 2000;
     crypto::initialise();
 
-    auto [same, labelled] = labelledSetQuality(fs::path(KOV_SOURCE_DIR) / "server/tests/fixtures/ai_similarity_notes.json");
+    auto [same, labelled] =
+        labelled_set_quality(fs::path(KOV_SOURCE_DIR) / "server/tests/fixtures/ai_similarity_notes.json");
 
     std::string pattern = (fs::temp_directory_path() / "kov-insight-bench-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) return 1;
     fs::path data = pattern;
-    auto seedStart = std::chrono::steady_clock::now();
+    auto seed_start = std::chrono::steady_clock::now();
     Seeded seeded = seed(data, count);
-    double seedSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - seedStart).count();
+    double seed_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - seed_start).count();
 
     const auto duration = 3000ms;
     const std::size_t cap = 100000;
     std::vector<bench::LoadResult> results;
-    std::size_t idleKb = 0, streamsKb = 0, analyseStatus = 0;
+    std::size_t idle_kb = 0, streams_kb = 0, analyse_status = 0;
     std::vector<double> delivered;
-    double analyseMs = 0;
-    double startupSeconds = 0;
+    double analyse_ms = 0;
+    double startup_seconds = 0;
     {
         auto started = std::chrono::steady_clock::now();
         bench::ServerChild server(data);
-        startupSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        startup_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         auto post = [&](const std::string& target, auto body_of) {
             return [&, target, body_of](int worker) -> std::function<bool()> {
                 auto connection = std::make_shared<bench::Connection>(server.port());
@@ -231,53 +240,59 @@ int main(int argc, char** argv) {
                 };
             };
         };
-        auto similarBody = [count](std::size_t limit) {
+        auto similar_body = [count](std::size_t limit) {
             return [count, limit](std::mt19937& random) {
                 auto note = bench::corpus_note(static_cast<std::uint32_t>(random() % count));
-                return nlohmann::json{{"text", text::extract_plain_text(note.content)}, {"excludeNoteId", note.id},
-                                      {"limit", limit}}
+                return nlohmann::json{
+                    {"text", text::extract_plain_text(note.content)}, {"excludeNoteId", note.id}, {"limit", limit}}
                     .dump();
             };
         };
-        results.push_back(bench::run_load("/ai/similar, limit 3, 1 client", 1, duration, cap, post("/ai/similar", similarBody(3))));
-        results.push_back(bench::run_load("/ai/similar, limit 10, 4 clients", 4, duration, cap, post("/ai/similar", similarBody(10))));
-        auto today = stats::utcMoment(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::system_clock::now().time_since_epoch())
-                                          .count())
+        results.push_back(
+            bench::run_load("/ai/similar, limit 3, 1 client", 1, duration, cap, post("/ai/similar", similar_body(3))));
+        results.push_back(bench::run_load("/ai/similar, limit 10, 4 clients", 4, duration, cap,
+                                          post("/ai/similar", similar_body(10))));
+        auto today = common::utc_moment(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::system_clock::now().time_since_epoch())
+                                            .count())
                          .day;
-        std::string statsTarget = "/stats/statistics?from=" + stats::formatDay(today - std::chrono::days{kPeriodDays - 1}) +
-                                  "&to=" + stats::formatDay(today);
-        auto getStats = [&](int) -> std::function<bool()> {
+        std::string stats_target =
+            "/stats/statistics?from=" + common::format_day(today - std::chrono::days{kPeriodDays - 1}) +
+            "&to=" + common::format_day(today);
+        auto get_stats = [&](int) -> std::function<bool()> {
             auto connection = std::make_shared<bench::Connection>(server.port());
-            return [connection, statsTarget, &seeded] {
+            return [connection, stats_target, &seeded] {
                 std::string answer;
-                return connection->request("GET", statsTarget, seeded.token, "", answer) == 200;
+                return connection->request("GET", stats_target, seeded.token, "", answer) == 200;
             };
         };
-        results.push_back(bench::run_load("/stats/statistics, 90 days, 1 client", 1, duration, cap, getStats));
-        results.push_back(bench::run_load("/stats/statistics, 90 days, 4 clients", 4, duration, cap, getStats));
+        results.push_back(bench::run_load("/stats/statistics, 90 days, 1 client", 1, duration, cap, get_stats));
+        results.push_back(bench::run_load("/stats/statistics, 90 days, 4 clients", 4, duration, cap, get_stats));
 
         // Streams: memory before and after opening them all, then one notification to all.
         std::this_thread::sleep_for(300ms);
-        idleKb = residentKilobytes(server.pid());
+        idle_kb = resident_kilobytes(server.pid());
         std::vector<int> fds;
-        for (std::size_t i = 0; i < streams; ++i) fds.push_back(openStream(server.port(), seeded.token));
-        auto opened = waitForAll(fds, ": connected\n\n", std::chrono::steady_clock::now(), 60s);
-        std::size_t connected = static_cast<std::size_t>(std::count_if(opened.begin(), opened.end(), [](double t) { return t >= 0; }));
+        for (std::size_t i = 0; i < streams; ++i) fds.push_back(open_stream(server.port(), seeded.token));
+        auto opened = wait_for_all(fds, ": connected\n\n", std::chrono::steady_clock::now(), 60s);
+        std::size_t connected =
+            static_cast<std::size_t>(std::count_if(opened.begin(), opened.end(), [](double t) { return t >= 0; }));
         std::this_thread::sleep_for(300ms);
-        streamsKb = residentKilobytes(server.pid());
+        streams_kb = resident_kilobytes(server.pid());
         if (connected != streams) std::cerr << "only " << connected << " of " << streams << " streams opened\n";
 
         auto start = std::chrono::steady_clock::now();
         bench::Connection trigger(server.port());
         std::string answer;
-        analyseStatus = static_cast<std::size_t>(trigger.request(
-            "POST", "/ai/analyze", seeded.token,
-            nlohmann::json{{"noteId", "fan-out"}, {"title", "Рассылка"}, {"text", "Одна заметка, одно уведомление для всех потоков."}}
-                .dump(),
-            answer));
-        analyseMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        delivered = waitForAll(fds, "event: notification\n", start, 60s);
+        analyse_status = static_cast<std::size_t>(
+            trigger.request("POST", "/ai/analyze", seeded.token,
+                            nlohmann::json{{"noteId", "fan-out"},
+                                           {"title", "Рассылка"},
+                                           {"text", "Одна заметка, одно уведомление для всех потоков."}}
+                                .dump(),
+                            answer));
+        analyse_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        delivered = wait_for_all(fds, "event: notification\n", start, 60s);
         for (int fd : fds) ::close(fd);
     }
     std::error_code ec;
@@ -289,22 +304,25 @@ int main(int argc, char** argv) {
     }
     std::ostringstream table;
     char line[512];
-    table << "AI, statistics and notifications on loopback: " << count
-          << " notes (half Russian, half English) with " << kPeriodDays << " days of writing log and a mood on every "
-          << "third note; seeding took " << static_cast<int>(seedSeconds) << " s, server start (index of all notes) "
-          << std::fixed << std::setprecision(2) << startupSeconds << " s; 3 s per row.\n\n";
-    std::snprintf(line, sizeof line, "Similarity quality on the labelled set: %d of %d notes (%.0f%%) have a best match of their own topic.\n\n",
-                  same, labelled, 100.0 * same / labelled);
+    table << "AI, statistics and notifications on loopback: " << count << " notes (half Russian, half English) with "
+          << kPeriodDays << " days of writing log and a mood on every "
+          << "third note; seeding took " << static_cast<int>(seed_seconds) << " s, server start (index of all notes) "
+          << std::fixed << std::setprecision(2) << startup_seconds << " s; 3 s per row.\n\n";
+    std::snprintf(
+        line, sizeof line,
+        "Similarity quality on the labelled set: %d of %d notes (%.0f%%) have a best match of their own topic.\n\n",
+        same, labelled, 100.0 * same / labelled);
     table << line << "| request | count | req/s | p50 ms | p99 ms | failed |\n|---|---|---|---|---|---|\n";
     for (const auto& result : results) table << bench::table_row(result) << "\n";
-    std::snprintf(line, sizeof line,
-                  "\n%zu streams of one user: server RSS %.1f MiB idle, %.1f MiB with the streams open: %.1f KiB per "
-                  "stream. One notification (POST /ai/analyze, answered %zu in %.1f ms) reached %zu streams: p50 %.1f ms, "
-                  "p99 %.1f ms, last %.1f ms after the request was sent.\n",
-                  streams, idleKb / 1024.0, streamsKb / 1024.0,
-                  streams ? (static_cast<double>(streamsKb) - static_cast<double>(idleKb)) / static_cast<double>(streams) : 0.0,
-                  analyseStatus, analyseMs, arrived.size(), percentile(arrived, 0.5), percentile(arrived, 0.99),
-                  arrived.empty() ? 0.0 : *std::max_element(arrived.begin(), arrived.end()));
+    std::snprintf(
+        line, sizeof line,
+        "\n%zu streams of one user: server RSS %.1f MiB idle, %.1f MiB with the streams open: %.1f KiB per "
+        "stream. One notification (POST /ai/analyze, answered %zu in %.1f ms) reached %zu streams: p50 %.1f ms, "
+        "p99 %.1f ms, last %.1f ms after the request was sent.\n",
+        streams, idle_kb / 1024.0, streams_kb / 1024.0,
+        streams ? (static_cast<double>(streams_kb) - static_cast<double>(idle_kb)) / static_cast<double>(streams) : 0.0,
+        analyse_status, analyse_ms, arrived.size(), percentile(arrived, 0.5), percentile(arrived, 0.99),
+        arrived.empty() ? 0.0 : *std::max_element(arrived.begin(), arrived.end()));
     table << line;
     std::cout << table.str();
     fs::create_directories(output, ec);

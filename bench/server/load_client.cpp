@@ -68,8 +68,8 @@ static void summarise(LoadResult& result, std::vector<double>& latencies) {
     result.p99_ms = latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
 }
 
-LoadResult run_load(const std::string& name, int workers, std::chrono::milliseconds duration,
-                    std::size_t max_requests, const std::function<std::function<bool()>(int worker)>& make_step) {
+LoadResult run_load(const std::string& name, int workers, std::chrono::milliseconds duration, std::size_t max_requests,
+                    const std::function<std::function<bool()>(int worker)>& make_step) {
     LoadResult result;
     result.name = name;
     std::mutex mutex;
@@ -85,7 +85,8 @@ LoadResult run_load(const std::string& name, int workers, std::chrono::milliseco
             while (std::chrono::steady_clock::now() < deadline && issued++ < max_requests) {
                 auto begin = std::chrono::steady_clock::now();
                 bool ok = step();
-                mine.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+                mine.push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
                 if (!ok) ++failures;
             }
             std::lock_guard lock(mutex);

@@ -17,8 +17,8 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     // Sends one request and reads the whole answer; returns the status.
-    int request(const std::string& method, const std::string& target, const std::string& token,
-                const std::string& body, std::string& answer);
+    int request(const std::string& method, const std::string& target, const std::string& token, const std::string& body,
+                std::string& answer);
 
 private:
     int fd_;
@@ -41,8 +41,8 @@ std::string table_row(const LoadResult& result);
 
 // Runs `step` (one request; returns true when it succeeded) from `workers`
 // threads until `duration` has passed or `max_requests` were made.
-LoadResult run_load(const std::string& name, int workers, std::chrono::milliseconds duration,
-                    std::size_t max_requests, const std::function<std::function<bool()>(int worker)>& make_step);
+LoadResult run_load(const std::string& name, int workers, std::chrono::milliseconds duration, std::size_t max_requests,
+                    const std::function<std::function<bool()>(int worker)>& make_step);
 
 // The same measurement for an in-process operation (one thread).
 LoadResult run_local(const std::string& name, std::chrono::milliseconds duration, std::size_t max_runs,

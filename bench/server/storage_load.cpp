@@ -116,21 +116,22 @@ int main(int argc, char** argv) {
         results.push_back(bench::run_load("read one note", workers, duration, cap, get([count](std::mt19937& random) {
                                               return "/api/notes/note-" + std::to_string(random() % count);
                                           })));
-        results.push_back(bench::run_load("save one note", workers, duration, cap, [&](int worker) -> std::function<bool()> {
-            auto connection = std::make_shared<bench::Connection>(server.port());
-            auto version = std::make_shared<int>(0);
-            std::string id = "bench-save-" + std::to_string(worker);
-            return [connection, version, id, &seeded] {
-                bench::CorpusNote note = bench::corpus_note(static_cast<std::uint32_t>(*version) + 7);
-                nlohmann::json body = {{"title", note.title}, {"content", note.content}};
-                if (*version > 0) body["version"] = *version;
-                std::string answer;
-                if (connection->request("PUT", "/api/notes/" + id, seeded.token, body.dump(), answer) != 200)
-                    return false;
-                *version = nlohmann::json::parse(answer)["version"];
-                return true;
-            };
-        }));
+        results.push_back(
+            bench::run_load("save one note", workers, duration, cap, [&](int worker) -> std::function<bool()> {
+                auto connection = std::make_shared<bench::Connection>(server.port());
+                auto version = std::make_shared<int>(0);
+                std::string id = "bench-save-" + std::to_string(worker);
+                return [connection, version, id, &seeded] {
+                    bench::CorpusNote note = bench::corpus_note(static_cast<std::uint32_t>(*version) + 7);
+                    nlohmann::json body = {{"title", note.title}, {"content", note.content}};
+                    if (*version > 0) body["version"] = *version;
+                    std::string answer;
+                    if (connection->request("PUT", "/api/notes/" + id, seeded.token, body.dump(), answer) != 200)
+                        return false;
+                    *version = nlohmann::json::parse(answer)["version"];
+                    return true;
+                };
+            }));
         results.push_back(bench::run_load("search, 2 words, first page", workers, duration, cap,
                                           get([&search_target](std::mt19937&) { return search_target; })));
     }

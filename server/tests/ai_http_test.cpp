@@ -24,7 +24,7 @@ protected:
     static HttpResult similar(const Tokens& user, const json& body) {
         return client().call("POST", "/ai/similar", user.access, body);
     }
-    static std::vector<std::string> matchIds(const HttpResult& result) {
+    static std::vector<std::string> match_ids(const HttpResult& result) {
         std::vector<std::string> ids;
         for (const auto& match : result.json()["matches"]) ids.push_back(match["noteId"]);
         return ids;
@@ -43,7 +43,7 @@ TEST_F(Ai, SimilarFollowsSavesAndDeletesOfTheUsersOwnNotes) {
 
     auto result = similar(anna, {{"text", "Томаты на грядках надо полить водой"}, {"limit", 3}});
     ASSERT_EQ(result.status, 200) << result.body;
-    EXPECT_EQ(matchIds(result), std::vector<std::string>{"garden"});  // only notes sharing a word; never Boris's
+    EXPECT_EQ(match_ids(result), std::vector<std::string>{"garden"});  // only notes sharing a word; never Boris's
     auto match = result.json()["matches"][0];
     EXPECT_EQ(match["title"], "Огород");
     EXPECT_EQ(match["preview"], "Посадила томаты и перцы, полила грядки тёплой водой.");
@@ -52,14 +52,14 @@ TEST_F(Ai, SimilarFollowsSavesAndDeletesOfTheUsersOwnNotes) {
 
     // The next request sees a save and a deletion.
     save(anna, "soup", "Томаты", "Томаты на грядках надо полить водой.", 1);
-    EXPECT_EQ(matchIds(similar(anna, {{"text", "Томаты на грядках надо полить водой"}})),
+    EXPECT_EQ(match_ids(similar(anna, {{"text", "Томаты на грядках надо полить водой"}})),
               (std::vector<std::string>{"soup", "garden"}));
-    EXPECT_EQ(matchIds(similar(anna, {{"text", "Томаты на грядках надо полить водой"}, {"excludeNoteId", "soup"}})),
+    EXPECT_EQ(match_ids(similar(anna, {{"text", "Томаты на грядках надо полить водой"}, {"excludeNoteId", "soup"}})),
               std::vector<std::string>{"garden"});
-    EXPECT_EQ(matchIds(similar(anna, {{"text", "Томаты на грядках надо полить водой"}, {"limit", 1}})),
+    EXPECT_EQ(match_ids(similar(anna, {{"text", "Томаты на грядках надо полить водой"}, {"limit", 1}})),
               std::vector<std::string>{"soup"});
     ASSERT_EQ(client().call("DELETE", "/api/notes/soup", anna.access).status, 204);
-    EXPECT_EQ(matchIds(similar(anna, {{"text", "Томаты на грядках"}})), std::vector<std::string>{"garden"});
+    EXPECT_EQ(match_ids(similar(anna, {{"text", "Томаты на грядках"}})), std::vector<std::string>{"garden"});
     EXPECT_TRUE(similar(anna, {{"text", "совсем другие слова"}}).json()["matches"].empty());
 }
 
@@ -68,8 +68,9 @@ TEST_F(Ai, AnalyzeAnswersAndCachesByRequest) {
     save(user, "other", "Работа", "Работа над проектом, встреча и ещё работа.");
     json request = {{"noteId", "walk"},
                     {"title", "Прогулка"},
-                    {"text", "Вечером гуляли с Борисом Ивановым по набережной. Набережная была тихой. "
-                             "Дочитала «Мастер и Маргарита». Было радостно и спокойно."},
+                    {"text",
+                     "Вечером гуляли с Борисом Ивановым по набережной. Набережная была тихой. "
+                     "Дочитала «Мастер и Маргарита». Было радостно и спокойно."},
                     {"mood", {{"value", 80}, {"label", "good"}, {"recordedAt", "2026-03-01T10:00:00.000Z"}}},
                     {"entities", json::array({{{"name", "Мастер и Маргарита"}, {"type", "book"}}})}};
     auto first = client().call("POST", "/ai/analyze", user.access, request);
@@ -124,9 +125,12 @@ TEST_F(Ai, BadInputAndMissingTokens) {
         EXPECT_TRUE(result.json().contains("error")) << result.body;
     }
     EXPECT_EQ(client().call("POST", "/ai/similar", "", {{"text", "слова"}}).status, 401);
-    EXPECT_EQ(client().call("POST", "/ai/analyze", "", {{"noteId", "n"}, {"text", "Достаточно длинный текст"}}).status, 401);
+    EXPECT_EQ(client().call("POST", "/ai/analyze", "", {{"noteId", "n"}, {"text", "Достаточно длинный текст"}}).status,
+              401);
     // Exactly ten characters are enough; the limit is inclusive at 50.
-    EXPECT_EQ(client().call("POST", "/ai/analyze", user.access, {{"noteId", "n"}, {"title", "t"}, {"text", "Десять бук"}}).status,
+    EXPECT_EQ(client()
+                  .call("POST", "/ai/analyze", user.access, {{"noteId", "n"}, {"title", "t"}, {"text", "Десять бук"}})
+                  .status,
               200);
     EXPECT_EQ(similar(user, {{"text", "слова"}, {"limit", 50}}).status, 200);
 }

@@ -12,14 +12,14 @@ using namespace kov::ai;
 namespace {
 
 IndexedNote note(const std::string& id, const std::string& text) {
-    return {id, "Title " + id, text.substr(0, 20), countStems(contentTerms(text))};
+    return {id, "Title " + id, text.substr(0, 20), count_stems(content_terms(text))};
 }
 
-TermCounts query(const std::string& text) { return countStems(contentTerms(text)); }
+TermCounts query(const std::string& text) { return count_stems(content_terms(text)); }
 
 std::vector<std::string> ids(const std::vector<SimilarMatch>& matches) {
     std::vector<std::string> out;
-    for (const auto& match : matches) out.push_back(match.noteId);
+    for (const auto& match : matches) out.push_back(match.note_id);
     return out;
 }
 
@@ -39,7 +39,7 @@ TEST(AiSimilarityIndex, RanksByCosineAndHonoursExcludeLimitAndChanges) {
 
     // The same text matches itself fully; excluding it and a limit of 1 leave the next.
     auto self = index.similar(query("Пробежала пять километров по парку, кроссовки промокли."), "", 3);
-    EXPECT_EQ(self[0].noteId, "run");
+    EXPECT_EQ(self[0].note_id, "run");
     EXPECT_NEAR(self[0].similarity, 1.0, 1e-6);
     EXPECT_EQ(ids(index.similar(query("Пробежала пять километров, томаты"), "run", 1)),
               std::vector<std::string>{"mix"});
@@ -62,11 +62,11 @@ TEST(AiSimilarityIndex, FrequenciesLeaveOutTheNoteItself) {
     auto stems = std::vector<std::string>{query("томаты").begin()->first, "несуществующее"};
     auto all = index.frequencies(stems, "");
     EXPECT_EQ(all[0].notes, 3u);
-    EXPECT_EQ(all[0].withStem, 2u);
-    EXPECT_EQ(all[1].withStem, 0u);
+    EXPECT_EQ(all[0].with_stem, 2u);
+    EXPECT_EQ(all[1].with_stem, 0u);
     auto others = index.frequencies(stems, "a");
     EXPECT_EQ(others[0].notes, 2u);
-    EXPECT_EQ(others[0].withStem, 1u);
+    EXPECT_EQ(others[0].with_stem, 1u);
 }
 
 TEST(AiSimilarityIndex, StaysCorrectAcrossManyReplacements) {
@@ -82,10 +82,10 @@ TEST(AiSimilarityIndex, StaysCorrectAcrossManyReplacements) {
     EXPECT_EQ(index.size(), 5u);
     auto matches = index.similar(query("слово3 общее раунд199"), "", 10);
     ASSERT_EQ(matches.size(), 5u);
-    EXPECT_EQ(matches[0].noteId, "n3");
+    EXPECT_EQ(matches[0].note_id, "n3");
     EXPECT_NEAR(matches[0].similarity, 1.0, 1e-6);
     auto frequency = index.frequencies({query("общее").begin()->first}, "");
-    EXPECT_EQ(frequency[0].withStem, 5u);
+    EXPECT_EQ(frequency[0].with_stem, 5u);
 }
 
 // The labelled set: at least three notes in four find a note of their own topic
@@ -99,13 +99,13 @@ TEST(AiSimilarityIndex, LabelledSetMatchesWithinTopics) {
     std::map<std::string, std::string> topics;
     for (const auto& n : notes) {
         topics[n["id"]] = n["topic"];
-        index.put({n["id"], n["title"], "", countStems(contentTerms(n["title"].get<std::string>() + "\n" +
-                                                                    n["text"].get<std::string>()))});
+        index.put({n["id"], n["title"], "",
+                   count_stems(content_terms(n["title"].get<std::string>() + "\n" + n["text"].get<std::string>()))});
     }
     int same = 0;
     for (const auto& n : notes) {
         auto matches = index.similar(query(n["text"]), n["id"], 1);
-        if (!matches.empty() && topics[matches[0].noteId] == n["topic"]) ++same;
+        if (!matches.empty() && topics[matches[0].note_id] == n["topic"]) ++same;
     }
     EXPECT_GE(same * 4, static_cast<int>(notes.size()) * 3) << same << " of " << notes.size();
 }

@@ -11,15 +11,15 @@
 #include "ai/sentences.hpp"
 #include "ai/summary.hpp"
 #include "ai/tone.hpp"
-#include "text/utf8.hpp"
+#include "common/utf8.hpp"
 
 using namespace kov::ai;
 
 namespace {
 
-std::vector<std::string> sentenceTexts(const std::string& text) {
+std::vector<std::string> sentence_texts(const std::string& text) {
     std::vector<std::string> out;
-    for (const auto& sentence : splitSentences(text)) out.push_back(sentence.text);
+    for (const auto& sentence : split_sentences(text)) out.push_back(sentence.text);
     return out;
 }
 
@@ -39,109 +39,111 @@ TEST(AiSentences, SplitsAtPunctuationAndLinesButKeepsInitials) {
         {"Wait... What? Version 2.5 works.", {"Wait...", "What?", "Version 2.5 works."}},
         {"  \n...\n  ", {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(sentenceTexts(c.text), c.sentences) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(sentence_texts(c.text), c.sentences) << c.text;
 }
 
 TEST(AiSummary, PicksTheMostCentralSentencesInTextOrder) {
-    auto sentences = splitSentences(
+    auto sentences = split_sentences(
         "Сегодня был странный день. Мы долго обсуждали новый проект приложения для заметок. "
         "Проект приложения требует сервер и редактор заметок. Вечером пошёл дождь.");
     EXPECT_EQ(summarize(sentences, {}),
               "Мы долго обсуждали новый проект приложения для заметок. Проект приложения требует сервер и редактор "
               "заметок.");
     // Up to three sentences give one.
-    EXPECT_EQ(summarize(splitSentences("Кот спит. Кот спит на диване весь день. Дождь."), {}),
+    EXPECT_EQ(summarize(split_sentences("Кот спит. Кот спит на диване весь день. Дождь."), {}),
               "Кот спит на диване весь день.");
     EXPECT_EQ(summarize({}, {}), "");
     // A sentence that is too long is cut at a word with an ellipsis.
-    std::string longSentence;
-    for (int i = 0; i < 80; ++i) longSentence += "слово ";
-    auto cut = summarize(splitSentences(longSentence), {});
-    EXPECT_LE(kov::text::utf16_length(cut), kSummarySentenceLimit);
+    std::string long_sentence;
+    for (int i = 0; i < 80; ++i) long_sentence += "слово ";
+    auto cut = summarize(split_sentences(long_sentence), {});
+    EXPECT_LE(kov::common::utf16_length(cut), kSummarySentenceLimit);
     EXPECT_EQ(cut.substr(cut.size() - 3), "…");
 }
 
 TEST(AiKeywords, RankDistinctiveStemsAndShowTheirCommonForm) {
     std::string text = "Заметки о заметках: пишу заметки каждый день. Москва, Москве, Москва. Кофе.";
-    auto terms = contentTerms(text);
+    auto terms = content_terms(text);
     // "кофе" is rare among the other notes, so it outranks words used everywhere.
     IdfTable idf;
     for (const auto& term : terms) idf[term.stem] = 1.0;
     idf[terms.back().stem] = 5.0;
-    auto keywords = extractKeywords(text, terms, idf);
+    auto keywords = extract_keywords(text, terms, idf);
     ASSERT_GE(keywords.size(), 3u);
-    EXPECT_EQ(keywords[0], "кофе");  // capitalised only at a sentence start
+    EXPECT_EQ(keywords[0], "кофе");     // capitalised only at a sentence start
     EXPECT_EQ(keywords[1], "заметки");  // three forms of one stem, "заметки" the most frequent
     EXPECT_EQ(keywords[2], "Москва");   // capitalised inside sentences: kept as written
     for (const auto& keyword : keywords) EXPECT_NE(keyword, "о");
 
     std::string many = "alpha bravo charlie delta echo foxtrot golf hotel india juliet";
-    EXPECT_EQ(extractKeywords(many, contentTerms(many), {}).size(), kMaxKeywords);
+    EXPECT_EQ(extract_keywords(many, content_terms(many), {}).size(), kMaxKeywords);
 }
 
 TEST(AiEntityCandidates, FindsTitlesNamesAndProperNames) {
     std::string text =
         "Дочитала «Мастер и Маргарита» и начала \"Войну и мир\". Вчера Анна Петрова рассказала про Kov и про API. "
         "Анна Петрова советует Ярославль. Летом поеду в Ярославль.";
-    auto candidates = findEntityCandidates(text, {{"Войну и мир", "book"}}, Language::russian);
+    auto candidates = find_entity_candidates(text, {{"Войну и мир", "book"}}, Language::russian);
     std::vector<std::pair<std::string, std::string>> found;
     for (const auto& c : candidates) {
         found.emplace_back(c.name, c.type);
         EXPECT_FALSE(c.reason.empty());
     }
     EXPECT_EQ(found, (std::vector<std::pair<std::string, std::string>>{{"Мастер и Маргарита", "book"},
-                                                                      {"Анна Петрова", "person"},
-                                                                      {"Kov", "project"},
-                                                                      {"API", "project"},
-                                                                      {"Ярославль", "other"}}));
+                                                                       {"Анна Петрова", "person"},
+                                                                       {"Kov", "project"},
+                                                                       {"API", "project"},
+                                                                       {"Ярославль", "other"}}));
 }
 
 TEST(AiEntityCandidates, SentenceStartIsNoNameAndInflectionsMerge) {
-    auto candidates = findEntityCandidates("Сегодня звонила Марии Ивановой. Мария Иванова придёт завтра. "
-                                           "Мария Иванова принесёт торт.",
-                                           {}, Language::russian);
+    auto candidates = find_entity_candidates(
+        "Сегодня звонила Марии Ивановой. Мария Иванова придёт завтра. "
+        "Мария Иванова принесёт торт.",
+        {}, Language::russian);
     ASSERT_EQ(candidates.size(), 1u);
     EXPECT_EQ(candidates[0].name, "Мария Иванова");
     EXPECT_EQ(candidates[0].type, "person");
-    EXPECT_TRUE(findEntityCandidates("Today I met John Smith on Monday.", {{"john smith", "person"}},
-                                     Language::english)
-                    .empty());
+    EXPECT_TRUE(
+        find_entity_candidates("Today I met John Smith on Monday.", {{"john smith", "person"}}, Language::english)
+            .empty());
 }
 
 TEST(AiTone, CountsWordsByStemWithNegation) {
-    auto tone = measureTone("Сегодня было радостно и спокойно, но я устала. Не плохо! I was happy, not sad.");
+    auto tone = measure_tone("Сегодня было радостно и спокойно, но я устала. Не плохо! I was happy, not sad.");
     EXPECT_EQ(tone.positive, 5);  // радостно, спокойно, не плохо, happy, not sad
     EXPECT_EQ(tone.negative, 1);  // устала
-    EXPECT_EQ(classifyTone({0, 0}), ToneKind::neutral);
-    EXPECT_EQ(classifyTone({2, 1}), ToneKind::positive);
-    EXPECT_EQ(classifyTone({1, 2}), ToneKind::negative);
-    EXPECT_EQ(classifyTone({3, 2}), ToneKind::mixed);
+    EXPECT_EQ(classify_tone({0, 0}), ToneKind::neutral);
+    EXPECT_EQ(classify_tone({2, 1}), ToneKind::positive);
+    EXPECT_EQ(classify_tone({1, 2}), ToneKind::negative);
+    EXPECT_EQ(classify_tone({3, 2}), ToneKind::mixed);
 }
 
 TEST(AiMoodInsight, NamesTheSeenLevelAndTheTone) {
     // 14 is stored as awful but seen as "Неровно"; a negative text agrees with it.
-    EXPECT_EQ(moodInsight(MoodMark{14, "awful"}, {0, 3}, Language::russian),
+    EXPECT_EQ(mood_insight(MoodMark{14, "awful"}, {0, 3}, Language::russian),
               "Отметка «Неровно» совпадает с тоном текста: день дался непросто, берегите себя.");
-    EXPECT_EQ(moodInsight(MoodMark{90, "great"}, {4, 0}, Language::russian),
+    EXPECT_EQ(mood_insight(MoodMark{90, "great"}, {4, 0}, Language::russian),
               "Отметка «На подъёме» совпадает с тоном текста: в нём много тёплых слов.");
-    EXPECT_EQ(moodInsight(std::nullopt, {0, 0}, Language::russian), "Настроение не отмечено, а тон текста ровный.");
-    EXPECT_EQ(moodInsight(MoodMark{50, "ok"}, {0, 0}, Language::english),
+    EXPECT_EQ(mood_insight(std::nullopt, {0, 0}, Language::russian), "Настроение не отмечено, а тон текста ровный.");
+    EXPECT_EQ(mood_insight(MoodMark{50, "ok"}, {0, 0}, Language::english),
               "The mark “Even” matches the calm tone of the text.");
 }
 
 TEST(AiReflectionQuestions, UseThemesAndMood) {
-    EXPECT_EQ(reflectionQuestions({"работа", "сон"}, MoodMark{20, "bad"}, Language::russian),
-              (std::vector<std::string>{
-                  "Что для вас сейчас главное в теме «работа»?", "Какая связь между «работа» и «сон» в вашей жизни сейчас?",
-                  "Что в теме «работа» забирает больше всего сил и что могло бы немного поддержать вас?"}));
-    EXPECT_EQ(reflectionQuestions({}, std::nullopt, Language::russian),
+    EXPECT_EQ(
+        reflection_questions({"работа", "сон"}, MoodMark{20, "bad"}, Language::russian),
+        (std::vector<std::string>{
+            "Что для вас сейчас главное в теме «работа»?", "Какая связь между «работа» и «сон» в вашей жизни сейчас?",
+            "Что в теме «работа» забирает больше всего сил и что могло бы немного поддержать вас?"}));
+    EXPECT_EQ(reflection_questions({}, std::nullopt, Language::russian),
               (std::vector<std::string>{"Что из написанного хочется обдумать подробнее?",
                                         "Что вы чувствуете, перечитывая эту заметку?"}));
-    EXPECT_EQ(reflectionQuestions({"garden"}, MoodMark{80, "good"}, Language::english).size(), 2u);
+    EXPECT_EQ(reflection_questions({"garden"}, MoodMark{80, "good"}, Language::english).size(), 2u);
 }
 
 TEST(AiAnalysisRequest, ReadsLenientlyAndRejectsWrongShapes) {
-    auto request = readAnalysisRequest(nlohmann::json::parse(R"({
+    auto request = read_analysis_request(nlohmann::json::parse(R"({
         "noteId": "n1", "title": "  Заголовок ", "text": "Текст",
         "mood": {"value": 101.6, "label": "weird"},
         "entities": [{"name": "  Война   и мир ", "type": "book"}, {"name": ""}, 5, {"type": "person"}]
@@ -152,20 +154,24 @@ TEST(AiAnalysisRequest, ReadsLenientlyAndRejectsWrongShapes) {
     EXPECT_EQ(request.mood->label, "great");
     ASSERT_EQ(request.entities.size(), 1u);
     EXPECT_EQ(request.entities[0].name, "Война и мир");
-    EXPECT_FALSE(readAnalysisRequest(nlohmann::json::parse(R"({"noteId":"n","text":"t","mood":{"value":"5"}})")).mood);
-    for (const char* bad : {R"({"text":"t"})", R"({"noteId":"n","text":5})", R"({"noteId":"n","text":"t","entities":{}})"}) {
-        EXPECT_THROW(readAnalysisRequest(nlohmann::json::parse(bad)), std::invalid_argument) << bad;
+    EXPECT_FALSE(
+        read_analysis_request(nlohmann::json::parse(R"({"noteId":"n","text":"t","mood":{"value":"5"}})")).mood);
+    for (const char* bad :
+         {R"({"text":"t"})", R"({"noteId":"n","text":5})", R"({"noteId":"n","text":"t","entities":{}})"}) {
+        EXPECT_THROW(read_analysis_request(nlohmann::json::parse(bad)), std::invalid_argument) << bad;
     }
 }
 
 TEST(AiNoteAnalysis, AnswersInTheNoteLanguageWithDistinctThemes) {
     SimilarityIndex index;
-    index.put({"other", "", "", countStems(contentTerms("работа работа проект встреча"))});
-    AnalysisRequest request{"n1", "Без названия",
+    index.put({"other", "", "", count_stems(content_terms("работа работа проект встреча"))});
+    AnalysisRequest request{"n1",
+                            "Без названия",
                             "Утром работа над проектом. Вечером долго гуляли с Борисом Ивановым по набережной. "
                             "Набережная была красивой и тихой.",
-                            MoodMark{80, "good"}, {}};
-    auto json = toJson(analyseNote(request, index), false);
+                            MoodMark{80, "good"},
+                            {}};
+    auto json = to_json(analyse_note(request, index), false);
     EXPECT_TRUE(json["summary"].is_string());
     EXPECT_EQ(json["keywords"][0], "набережной");  // absent from the other note, seen twice
     EXPECT_EQ(json["reflectionQuestions"].size(), 3u);
@@ -173,22 +179,23 @@ TEST(AiNoteAnalysis, AnswersInTheNoteLanguageWithDistinctThemes) {
     EXPECT_EQ(json["moodInsight"].get<std::string>().find("Светло") != std::string::npos, true);
     EXPECT_EQ(json["modelMeta"], (nlohmann::json{{"model", "kov-local-1"}, {"cached", false}}));
 
-    AnalysisRequest english{"n2", "Evening", "We walked along the river with Anna Smith. The river was calm.", std::nullopt, {}};
-    auto englishJson = toJson(analyseNote(english, index), false);
-    EXPECT_EQ(englishJson["reflectionQuestions"][0], "What matters most to you about “river” right now?");
+    AnalysisRequest english{
+        "n2", "Evening", "We walked along the river with Anna Smith. The river was calm.", std::nullopt, {}};
+    auto english_json = to_json(analyse_note(english, index), false);
+    EXPECT_EQ(english_json["reflectionQuestions"][0], "What matters most to you about “river” right now?");
 }
 
 TEST(AiAnalysisCache, HashFollowsEveryRequestField) {
     AnalysisRequest base{"n1", "T", "text", MoodMark{50, "ok"}, {{"A", "book"}}};
-    auto hash = requestHash(base);
+    auto hash = request_hash(base);
     EXPECT_EQ(hash.size(), 64u);
-    EXPECT_EQ(requestHash(base), hash);
+    EXPECT_EQ(request_hash(base), hash);
     auto changed = [&](auto edit) {
         auto copy = base;
         edit(copy);
-        return requestHash(copy) != hash;
+        return request_hash(copy) != hash;
     };
-    EXPECT_TRUE(changed([](AnalysisRequest& r) { r.noteId = "n2"; }));
+    EXPECT_TRUE(changed([](AnalysisRequest& r) { r.note_id = "n2"; }));
     EXPECT_TRUE(changed([](AnalysisRequest& r) { r.title = "U"; }));
     EXPECT_TRUE(changed([](AnalysisRequest& r) { r.text = "text!"; }));
     EXPECT_TRUE(changed([](AnalysisRequest& r) { r.mood.reset(); }));

@@ -13,9 +13,7 @@ namespace {
 
 class Auth : public ServerSuite {
 protected:
-    static std::string start_target(const std::string& redirect) {
-        return "/auth/kov/start?redirect=" + redirect;
-    }
+    static std::string start_target(const std::string& redirect) { return "/auth/kov/start?redirect=" + redirect; }
 };
 
 TEST_F(Auth, ProvidersListTheLocalProvider) {
@@ -34,8 +32,8 @@ TEST_F(Auth, StartPageIsARussianFormWithCsrfAndBothModes) {
 }
 
 TEST_F(Auth, RedirectsOnlyToAllowedOrigins) {
-    for (const char* redirect : {"", "http://evil.example/", "javascript:alert(1)", "/relative",
-                                 "http%3A%2F%2F127.0.0.1%3A1%2F"}) {
+    for (const char* redirect :
+         {"", "http://evil.example/", "javascript:alert(1)", "/relative", "http%3A%2F%2F127.0.0.1%3A1%2F"}) {
         auto page = client().call("GET", start_target(redirect));
         EXPECT_EQ(page.status, 400) << redirect;
         EXPECT_EQ(page.header("location"), "");
@@ -73,12 +71,11 @@ TEST_F(Auth, RejectedSubmissionsShowThePageAgainWithoutTokens) {
         const char* mode;
         int status;
     };
-    for (const Case& c : {Case{"taken@example.com", "another password", "register", 409},
-                          Case{"short@example.com", "short", "register", 400},
-                          Case{"", "long enough", "register", 400}, Case{"a@example.com", "", "signin", 400},
-                          Case{"taken@example.com", "wrong password", "signin", 401},
-                          Case{"nobody@example.com", "whatever1", "signin", 401},
-                          Case{"x@example.com", "long enough", "dance", 400}}) {
+    for (const Case& c :
+         {Case{"taken@example.com", "another password", "register", 409},
+          Case{"short@example.com", "short", "register", 400}, Case{"", "long enough", "register", 400},
+          Case{"a@example.com", "", "signin", 400}, Case{"taken@example.com", "wrong password", "signin", 401},
+          Case{"nobody@example.com", "whatever1", "signin", 401}, Case{"x@example.com", "long enough", "dance", 400}}) {
         auto result = client().submit_sign_in(c.email, c.password, c.mode);
         EXPECT_EQ(result.status, c.status) << c.email << ' ' << c.mode;
         EXPECT_EQ(result.header("location"), "");
@@ -96,10 +93,11 @@ TEST_F(Auth, FormWithoutMatchingCsrfIsRefused) {
     auto post = [&](const std::string& cookie, const std::string& csrf) {
         std::vector<std::pair<std::string, std::string>> headers{{"Content-Type", "application/x-www-form-urlencoded"}};
         if (!cookie.empty()) headers.emplace_back("Cookie", cookie);
-        return send_request(port(),
-                            {"POST", target, headers,
-                             form_body({{"csrf", csrf}, {"email", "csrf@example.com"}, {"password", "long enough"},
-                                        {"mode", "register"}})});
+        return send_request(
+            port(),
+            {"POST", target, headers,
+             form_body(
+                 {{"csrf", csrf}, {"email", "csrf@example.com"}, {"password", "long enough"}, {"mode", "register"}})});
     };
     EXPECT_EQ(post(form.cookie, "").status, 403);
     EXPECT_EQ(post("", form.csrf).status, 403);
@@ -109,7 +107,8 @@ TEST_F(Auth, FormWithoutMatchingCsrfIsRefused) {
 
 TEST_F(Auth, FiveWrongPasswordsLockTheEmail) {
     client().register_user("locked@example.com");
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(client().submit_sign_in("locked@example.com", "wrong pass", "signin").status, 401);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(client().submit_sign_in("locked@example.com", "wrong pass", "signin").status, 401);
     EXPECT_EQ(client().submit_sign_in("locked@example.com", "correct horse", "signin").status, 429);
 }
 
@@ -141,8 +140,8 @@ TEST_F(Auth, ProfileNeedsAValidBearerToken) {
     Tokens tokens = client().register_user("bearer@example.com");
     std::string tampered = tokens.access;
     tampered.back() = tampered.back() == 'A' ? 'B' : 'A';
-    for (const std::string& header : {std::string(""), std::string("Bearer "), "Bearer " + tampered,
-                                      "Basic " + tokens.access, tokens.access}) {
+    for (const std::string& header :
+         {std::string(""), std::string("Bearer "), "Bearer " + tampered, "Basic " + tokens.access, tokens.access}) {
         HttpCall call{"GET", "/auth/me", {}, {}};
         if (!header.empty()) call.headers.emplace_back("Authorization", header);
         auto result = send_request(port(), call);
@@ -153,8 +152,9 @@ TEST_F(Auth, ProfileNeedsAValidBearerToken) {
 
 TEST_F(Auth, SettingsPatchesDeepMerge) {
     Tokens tokens = client().register_user("settings@example.com");
-    auto first = client().call("PATCH", "/auth/me/settings", tokens.access,
-                               {{"settings", {{"featureFlags", {{"a", true}, {"b", false}}}, {"editor", {{"widthPx", 720}}}}}});
+    auto first =
+        client().call("PATCH", "/auth/me/settings", tokens.access,
+                      {{"settings", {{"featureFlags", {{"a", true}, {"b", false}}}, {"editor", {{"widthPx", 720}}}}}});
     ASSERT_EQ(first.status, 200);
     auto second = client().call("PATCH", "/auth/me/settings", tokens.access,
                                 {{"settings", {{"featureFlags", {{"b", true}}}, {"editor", nullptr}}}});

@@ -27,8 +27,12 @@ TEST(CommandLine, HelpVersionAndStartFailures) {
     TempDir dir;
     std::ofstream(dir.path() / "a-file") << "x";
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--bogus"}, {"--listen"}, {"--listen", "127.0.0.1"}, {"--listen", "127.0.0.1:99999"},
-          {"--allow-origin", "not an origin"}, {"--data-dir", (dir.path() / "a-file").string(), "--listen", "127.0.0.1:0"}}) {
+         {std::vector<std::string>{"--bogus"},
+          {"--listen"},
+          {"--listen", "127.0.0.1"},
+          {"--listen", "127.0.0.1:99999"},
+          {"--allow-origin", "not an origin"},
+          {"--data-dir", (dir.path() / "a-file").string(), "--listen", "127.0.0.1:0"}}) {
         auto result = run_server_binary(args);
         EXPECT_NE(result.exit_code, 0) << args[0];
         EXPECT_FALSE(result.err.empty()) << args[0];
@@ -42,9 +46,11 @@ TEST(CommandLine, SigtermEndsCleanlyAndDataIsPrivate) {
     EXPECT_EQ(KovClient(server.port()).call("GET", "/auth/providers").status, 200);
     EXPECT_EQ(server.stop(), 0);
     auto mode = std::filesystem::status(dir.path() / "data" / "token-key").permissions();
-    EXPECT_EQ(mode & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(mode & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     auto db_mode = std::filesystem::status(dir.path() / "data" / "kov.db").permissions();
-    EXPECT_EQ(db_mode & (std::filesystem::perms::group_all | std::filesystem::perms::others_all), std::filesystem::perms::none);
+    EXPECT_EQ(db_mode & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
 }
 
 TEST(CommandLine, BusyPortEndsWithAMessage) {
@@ -83,14 +89,14 @@ TEST_F(Gateway, ApiErrorsAreJson) {
         int status;
         const char* code;
     };
-    for (const Case& c : {Case{"GET", "/api/nothing-here", 404, "not_found"}, Case{"GET", "/auth/nope", 404, "not_found"},
-                          Case{"GET", "/stats/unknown/path/x", 404, "not_found"},
-                          Case{"DELETE", "/auth/providers", 405, "method_not_allowed"},
-                          Case{"POST", "/api/notes", 405, "method_not_allowed"},
-                          Case{"GET", "/api/notes", 401, "unauthorized"},
-                          // Storage also answers on the page's own origin without the prefix.
-                          Case{"GET", "/notes", 401, "unauthorized"}, Case{"GET", "/auth/session", 401, "unauthorized"},
-                          Case{"POST", "/entities", 405, "method_not_allowed"}}) {
+    for (const Case& c :
+         {Case{"GET", "/api/nothing-here", 404, "not_found"}, Case{"GET", "/auth/nope", 404, "not_found"},
+          Case{"GET", "/stats/unknown/path/x", 404, "not_found"},
+          Case{"DELETE", "/auth/providers", 405, "method_not_allowed"},
+          Case{"POST", "/api/notes", 405, "method_not_allowed"}, Case{"GET", "/api/notes", 401, "unauthorized"},
+          // Storage also answers on the page's own origin without the prefix.
+          Case{"GET", "/notes", 401, "unauthorized"}, Case{"GET", "/auth/session", 401, "unauthorized"},
+          Case{"POST", "/entities", 405, "method_not_allowed"}}) {
         auto result = client().call(c.method, c.target);
         EXPECT_EQ(result.status, c.status) << c.method << ' ' << c.target;
         EXPECT_NE(result.header("content-type").find("application/json"), std::string::npos) << c.target;
@@ -102,11 +108,11 @@ TEST_F(Gateway, ApiErrorsAreJson) {
 TEST_F(Gateway, MalformedOrMisshapenJsonIs400) {
     Tokens tokens = client().register_user("shape@example.com");
     for (const char* body : {"{", "[]", "42", R"({"settings": [1]})", R"({"nosettings": {}})"}) {
-        auto result = send_request(port(), {"PATCH",
-                                                     "/auth/me/settings",
-                                                     {{"Authorization", "Bearer " + tokens.access},
-                                                      {"Content-Type", "application/json"}},
-                                                     body});
+        auto result =
+            send_request(port(), {"PATCH",
+                                  "/auth/me/settings",
+                                  {{"Authorization", "Bearer " + tokens.access}, {"Content-Type", "application/json"}},
+                                  body});
         EXPECT_EQ(result.status, 400) << body;
         EXPECT_TRUE(result.json()["error"].is_string());
     }
@@ -126,11 +132,11 @@ TEST_F(Gateway, CorsOnlyForAllowedOrigins) {
     std::string own = "http://localhost:" + std::to_string(port());
     for (const std::string& origin : {own, std::string("kov://app"), std::string("http://localhost:5173")}) {
         auto preflight = send_request(port(), {"OPTIONS",
-                                                        "/api/notes",
-                                                        {{"Origin", origin},
-                                                         {"Access-Control-Request-Method", "PUT"},
-                                                         {"Access-Control-Request-Headers", "authorization,content-type"}},
-                                                        {}});
+                                               "/api/notes",
+                                               {{"Origin", origin},
+                                                {"Access-Control-Request-Method", "PUT"},
+                                                {"Access-Control-Request-Headers", "authorization,content-type"}},
+                                               {}});
         EXPECT_EQ(preflight.status, 204) << origin;
         EXPECT_EQ(preflight.header("access-control-allow-origin"), origin);
         EXPECT_EQ(preflight.header("access-control-allow-credentials"), "true");
@@ -141,8 +147,8 @@ TEST_F(Gateway, CorsOnlyForAllowedOrigins) {
     }
     for (const std::string& origin : {std::string("http://evil.example"), std::string("http://localhost:5174"),
                                       std::string("https://localhost:5173"), std::string("null")}) {
-        auto preflight = send_request(port(),
-                                      {"OPTIONS", "/api/notes", {{"Origin", origin}, {"Access-Control-Request-Method", "PUT"}}, {}});
+        auto preflight = send_request(
+            port(), {"OPTIONS", "/api/notes", {{"Origin", origin}, {"Access-Control-Request-Method", "PUT"}}, {}});
         EXPECT_EQ(preflight.header("access-control-allow-origin"), "") << origin;
         auto plain = client().call("GET", "/auth/providers", "", nullptr, origin);
         EXPECT_EQ(plain.header("access-control-allow-origin"), "") << origin;
@@ -160,7 +166,8 @@ TEST_F(Gateway, WebRootServesFilesWithPageFallbackAndNeverLeavesTheRoot) {
     auto route = client().call("GET", "/statistics?x=1");
     EXPECT_NE(route.body.find("<title>Kov</title>"), std::string::npos);
     EXPECT_EQ(client().call("GET", "/assets/missing.js").status, 404);
-    for (const char* target : {"/../secret.txt", "/%2e%2e/secret.txt", "/assets/..%2F..%2Fsecret.txt", "/..%5csecret.txt"}) {
+    for (const char* target :
+         {"/../secret.txt", "/%2e%2e/secret.txt", "/assets/..%2F..%2Fsecret.txt", "/..%5csecret.txt"}) {
         auto result = client().call("GET", target);
         EXPECT_EQ(result.body.find("secret"), std::string::npos) << target;
     }

@@ -25,9 +25,10 @@ std::string envelope(const std::vector<std::string>& paragraphs, const json& ent
                           {"content", {{{"text", text}, {"marks", json::array()}}}},
                           {"children", json::array()},
                           {"annotations", json::array()}});
-    json value = {{"format", "kov.document"},
-                  {"version", 1},
-                  {"document", {{"id", "doc"}, {"version", 1}, {"blocks", blocks}, {"crossBlockAnnotations", json::array()}}}};
+    json value = {
+        {"format", "kov.document"},
+        {"version", 1},
+        {"document", {{"id", "doc"}, {"version", 1}, {"blocks", blocks}, {"crossBlockAnnotations", json::array()}}}};
     if (!entities.is_null()) value["entities"] = entities;
     if (!mood.is_null()) value["mood"] = mood;
     return value.dump(2);
@@ -52,7 +53,8 @@ TEST_F(Storage, ConnectingTheStorageIsASeparateSignIn) {
     Tokens tokens = client().register_user(email);
     auto session = client().call("GET", "/api/auth/session", tokens.access);
     EXPECT_EQ(session.json(), json::parse(R"({"authenticated":false,"storageMode":"local"})"));
-    for (const char* target : {"/api/notes", "/api/notes/n1", "/api/entities", "/api/entity-categories", "/api/mood-activities"}) {
+    for (const char* target :
+         {"/api/notes", "/api/notes/n1", "/api/entities", "/api/entity-categories", "/api/mood-activities"}) {
         auto result = client().call("GET", target, tokens.access);
         EXPECT_EQ(result.status, 403) << target;
         EXPECT_EQ(result.json()["error"], "storage_not_connected");
@@ -78,7 +80,8 @@ TEST_F(Storage, ConnectWithoutAKnownOriginGoesToTheRoot) {
 
 TEST_F(Storage, CreateReadSaveDelete) {
     Tokens tokens = client().storage_user(fresh_email());
-    json mood = {{"value", 75}, {"label", "good"}, {"currentActivities", json::array()}, {"plannedActivities", json::array()}};
+    json mood = {
+        {"value", 75}, {"label", "good"}, {"currentActivities", json::array()}, {"plannedActivities", json::array()}};
     json entities = {{{"id", "entity-1"}, {"name", "Война и мир"}, {"type", "book"}}};
     std::string content = envelope({"Первый абзац", "Второй"}, entities, mood);
     auto created = put(tokens.access, "note-a1", "Заголовок", content);
@@ -141,7 +144,8 @@ TEST_F(Storage, UpdatedAtStrictlyIncreasesPerUser) {
 
 TEST_F(Storage, BadInputIs400) {
     Tokens tokens = client().storage_user(fresh_email());
-    for (const std::string& id : {std::string(129, 'a'), std::string("a%20b"), std::string("%D0%B6"), std::string("a%2Fb")}) {
+    for (const std::string& id :
+         {std::string(129, 'a'), std::string("a%20b"), std::string("%D0%B6"), std::string("a%2Fb")}) {
         EXPECT_EQ(client().call("GET", "/api/notes/" + id, tokens.access).status, 400) << id;
         EXPECT_EQ(put(tokens.access, id, "t", "x").status, 400) << id;
     }
@@ -157,8 +161,11 @@ TEST_F(Storage, BadInputIs400) {
     }
     EXPECT_EQ(client().call("PUT", "/api/entities", tokens.access, {{"entities", "x"}}).status, 400);
     EXPECT_EQ(client().call("PUT", "/api/entity-categories", tokens.access, {{"categories", {1}}}).status, 400);
-    EXPECT_EQ(client().call("POST", "/api/mood-activities", tokens.access, {{"label", " "}, {"kind", "current"}}).status, 400);
-    EXPECT_EQ(client().call("POST", "/api/mood-activities", tokens.access, {{"label", "x"}, {"kind", "later"}}).status, 400);
+    EXPECT_EQ(
+        client().call("POST", "/api/mood-activities", tokens.access, {{"label", " "}, {"kind", "current"}}).status,
+        400);
+    EXPECT_EQ(client().call("POST", "/api/mood-activities", tokens.access, {{"label", "x"}, {"kind", "later"}}).status,
+              400);
 }
 
 TEST_F(Storage, UsersNeverSeeEachOthersNotes) {
@@ -174,7 +181,8 @@ TEST_F(Storage, UsersNeverSeeEachOthersNotes) {
     auto list = client().call("GET", "/api/notes", bob.access).json();
     ASSERT_EQ(list["notes"].size(), 1u);
     EXPECT_EQ(list["notes"][0]["title"], "Bob");
-    EXPECT_EQ(client().call("GET", "/api/notes?search=%D1%81%D0%B5%D0%BA%D1%80%D0%B5%D1%82%D0%BD%D0%B0%D1%8F", bob.access)
+    EXPECT_EQ(client()
+                  .call("GET", "/api/notes?search=%D1%81%D0%B5%D0%BA%D1%80%D0%B5%D1%82%D0%BD%D0%B0%D1%8F", bob.access)
                   .json()["notes"]
                   .size(),
               0u);
@@ -185,7 +193,8 @@ TEST_F(Storage, ListIsNewestFirstWithSummaries) {
     Tokens tokens = client().storage_user(fresh_email());
     std::string long_text(300, 'x');
     put(tokens.access, "old", "Old", envelope({"старый"}));
-    put(tokens.access, "new", "New", envelope({long_text}, json::array({{{"id", "e"}, {"name", "E"}, {"type", "other"}}})));
+    put(tokens.access, "new", "New",
+        envelope({long_text}, json::array({{{"id", "e"}, {"name", "E"}, {"type", "other"}}})));
     json page = client().call("GET", "/api/notes", tokens.access).json();
     ASSERT_EQ(page["notes"].size(), 2u);
     EXPECT_EQ(page["hasMore"], false);
@@ -237,7 +246,8 @@ TEST_F(Storage, SearchMatchesEveryWordInAnyFormInTitleOrText) {
     put(tokens.access, "ru", "Дневник", envelope({"Сегодня писал заметки о проекте"}));
     put(tokens.access, "en", "Running notes", envelope({"I was running late to the meeting"}));
     put(tokens.access, "both", "Заметка", envelope({"run"}));
-    put(tokens.access, "json", "Другое", envelope({"ничего"}, json::array({{{"id", "e"}, {"name", "заметка"}, {"type", "other"}}})));
+    put(tokens.access, "json", "Другое",
+        envelope({"ничего"}, json::array({{{"id", "e"}, {"name", "заметка"}, {"type", "other"}}})));
     struct Case {
         const char* search;
         std::set<std::string> ids;
@@ -268,7 +278,8 @@ TEST_F(Storage, CatalogsAreWrittenWholeAndStartWithDefaults) {
                             [](const json& c) { return c["id"] == "projects" && c["type"] == "project"; }));
 
     json entities = {{{"id", "entity-1"}, {"name", "Кафка"}, {"type", "person"}, {"extra", 1}}};
-    EXPECT_EQ(client().call("PUT", "/api/entities", tokens.access, {{"entities", entities}}).json()["entities"], entities);
+    EXPECT_EQ(client().call("PUT", "/api/entities", tokens.access, {{"entities", entities}}).json()["entities"],
+              entities);
     EXPECT_EQ(client().call("GET", "/api/entities", tokens.access).json()["entities"], entities);
     json mine = {{{"id", "category-1"}, {"name", "Фильмы"}, {"type", "other"}, {"isDefault", false}}};
     client().call("PUT", "/api/entity-categories", tokens.access, {{"categories", mine}});
@@ -277,10 +288,13 @@ TEST_F(Storage, CatalogsAreWrittenWholeAndStartWithDefaults) {
 
 TEST_F(Storage, MoodActivitiesCountTheirUseInNotes) {
     Tokens tokens = client().storage_user(fresh_email());
-    auto posted = client().call("POST", "/api/mood-activities", tokens.access, {{"label", "  Вязание "}, {"kind", "current"}});
+    auto posted =
+        client().call("POST", "/api/mood-activities", tokens.access, {{"label", "  Вязание "}, {"kind", "current"}});
     ASSERT_EQ(posted.status, 201);
-    EXPECT_EQ(posted.json()["activity"], json::parse(R"({"label":"Вязание","source":"custom","kind":"current","usageCount":0})"));
-    EXPECT_EQ(client().call("POST", "/api/mood-activities", tokens.access, {{"label", "вязание"}, {"kind", "current"}})
+    EXPECT_EQ(posted.json()["activity"],
+              json::parse(R"({"label":"Вязание","source":"custom","kind":"current","usageCount":0})"));
+    EXPECT_EQ(client()
+                  .call("POST", "/api/mood-activities", tokens.access, {{"label", "вязание"}, {"kind", "current"}})
                   .json()["activity"]["label"],
               "Вязание");
     auto choice = [](const char* label, const char* source) { return json{{"label", label}, {"source", source}}; };

@@ -54,7 +54,9 @@ protected:
 };
 
 TEST_F(StreamingServer, ChunksArriveOverTimeWhileOtherRequestsAreServed) {
-    auto streamed = std::async(std::launch::async, [this] { return kov::test::send_request(port_, {"GET", "/events", {}, {}}); });
+    auto streamed = std::async(std::launch::async, [this] {
+        return kov::test::send_request(port_, {"GET", "/events", {}, {}});
+    });
     std::this_thread::sleep_for(50ms);
     auto plain = kov::test::send_request(port_, {"GET", "/plain", {}, {}});
     EXPECT_EQ(plain.status, 200);

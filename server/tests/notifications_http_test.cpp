@@ -24,8 +24,9 @@ protected:
     }
     // Runs an analysis, which notifies its user with kind `ai_suggestion`.
     static void analyse(const Tokens& user, const std::string& text) {
-        auto result = client().call("POST", "/ai/analyze", user.access,
-                                    {{"noteId", "n1"}, {"title", "Заметка"}, {"text", text}, {"entities", json::array()}});
+        auto result =
+            client().call("POST", "/ai/analyze", user.access,
+                          {{"noteId", "n1"}, {"title", "Заметка"}, {"text", text}, {"entities", json::array()}});
         ASSERT_EQ(result.status, 200) << result.body;
     }
 };
@@ -46,14 +47,16 @@ TEST_F(Notifications, StorageConnectionIsNotifiedAndListsFilterByStatus) {
     auto all = client().call("GET", "/notifications/notifications", user.access).json()["notifications"];
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0]["kind"], "ai_suggestion");  // newest first
-    EXPECT_EQ(client().call("GET", "/notifications/notifications?limit=1", user.access).json()["notifications"].size(), 1u);
+    EXPECT_EQ(client().call("GET", "/notifications/notifications?limit=1", user.access).json()["notifications"].size(),
+              1u);
 
-    auto read = client().call("POST", "/notifications/notifications/" + storage["id"].get<std::string>() + "/read", user.access);
+    auto read = client().call("POST", "/notifications/notifications/" + storage["id"].get<std::string>() + "/read",
+                              user.access);
     ASSERT_EQ(read.status, 200) << read.body;
     EXPECT_EQ(read.json()["notification"]["status"], "read");
     EXPECT_EQ(read.json()["notification"]["id"], storage["id"]);
-    auto dismissed = client().call("POST", "/notifications/notifications/" + all[0]["id"].get<std::string>() + "/dismiss",
-                                   user.access);
+    auto dismissed = client().call(
+        "POST", "/notifications/notifications/" + all[0]["id"].get<std::string>() + "/dismiss", user.access);
     EXPECT_EQ(dismissed.json()["notification"]["status"], "dismissed");
 
     auto count = [&](const std::string& query) {
@@ -68,7 +71,10 @@ TEST_F(Notifications, StorageConnectionIsNotifiedAndListsFilterByStatus) {
 TEST_F(Notifications, RightsAndBadInput) {
     auto owner = fresh_user("notify");
     auto other = fresh_user("notify");
-    auto id = client().call("GET", "/notifications/notifications", owner.access).json()["notifications"][0]["id"].get<std::string>();
+    auto id = client()
+                  .call("GET", "/notifications/notifications", owner.access)
+                  .json()["notifications"][0]["id"]
+                  .get<std::string>();
     struct Case {
         std::string method, target, token;
         int status;
@@ -114,35 +120,35 @@ TEST_F(Notifications, ConnectingStorageNotifiesOpenStreamsOnce) {
 TEST_F(Notifications, StreamDeliversOwnEventsLiveWithKeepAlive) {
     auto anna = fresh_user("notify");
     auto boris = fresh_user("notify");
-    EventStream annaStream(port(), anna.access);
-    EventStream borisStream(port(), boris.access);
-    ASSERT_EQ(annaStream.status(), 200);
-    EXPECT_NE(annaStream.head().find("content-type: text/event-stream"), std::string::npos);
-    EXPECT_NE(annaStream.head().find("transfer-encoding: chunked"), std::string::npos);
-    ASSERT_TRUE(annaStream.wait_for(": connected\n\n", 2s)) << annaStream.body();
+    EventStream anna_stream(port(), anna.access);
+    EventStream boris_stream(port(), boris.access);
+    ASSERT_EQ(anna_stream.status(), 200);
+    EXPECT_NE(anna_stream.head().find("content-type: text/event-stream"), std::string::npos);
+    EXPECT_NE(anna_stream.head().find("transfer-encoding: chunked"), std::string::npos);
+    ASSERT_TRUE(anna_stream.wait_for(": connected\n\n", 2s)) << anna_stream.body();
 
     analyse(anna, "Заметка Анны о путешествии в горы и ночёвке в палатке.");
-    ASSERT_TRUE(annaStream.wait_for("event: notification\n", 5s)) << annaStream.body();
-    ASSERT_TRUE(annaStream.wait_for("}\n\n", 5s));
-    auto events = annaStream.notifications();
+    ASSERT_TRUE(anna_stream.wait_for("event: notification\n", 5s)) << anna_stream.body();
+    ASSERT_TRUE(anna_stream.wait_for("}\n\n", 5s));
+    auto events = anna_stream.notifications();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0]["kind"], "ai_suggestion");
     EXPECT_EQ(events[0]["status"], "delivered");
     EXPECT_TRUE(events[0]["createdAt"].is_string());
-    EXPECT_EQ(annaStream.body().find('\r'), std::string::npos);
+    EXPECT_EQ(anna_stream.body().find('\r'), std::string::npos);
 
     // Boris's stream got nothing of Anna's; his own event is the first he sees.
     analyse(boris, "Заметка Бориса о рецепте борща и свёкле.");
-    ASSERT_TRUE(borisStream.wait_for("}\n\n", 5s)) << borisStream.body();
-    auto borisEvents = borisStream.notifications();
-    ASSERT_EQ(borisEvents.size(), 1u);
-    EXPECT_NE(borisEvents[0]["id"], events[0]["id"]);
+    ASSERT_TRUE(boris_stream.wait_for("}\n\n", 5s)) << boris_stream.body();
+    auto boris_events = boris_stream.notifications();
+    ASSERT_EQ(boris_events.size(), 1u);
+    EXPECT_NE(boris_events[0]["id"], events[0]["id"]);
 
     // Marking read is sent to the stream too; silence brings a keep-alive comment.
     client().call("POST", "/notifications/notifications/" + events[0]["id"].get<std::string>() + "/read", anna.access);
-    ASSERT_TRUE(annaStream.wait_for("\"status\":\"read\"", 5s)) << annaStream.body();
-    EXPECT_TRUE(annaStream.wait_for(": keep-alive\n\n", 3s)) << annaStream.body();
-    EXPECT_EQ(annaStream.notifications().size(), 2u);
+    ASSERT_TRUE(anna_stream.wait_for("\"status\":\"read\"", 5s)) << anna_stream.body();
+    EXPECT_TRUE(anna_stream.wait_for(": keep-alive\n\n", 3s)) << anna_stream.body();
+    EXPECT_EQ(anna_stream.notifications().size(), 2u);
 }
 
 TEST_F(Notifications, StreamNeedsAToken) {

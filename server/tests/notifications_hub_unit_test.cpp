@@ -31,7 +31,7 @@ public:
     void on_close(std::function<void()> callback) override { closers.push_back(std::move(callback)); }
 
     // Runs the tasks scheduled so far (they may schedule more).
-    void runScheduled() {
+    void run_scheduled() {
         auto pending = std::move(tasks);
         tasks.clear();
         for (auto& task : pending) task();
@@ -56,10 +56,10 @@ TEST(NotificationsHub, FansOutToEveryStreamOfTheUserOnly) {
     hub->attach("anna", anna1);
     hub->attach("anna", anna2);
     hub->attach("boris", boris);
-    EXPECT_EQ(hub->streamCount(), 3u);
+    EXPECT_EQ(hub->stream_count(), 3u);
     EXPECT_EQ(anna1->chunks, std::vector<std::string>{": connected\n\n"});
 
-    auto event = sseEvent("notification", R"({"id":"n1"})");
+    auto event = sse_event("notification", R"({"id":"n1"})");
     EXPECT_EQ(event, "event: notification\ndata: {\"id\":\"n1\"}\n\n");
     EXPECT_EQ(hub->publish("anna", event), 2u);
     EXPECT_EQ(anna1->chunks.back(), event);
@@ -75,12 +75,12 @@ TEST(NotificationsHub, ClosedStreamLeavesTheHub) {
     hub->attach("anna", first);
     hub->attach("anna", second);
     first->close();
-    EXPECT_EQ(hub->streamCount(), 1u);
-    EXPECT_EQ(hub->publish("anna", sseComment("x")), 1u);
+    EXPECT_EQ(hub->stream_count(), 1u);
+    EXPECT_EQ(hub->publish("anna", sse_comment("x")), 1u);
     second->close();
-    EXPECT_EQ(hub->streamCount(), 0u);
+    EXPECT_EQ(hub->stream_count(), 0u);
     // A keep-alive task left on a closed stream does nothing.
-    second->runScheduled();
+    second->run_scheduled();
     EXPECT_EQ(second->chunks.size(), 2u);
 }
 
@@ -91,7 +91,7 @@ TEST(NotificationsHub, KeepAliveCommentOnlyAfterSilence) {
     EXPECT_EQ(sink->delays, std::vector<std::chrono::milliseconds>{10min});
     // Woken early (the stream just wrote): no comment, and the next check is due
     // when the silence would reach the interval.
-    sink->runScheduled();
+    sink->run_scheduled();
     EXPECT_EQ(sink->chunks.size(), 1u);
     ASSERT_EQ(sink->delays.size(), 2u);
     EXPECT_LE(sink->delays[1], 10min);
@@ -101,7 +101,7 @@ TEST(NotificationsHub, KeepAliveCommentOnlyAfterSilence) {
     auto other = std::make_shared<FakeSink>();
     eager->attach("anna", other);
     std::this_thread::sleep_for(5ms);
-    other->runScheduled();
+    other->run_scheduled();
     ASSERT_EQ(other->chunks.size(), 2u);
     EXPECT_EQ(other->chunks[1], ": keep-alive\n\n");
     EXPECT_EQ(other->tasks.size(), 1u);

@@ -21,11 +21,11 @@ std::string note_envelope(const std::vector<std::string>& paragraphs, const nloh
                           {"children", nlohmann::json::array()},
                           {"annotations", nlohmann::json::array()}});
     }
-    nlohmann::json value = {{"format", "kov.document"},
-                            {"version", 1},
-                            {"document",
-                             {{"id", "doc"}, {"version", 1}, {"blocks", blocks},
-                              {"crossBlockAnnotations", nlohmann::json::array()}}}};
+    nlohmann::json value = {
+        {"format", "kov.document"},
+        {"version", 1},
+        {"document",
+         {{"id", "doc"}, {"version", 1}, {"blocks", blocks}, {"crossBlockAnnotations", nlohmann::json::array()}}}};
     if (!mood.is_null()) value["mood"] = mood;
     return value.dump(2);
 }

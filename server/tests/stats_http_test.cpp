@@ -4,8 +4,8 @@
 
 #include <chrono>
 
+#include "common/utc_time.hpp"
 #include "notifications_support.hpp"
-#include "stats/utc_day.hpp"
 #include "support/kov_client.hpp"
 #include "support/server_suite.hpp"
 
@@ -24,7 +24,7 @@ protected:
         EXPECT_EQ(result.status, 200) << result.body;
         return result.json()["version"].get<int>();
     }
-    static std::string today() { return kov::stats::formatDay(kov::stats::utcMoment(now_ms()).day); }
+    static std::string today() { return kov::common::format_day(kov::common::utc_moment(now_ms()).day); }
     static std::int64_t now_ms() {
         return std::chrono::duration_cast<std::chrono::milliseconds>(
                    std::chrono::system_clock::now().time_since_epoch())
@@ -39,8 +39,10 @@ TEST_F(Stats, SavesFeedTheReportOfTheirDay) {
     auto other = fresh_user("stats");
     int v = save(user, "a", "один два три", std::nullopt);
     v = save(user, "a", "один два три четыре пять", v);  // +2
-    save(user, "a", "один", v);                           // fewer words: +0
-    json mood = {{"value", 80}, {"label", "good"}, {"recordedAt", today() + "T08:00:00.000Z"},
+    save(user, "a", "один", v);                          // fewer words: +0
+    json mood = {{"value", 80},
+                 {"label", "good"},
+                 {"recordedAt", today() + "T08:00:00.000Z"},
                  {"currentActivities", json::array({{{"label", "Работа"}, {"source", "preset"}}})},
                  {"plannedActivities", json::array()}};
     save(user, "b", "слово", std::nullopt, mood);
@@ -52,9 +54,9 @@ TEST_F(Stats, SavesFeedTheReportOfTheirDay) {
     EXPECT_EQ(report["points"], json::array({{{"day", today()}, {"noteCount", 2}, {"wordCount", 6}}}));
     EXPECT_EQ(report["totals"], (json{{"noteCount", 2}, {"wordCount", 6}, {"activeDays", 1}, {"quietDays", 0}}));
     ASSERT_EQ(report["hourly"].size(), 24u);
-    int hourlyWords = 0;
-    for (const auto& hour : report["hourly"]) hourlyWords += hour["wordCount"].get<int>();
-    EXPECT_EQ(hourlyWords, 6);
+    int hourly_words = 0;
+    for (const auto& hour : report["hourly"]) hourly_words += hour["wordCount"].get<int>();
+    EXPECT_EQ(hourly_words, 6);
     EXPECT_EQ(report["streaks"]["currentDays"], 1);
     EXPECT_EQ(report["heatmap"][0]["intensity"], 1);
     EXPECT_EQ(report["mood"]["entries"], 1);
@@ -84,7 +86,9 @@ TEST_F(Stats, DefaultPeriodAndBadInput) {
     EXPECT_EQ(plain.json()["points"].size(), 30u);
     EXPECT_EQ(plain.json()["to"], today());
     EXPECT_FALSE(plain.json().contains("hourly"));
-    EXPECT_EQ(client().call("GET", "/stats/statistics?from=2025-01-01&to=2025-12-31", user.access).json()["points"].size(), 365u);
+    EXPECT_EQ(
+        client().call("GET", "/stats/statistics?from=2025-01-01&to=2025-12-31", user.access).json()["points"].size(),
+        365u);
 
     for (const std::string query : {"?from=2026-03-02&to=2026-03-01", "?from=2026-02-30&to=2026-03-01",
                                     "?from=yesterday", "?to=2026-13-01", "?from=2024-01-01&to=2025-01-01"}) {

@@ -7,15 +7,16 @@
 #include "stats/streak_milestones.hpp"
 
 using namespace kov::stats;
+namespace common = kov::common;
 
 namespace {
 
-Day day(const char* text) { return *parseDay(text); }
+common::Day day(const char* text) { return *common::parse_day(text); }
 
 // A week from Monday 2026-03-02 to Sunday 2026-03-08 with a known answer.
 const Period kWeek{day("2026-03-02"), day("2026-03-08")};
 
-std::vector<WritingLogRow> weekLog() {
+std::vector<WritingLogRow> week_log() {
     return {
         {day("2026-03-01"), 10, "n9", 999},  // before the period
         {day("2026-03-02"), 9, "n1", 100},  {day("2026-03-02"), 10, "n1", 20},
@@ -26,7 +27,7 @@ std::vector<WritingLogRow> weekLog() {
     };
 }
 
-std::vector<MoodRow> weekMoods() {
+std::vector<MoodRow> week_moods() {
     return {
         {day("2026-03-02"), 80, "good", {"Работа", "Спорт"}, {"Отдых"}},
         {day("2026-03-02"), 20, "bad", {"Работа"}, {}},
@@ -40,8 +41,8 @@ std::vector<MoodRow> weekMoods() {
 }  // namespace
 
 TEST(StatsReport, FixedWeekGivesKnownWritingFigures) {
-    auto report = buildReport(kWeek, weekLog(), weekMoods());
-    auto json = toJson(report);
+    auto report = build_report(kWeek, week_log(), week_moods());
+    auto json = to_json(report);
 
     std::vector<std::pair<int, int>> points;
     for (const auto& p : json["points"]) points.emplace_back(p["noteCount"].get<int>(), p["wordCount"].get<int>());
@@ -78,7 +79,7 @@ TEST(StatsReport, FixedWeekGivesKnownWritingFigures) {
 }
 
 TEST(StatsReport, FixedWeekGivesKnownMoodSummary) {
-    auto mood = toJson(buildReport(kWeek, weekLog(), weekMoods()))["mood"];
+    auto mood = to_json(build_report(kWeek, week_log(), week_moods()))["mood"];
     EXPECT_EQ(mood["entries"], 5);
     EXPECT_EQ(mood["averageValue"], 59.0);
     // bad and good are tied at two entries each: the higher level wins.
@@ -98,7 +99,7 @@ TEST(StatsReport, FixedWeekGivesKnownMoodSummary) {
 
 TEST(StatsReport, OneDayPeriodHasHourlyDistinctNotes) {
     Period monday{day("2026-03-02"), day("2026-03-02")};
-    auto json = toJson(buildReport(monday, weekLog(), {}));
+    auto json = to_json(build_report(monday, week_log(), {}));
     ASSERT_EQ(json["hourly"].size(), 24u);
     EXPECT_EQ(json["hourly"][9], (nlohmann::json{{"hour", 9}, {"noteCount", 1}, {"wordCount", 100}}));
     EXPECT_EQ(json["hourly"][10], (nlohmann::json{{"hour", 10}, {"noteCount", 2}, {"wordCount", 20}}));
@@ -107,7 +108,7 @@ TEST(StatsReport, OneDayPeriodHasHourlyDistinctNotes) {
 }
 
 TEST(StatsReport, EmptyPeriodHasNullsAndZeros) {
-    auto json = toJson(buildReport(kWeek, {}, {}));
+    auto json = to_json(build_report(kWeek, {}, {}));
     EXPECT_EQ(json["bestDayByWords"], nullptr);
     EXPECT_EQ(json["bestDayByNotes"], nullptr);
     EXPECT_EQ(json["mood"]["averageValue"], nullptr);
@@ -127,22 +128,22 @@ TEST(StatsReport, IntensityOfEqualActiveDaysIsOne) {
 struct PeriodCase {
     std::optional<std::string> from;
     std::optional<std::string> to;
-    const char* expectFrom;  // nullptr: an error
-    const char* expectTo;
+    const char* expect_from;  // nullptr: an error
+    const char* expect_to;
 };
 
 class StatsPeriod : public ::testing::TestWithParam<PeriodCase> {};
 
 TEST_P(StatsPeriod, Resolves) {
     const auto& c = GetParam();
-    auto result = resolvePeriod(c.from, c.to, day("2026-12-14"));
-    if (!c.expectFrom) {
+    auto result = resolve_period(c.from, c.to, day("2026-12-14"));
+    if (!c.expect_from) {
         EXPECT_TRUE(std::holds_alternative<std::string>(result));
         return;
     }
     ASSERT_TRUE(std::holds_alternative<Period>(result)) << std::get<std::string>(result);
-    EXPECT_EQ(formatDay(std::get<Period>(result).from), c.expectFrom);
-    EXPECT_EQ(formatDay(std::get<Period>(result).to), c.expectTo);
+    EXPECT_EQ(common::format_day(std::get<Period>(result).from), c.expect_from);
+    EXPECT_EQ(common::format_day(std::get<Period>(result).to), c.expect_to);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StatsPeriod,
@@ -168,50 +169,50 @@ TEST(StatsUtcDay, IsoMomentsBecomeUtcDayAndHour) {
     for (const auto& c :
          {Case{"2026-03-01T22:15:00.000Z", "2026-03-01", 22}, Case{"2026-03-02T01:15:00+03:00", "2026-03-01", 22},
           Case{"2026-03-01T22:15:00-0230", "2026-03-02", 0}, Case{"2026-03-01", "2026-03-01", 0}}) {
-        auto moment = parseIsoMoment(c.text);
+        auto moment = common::parse_iso_moment(c.text);
         ASSERT_TRUE(moment) << c.text;
-        EXPECT_EQ(formatDay(moment->day), c.day) << c.text;
+        EXPECT_EQ(common::format_day(moment->day), c.day) << c.text;
         EXPECT_EQ(moment->hour, c.hour) << c.text;
     }
     for (const char* bad : {"", "yesterday", "2026-03-01T25:00Z", "2026-03-01T10:00Zjunk"}) {
-        EXPECT_FALSE(parseIsoMoment(bad)) << bad;
+        EXPECT_FALSE(common::parse_iso_moment(bad)) << bad;
     }
 }
 
 TEST(StatsMoodRecord, ReadsTheEnvelopeMoodLeniently) {
     auto saved = 1772400000000LL;  // 2026-03-01T21:20:00Z
-    auto mood = moodFromContent(R"({"format":"kov.document","version":1,"document":{},
+    auto mood = mood_from_content(R"({"format":"kov.document","version":1,"document":{},
         "mood":{"value":14.4,"label":"nope","recordedAt":"2026-03-02T01:15:00+03:00",
                 "currentActivities":[{"label":" Работа ","source":"preset"},{"label":"Работа"},{"label":""}],
                 "plannedActivities":"none"}})",
-                                saved);
+                                  saved);
     ASSERT_TRUE(mood);
     EXPECT_EQ(mood->value, 14);
     EXPECT_EQ(mood->label, "awful");
-    EXPECT_EQ(formatDay(mood->day), "2026-03-01");
-    EXPECT_EQ(mood->currentActivities, std::vector<std::string>{"Работа"});
-    EXPECT_TRUE(mood->plannedActivities.empty());
+    EXPECT_EQ(common::format_day(mood->day), "2026-03-01");
+    EXPECT_EQ(mood->current_activities, std::vector<std::string>{"Работа"});
+    EXPECT_TRUE(mood->planned_activities.empty());
 
-    auto undated = moodFromContent(R"({"mood":{"value":60,"label":"ok"}})", saved);
+    auto undated = mood_from_content(R"({"mood":{"value":60,"label":"ok"}})", saved);
     ASSERT_TRUE(undated);
-    EXPECT_EQ(formatDay(undated->day), "2026-03-01");
+    EXPECT_EQ(common::format_day(undated->day), "2026-03-01");
     for (const char* none : {"plain text", R"({"mood":null})", R"({"mood":{"value":"50"}})", "[1,2]"}) {
-        EXPECT_FALSE(moodFromContent(none, saved)) << none;
+        EXPECT_FALSE(mood_from_content(none, saved)) << none;
     }
 }
 
 TEST(StatsMoodRecord, WordsAddedNeverNegative) {
-    EXPECT_EQ(wordsAdded("", "один два  три\nчетыре"), 4);
-    EXPECT_EQ(wordsAdded("один два", "один два три"), 1);
-    EXPECT_EQ(wordsAdded("один два три", "один"), 0);
-    EXPECT_EQ(wordsAdded("один два", "два один"), 0);
+    EXPECT_EQ(words_added("", "один два  три\nчетыре"), 4);
+    EXPECT_EQ(words_added("один два", "один два три"), 1);
+    EXPECT_EQ(words_added("один два три", "один"), 0);
+    EXPECT_EQ(words_added("один два", "два один"), 0);
 }
 
 TEST(StatsTime, FormatsIsoMillisAndStreakMilestones) {
-    EXPECT_EQ(formatIsoMillis(1772400000123LL), "2026-03-01T21:20:00.123Z");
-    EXPECT_EQ(formatDay(utcMoment(1772400000123LL).day), "2026-03-01");
-    EXPECT_EQ(utcMoment(1772400000123LL).hour, 21);
-    for (int days : {3, 7, 14, 30}) EXPECT_TRUE(streakMilestone(days)) << days;
-    for (int days : {0, 1, 2, 4, 8, 31}) EXPECT_FALSE(streakMilestone(days)) << days;
-    EXPECT_EQ(streakMilestone(3)->title, "Серия: 3 дня подряд");
+    EXPECT_EQ(common::format_iso_millis(1772400000123LL), "2026-03-01T21:20:00.123Z");
+    EXPECT_EQ(common::format_day(common::utc_moment(1772400000123LL).day), "2026-03-01");
+    EXPECT_EQ(common::utc_moment(1772400000123LL).hour, 21);
+    for (int days : {3, 7, 14, 30}) EXPECT_TRUE(streak_milestone(days)) << days;
+    for (int days : {0, 1, 2, 4, 8, 31}) EXPECT_FALSE(streak_milestone(days)) << days;
+    EXPECT_EQ(streak_milestone(3)->title, "Серия: 3 дня подряд");
 }

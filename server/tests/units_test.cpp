@@ -8,13 +8,15 @@
 #include "auth/passwords.hpp"
 #include "auth/settings_merge.hpp"
 #include "auth/tokens.hpp"
+#include "common/utc_time.hpp"
+#include "common/utf8.hpp"
+#include "common/word_count.hpp"
 #include "crypto/encoding.hpp"
 #include "http/url.hpp"
 #include "storage/cursor.hpp"
 #include "storage/note_content.hpp"
 #include "storage/wire.hpp"
 #include "text/plain_text.hpp"
-#include "text/utf8.hpp"
 #include "text/words.hpp"
 
 using nlohmann::json;
@@ -34,8 +36,8 @@ TEST(AccessTokens, RoundTripCarriesSubjectUntilExpiry) {
     EXPECT_EQ(tokens.verify(token, 1000), "u-1");
     EXPECT_EQ(tokens.verify(token, 1899), "u-1");
     EXPECT_EQ(tokens.verify(token, 1900), std::nullopt);
-    auto payload = json::parse(*kov::crypto::base64url_decode(token.substr(token.find('.') + 1,
-                                                                           token.rfind('.') - token.find('.') - 1)));
+    auto payload = json::parse(
+        *kov::crypto::base64url_decode(token.substr(token.find('.') + 1, token.rfind('.') - token.find('.') - 1)));
     EXPECT_EQ(payload["sub"], "u-1");
     EXPECT_EQ(payload["iat"], 1000);
     EXPECT_EQ(payload["exp"], 1900);
@@ -49,14 +51,13 @@ TEST(AccessTokens, RejectsForgedOrMalformedTokens) {
     std::string signature = good.substr(good.rfind('.') + 1);
     auto part = [](const std::string& text) { return kov::crypto::base64url_encode(text); };
     std::string forged_payload = head + "." + part(R"({"sub":"u-2","iat":1000,"exp":99999})") + "." + signature;
-    std::string none_alg = part(R"({"alg":"none","typ":"JWT"})") + "." +
-                           part(R"({"sub":"u-1","iat":1000,"exp":99999})") + ".";
-    std::string other_alg_input = part(R"({"alg":"HS512","typ":"JWT"})") + "." +
-                                  part(R"({"sub":"u-1","iat":1000,"exp":99999})");
-    std::string other_alg =
-        other_alg_input + "." + part(kov::crypto::hmac_sha256(key, other_alg_input));
-    for (const std::string& token : {forged_payload, none_alg, other_alg, other.issue("u-1", 1000),
-                                     good + "x", std::string("a.b"), std::string(""), good + ".more"}) {
+    std::string none_alg =
+        part(R"({"alg":"none","typ":"JWT"})") + "." + part(R"({"sub":"u-1","iat":1000,"exp":99999})") + ".";
+    std::string other_alg_input =
+        part(R"({"alg":"HS512","typ":"JWT"})") + "." + part(R"({"sub":"u-1","iat":1000,"exp":99999})");
+    std::string other_alg = other_alg_input + "." + part(kov::crypto::hmac_sha256(key, other_alg_input));
+    for (const std::string& token : {forged_payload, none_alg, other_alg, other.issue("u-1", 1000), good + "x",
+                                     std::string("a.b"), std::string(""), good + ".more"}) {
         EXPECT_EQ(tokens.verify(token, 1000), std::nullopt) << token;
     }
 }
@@ -109,10 +110,17 @@ TEST(ListCursor, RoundTripsAndRejectsForeignText) {
 }
 
 TEST(Words, SplitsLowerCasesAndCounts) {
-    EXPECT_EQ(kov::text::words("Hello, МИР! Ёлка 42-й  "), (std::vector<std::string>{"hello", "мир", "елка", "42", "й"}));
-    EXPECT_EQ(kov::text::count_words("  один, два…три — четыре "), 4u);
-    EXPECT_EQ(kov::text::count_words(""), 0u);
-    EXPECT_EQ(kov::text::count_words("🙂 — !"), 0u);
+    EXPECT_EQ(kov::text::words("Hello, МИР! Ёлка 42-й  "),
+              (std::vector<std::string>{"hello", "мир", "елка", "42", "й"}));
+}
+
+TEST(Words, CountsWhitespaceSeparatedTokens) {
+    // What a person counts: punctuation and emoji between spaces are words too.
+    const std::pair<const char*, std::size_t> cases[] = {
+        {"  один, два…три — четыре ", 4}, {"", 0},     {" \n\t ", 0}, {"🙂 — !", 3},
+        {"один\u00A0два\u3000три", 3},    {"42-й", 1},
+    };
+    for (const auto& [text, count] : cases) EXPECT_EQ(kov::common::count_words(text), count) << text;
 }
 
 struct StemCase {
@@ -185,7 +193,7 @@ TEST(NoteContent, PreviewStopsAt180Characters) {
     // Cyrillic counts as one character each, not by bytes.
     std::string cyrillic;
     for (int i = 0; i < 200; ++i) cyrillic += "ж";
-    EXPECT_EQ(kov::text::utf16_length(kov::storage::preview_text({cyrillic})), 180u);
+    EXPECT_EQ(kov::common::utf16_length(kov::storage::preview_text({cyrillic})), 180u);
     // A cut that ends on a space is trimmed.
     EXPECT_EQ(kov::storage::preview_text({std::string(179, 'x'), "y"}), std::string(179, 'x'));
 }
@@ -195,8 +203,8 @@ TEST(Wire, NoteIdsAndTimes) {
     for (const std::string& bad : {std::string(""), std::string(129, 'a'), std::string("a/b"), std::string("a b"),
                                    std::string("заметка"), std::string("a%2F")})
         EXPECT_FALSE(kov::storage::valid_note_id(bad)) << bad;
-    EXPECT_EQ(kov::storage::iso_utc(1700000000123), "2023-11-14T22:13:20.123Z");
-    EXPECT_EQ(kov::storage::iso_utc(5), "1970-01-01T00:00:00.005Z");
+    EXPECT_EQ(kov::common::format_iso_millis(1700000000123), "2023-11-14T22:13:20.123Z");
+    EXPECT_EQ(kov::common::format_iso_millis(5), "1970-01-01T00:00:00.005Z");
 }
 
 TEST(Origins, NormaliseSchemeHostAndDefaultPort) {

@@ -2,25 +2,25 @@
 
 namespace kov::shell {
 
-AppConfig makeAppConfig() {
-  return AppConfig{
-      .productName = "Kov Desktop",
-      .version = "0.1.0",
-      .identifier = "io.kov.desktop",
-      .authors = "Kov Editor",
-      .mainWindow =
-          WindowConfig{
-              .label = "main",
-              .url = "index.html",
-              .title = "Kov Desktop",
-              .innerSize = {1440, 960},
-              .minimumInnerSize = {1100, 760},
-          },
-  };
+AppConfig make_app_config() {
+    return AppConfig{
+        .product_name = "Kov Desktop",
+        .version = "0.1.0",
+        .identifier = "io.kov.desktop",
+        .authors = "Kov Editor",
+        .main_window =
+            WindowConfig{
+                .label = "main",
+                .url = "index.html",
+                .title = "Kov Desktop",
+                .inner_size = {1440, 960},
+                .minimum_inner_size = {1100, 760},
+            },
+    };
 }
 
-platform::Origin appOrigin() { return platform::Origin{"kov", "app"}; }
+platform::Origin app_origin() { return platform::Origin{"kov", "app"}; }
 
-std::string startUrl(const AppConfig& config) { return appOrigin().url() + "/" + config.mainWindow.url; }
+std::string start_url(const AppConfig& config) { return app_origin().url() + "/" + config.main_window.url; }
 
 }  // namespace kov::shell

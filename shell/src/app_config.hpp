@@ -6,33 +6,33 @@
 
 namespace kov::shell {
 
-/// The one window the application opens.
+// The one window the application opens.
 struct WindowConfig {
-  std::string label;
-  /// Resolved against the application's origin.
-  std::string url;
-  std::string title;
-  platform::Size innerSize;
-  platform::Size minimumInnerSize;
+    std::string label;
+    // Resolved against the application's origin.
+    std::string url;
+    std::string title;
+    platform::Size inner_size;
+    platform::Size minimum_inner_size;
 };
 
-/// The application's configuration, fixed at build time.
+// The application's configuration, fixed at build time.
 struct AppConfig {
-  std::string productName;
-  std::string version;
-  /// Names the per-user data folder where browser storage persists.
-  std::string identifier;
-  std::string authors;
-  WindowConfig mainWindow;
+    std::string product_name;
+    std::string version;
+    // Names the per-user data folder where browser storage persists.
+    std::string identifier;
+    std::string authors;
+    WindowConfig main_window;
 };
 
-/// The configuration of Kov Desktop.
-AppConfig makeAppConfig();
+// The configuration of Kov Desktop.
+AppConfig make_app_config();
 
-/// The origin the embedded front end is served from.
-platform::Origin appOrigin();
+// The origin the embedded front end is served from.
+platform::Origin app_origin();
 
-/// The address the main window opens: its URL resolved against the app origin.
-std::string startUrl(const AppConfig& config);
+// The address the main window opens: its URL resolved against the app origin.
+std::string start_url(const AppConfig& config);
 
 }  // namespace kov::shell

@@ -11,18 +11,18 @@
 #endif
 
 int main() {
-  using namespace kov::shell;
-  try {
-    const auto context = buildContextOnThread(buildShellContext);
-    auto window = openMainWindow(context);
+    using namespace kov::shell;
+    try {
+        const auto context = build_context_on_thread(build_shell_context);
+        auto window = open_main_window(context);
 #ifdef KOV_SHELL_TEST_BUILD
-    addTestPageScript(*window);
+        add_test_page_script(*window);
 #endif
-    window->navigate(startUrl(context.config));
-    window->run();
-    return 0;
-  } catch (const std::exception& error) {
-    std::cerr << "kov-desktop: fatal error: " << error.what() << '\n';
-    return 1;
-  }
+        window->navigate(start_url(context.config));
+        window->run();
+        return 0;
+    } catch (const std::exception& error) {
+        std::cerr << "kov-desktop: fatal error: " << error.what() << '\n';
+        return 1;
+    }
 }

@@ -7,11 +7,11 @@
 #include "ai/note_indexes.hpp"
 #include "app/modules.hpp"
 #include "app/services.hpp"
+#include "common/clock.hpp"
+#include "common/utf8.hpp"
 #include "db/database.hpp"
 #include "http/json.hpp"
 #include "http/router.hpp"
-#include "notifications/notifier.hpp"
-#include "text/utf8.hpp"
 
 namespace kov::app {
 namespace {
@@ -19,7 +19,7 @@ namespace {
 constexpr int kDefaultSimilarLimit = 3;
 constexpr int kMaxSimilarLimit = 50;
 
-int readSimilarLimit(const http::json& body) {
+int read_similar_limit(const http::json& body) {
     auto limit = body.find("limit");
     if (limit == body.end() || limit->is_null()) return kDefaultSimilarLimit;
     if (!limit->is_number() || !std::isfinite(limit->get<double>()) ||
@@ -30,14 +30,14 @@ int readSimilarLimit(const http::json& body) {
     return limit->get<int>();
 }
 
-std::string readExclude(const http::json& body) {
+std::string read_exclude(const http::json& body) {
     auto exclude = body.find("excludeNoteId");
     if (exclude == body.end() || exclude->is_null()) return {};
     if (!exclude->is_string()) http::bad_request("Поле excludeNoteId должно быть строкой.");
     return exclude->get<std::string>();
 }
 
-std::string analysisBody(const ai::AnalysisRequest& request, const http::json& analysis) {
+std::string analysis_body(const ai::AnalysisRequest& request, const http::json& analysis) {
     std::string title = request.title.empty() ? "Без названия" : request.title;
     return "Заметка «" + title + "»: тем — " + std::to_string(analysis["keywords"].size()) +
            ", предложенных связей — " + std::to_string(analysis["suggestedEntities"].size()) + ".";
@@ -45,7 +45,7 @@ std::string analysisBody(const ai::AnalysisRequest& request, const http::json& a
 
 }  // namespace
 
-void register_ai_migrations(db::Migrations& migrations) { ai::addAnalysisCacheMigrations(migrations); }
+void register_ai_migrations(db::Migrations& migrations) { ai::add_analysis_cache_migrations(migrations); }
 
 void register_ai_routes(http::Router& router, Services& services) {
     auto indexes = std::make_shared<ai::NoteIndexes>();
@@ -59,13 +59,13 @@ void register_ai_routes(http::Router& router, Services& services) {
         auto user = services.require_user(request);
         auto body = http::parse_json_object(request);
         const auto& text = http::require_string(body, "text");
-        auto exclude = readExclude(body);
-        auto limit = readSimilarLimit(body);
-        auto matches = indexes->forUser(user)->similar(ai::countStems(ai::contentTerms(text)), exclude,
-                                                       static_cast<std::size_t>(limit));
+        auto exclude = read_exclude(body);
+        auto limit = read_similar_limit(body);
+        auto matches = indexes->for_user(user)->similar(ai::count_stems(ai::content_terms(text)), exclude,
+                                                        static_cast<std::size_t>(limit));
         auto list = http::json::array();
         for (const auto& match : matches) {
-            list.push_back({{"noteId", match.noteId},
+            list.push_back({{"noteId", match.note_id},
                             {"title", match.title},
                             {"preview", match.preview},
                             {"similarity", std::round(match.similarity * 10000.0) / 10000.0}});
@@ -76,28 +76,29 @@ void register_ai_routes(http::Router& router, Services& services) {
     router.add(http::ServiceId::ai, "POST", "/ai/analyze", [&services, indexes](http::Request& request) {
         auto user = services.require_user(request);
         auto body = http::parse_json_object(request);
-        ai::AnalysisRequest analysisRequest;
+        ai::AnalysisRequest analysis_request;
         try {
-            analysisRequest = ai::readAnalysisRequest(body);
+            analysis_request = ai::read_analysis_request(body);
         } catch (const std::invalid_argument& error) {
             http::bad_request(error.what());
         }
-        if (text::utf16_length(text::trim(analysisRequest.text)) < ai::kMinAnalysisText) {
-            throw http::HttpError(400, "text_too_short", "Текст заметки слишком короткий для анализа (нужно от 10 символов).");
+        if (common::utf16_length(common::trim(analysis_request.text)) < ai::kMinAnalysisText) {
+            throw http::HttpError(400, "text_too_short",
+                                  "Текст заметки слишком короткий для анализа (нужно от 10 символов).");
         }
-        auto hash = ai::requestHash(analysisRequest);
+        auto hash = ai::request_hash(analysis_request);
         auto connection = services.database.acquire();
-        if (auto cached = ai::cachedAnalysis(*connection, user, hash)) {
+        if (auto cached = ai::cached_analysis(*connection, user, hash)) {
             (*cached)["modelMeta"] = {{"model", ai::kModelName}, {"cached", true}};
             return http::json_ok(*cached);
         }
-        auto analysis = ai::toJson(ai::analyseNote(analysisRequest, *indexes->forUser(user)), false);
+        auto analysis = ai::to_json(ai::analyse_note(analysis_request, *indexes->for_user(user)), false);
         db::Transaction transaction(*connection);
-        ai::storeAnalysis(*connection, user, hash, analysis, now_ms());
-        auto notification = notifications::storeNotification(*connection, user, "ai_suggestion", "Анализ заметки готов",
-                                                             analysisBody(analysisRequest, analysis), now_ms());
+        ai::store_analysis(*connection, user, hash, analysis, common::now_ms());
+        auto send_notice = services.notifier.store(*connection, user, "ai_suggestion", "Анализ заметки готов",
+                                                   analysis_body(analysis_request, analysis));
         transaction.commit();
-        notifications::publish(user, notification);
+        send_notice();
         return http::json_ok(analysis);
     });
 }

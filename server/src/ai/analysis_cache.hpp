@@ -19,15 +19,15 @@ namespace kov::ai {
 // How many analyses each user keeps; older ones are dropped.
 inline constexpr int kCachedAnalysesPerUser = 200;
 
-void addAnalysisCacheMigrations(db::Migrations& migrations);
+void add_analysis_cache_migrations(db::Migrations& migrations);
 
 // SHA-256 (hex) of the request's note id, title, text, mood and entities.
-std::string requestHash(const AnalysisRequest& request);
+std::string request_hash(const AnalysisRequest& request);
 
 // The stored analysis JSON of that request, if any.
-std::optional<nlohmann::json> cachedAnalysis(db::Connection& connection, const std::string& userId,
-                                             const std::string& hash);
-void storeAnalysis(db::Connection& connection, const std::string& userId, const std::string& hash,
-                   const nlohmann::json& analysis, std::int64_t nowMs);
+std::optional<nlohmann::json> cached_analysis(db::Connection& connection, const std::string& user_id,
+                                              const std::string& hash);
+void store_analysis(db::Connection& connection, const std::string& user_id, const std::string& hash,
+                    const nlohmann::json& analysis, std::int64_t now_ms);
 
 }  // namespace kov::ai

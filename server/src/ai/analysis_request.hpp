@@ -20,7 +20,7 @@ struct EntityRef {
 };
 
 struct AnalysisRequest {
-    std::string noteId;
+    std::string note_id;
     std::string title;
     std::string text;
     std::optional<MoodMark> mood;
@@ -31,13 +31,13 @@ struct AnalysisRequest {
 // strings (a missing title is empty); a mood without a finite numeric value is
 // no mood; entities without a name are skipped. Throws std::invalid_argument
 // with a Russian message for a body of the wrong shape.
-AnalysisRequest readAnalysisRequest(const nlohmann::json& body);
+AnalysisRequest read_analysis_request(const nlohmann::json& body);
 
 // The level the user sees for a value: the nearest anchor of 0, 25, 50, 75,
 // 100 (the earlier on a tie), as an index 0 (awful) to 4 (great).
-int nearestMoodLevel(int value);
+int nearest_mood_level(int value);
 
 // The titles of the five levels, worst first.
-const char* moodTitle(int level);
+const char* mood_title(int level);
 
 }  // namespace kov::ai

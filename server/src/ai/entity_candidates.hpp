@@ -29,7 +29,7 @@ inline constexpr std::size_t kMaxEntityCandidates = 6;
 // stems) are one candidate shown in its most frequent form; a single word that
 // is part of a longer name is dropped, and so is anything whose stems match an
 // entity the note already has.
-std::vector<EntityCandidate> findEntityCandidates(std::string_view text, const std::vector<EntityRef>& existing,
-                                                  Language language);
+std::vector<EntityCandidate> find_entity_candidates(std::string_view text, const std::vector<EntityRef>& existing,
+                                                    Language language);
 
 }  // namespace kov::ai

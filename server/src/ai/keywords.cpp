@@ -5,7 +5,7 @@
 #include <map>
 #include <unordered_map>
 
-#include "text/utf8.hpp"
+#include "common/utf8.hpp"
 
 namespace kov::ai {
 namespace {
@@ -16,20 +16,20 @@ struct Candidate {
     std::size_t first = 0;
     // Forms as written, with their counts, in order of appearance.
     std::vector<std::pair<std::string, int>> forms;
-    bool capitalisedInside = false;  // written capitalised inside a sentence
+    bool capitalised_inside = false;  // written capitalised inside a sentence
     double score = 0;
 };
 
 // True when only spaces, opening quotes or brackets stand between `at` and the
 // start of the text, a line break or sentence punctuation.
-bool atSentenceStart(std::string_view text, std::size_t at) {
+bool at_sentence_start(std::string_view text, std::size_t at) {
     while (at > 0) {
         std::size_t start = at - 1;
         while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
         std::size_t probe = start;
-        char32_t c = text::next_code_point(text, probe);
+        char32_t c = common::next_code_point(text, probe);
         if (c == '\n' || c == '.' || c == '!' || c == '?' || c == 0x2026) return true;
-        if (!text::is_space(c) && c != '"' && c != '(' && c != 0xAB && c != 0x201C && c != 0x201E && c != '-' &&
+        if (!common::is_space(c) && c != '"' && c != '(' && c != 0xAB && c != 0x201C && c != 0x201E && c != '-' &&
             c != 0x2014) {
             return false;
         }
@@ -40,24 +40,27 @@ bool atSentenceStart(std::string_view text, std::size_t at) {
 
 // The most frequent lower-cased form, first on a tie; kept capitalised only when
 // that form never appears in lower case and is capitalised inside a sentence.
-std::string displayForm(const Candidate& candidate) {
-    std::vector<std::pair<std::string, int>> lowerForms;
+std::string display_form(const Candidate& candidate) {
+    std::vector<std::pair<std::string, int>> lower_forms;
     for (const auto& [written, count] : candidate.forms) {
-        auto lower = text::to_lower(written);
-        auto found = std::find_if(lowerForms.begin(), lowerForms.end(), [&](const auto& f) { return f.first == lower; });
-        if (found == lowerForms.end()) lowerForms.emplace_back(lower, count);
-        else found->second += count;
+        auto lower = common::to_lower(written);
+        auto found =
+            std::find_if(lower_forms.begin(), lower_forms.end(), [&](const auto& f) { return f.first == lower; });
+        if (found == lower_forms.end())
+            lower_forms.emplace_back(lower, count);
+        else
+            found->second += count;
     }
-    auto best = std::max_element(lowerForms.begin(), lowerForms.end(),
+    auto best = std::max_element(lower_forms.begin(), lower_forms.end(),
                                  [](const auto& a, const auto& b) { return a.second < b.second; });
     for (const auto& [written, count] : candidate.forms) {
         if (written == best->first) return written;
     }
-    if (!candidate.capitalisedInside) return best->first;
+    if (!candidate.capitalised_inside) return best->first;
     std::string capitalised;
     int most = 0;
     for (const auto& [written, count] : candidate.forms) {
-        if (text::to_lower(written) == best->first && count > most) {
+        if (common::to_lower(written) == best->first && count > most) {
             capitalised = written;
             most = count;
         }
@@ -67,26 +70,29 @@ std::string displayForm(const Candidate& candidate) {
 
 }  // namespace
 
-std::vector<std::string> extractKeywords(std::string_view text, const std::vector<Term>& terms, const IdfTable& idf) {
+std::vector<std::string> extract_keywords(std::string_view text, const std::vector<Term>& terms, const IdfTable& idf) {
     std::vector<Candidate> candidates;
-    std::unordered_map<std::string, std::size_t> byStem;
+    std::unordered_map<std::string, std::size_t> by_stem;
     for (std::size_t i = 0; i < terms.size(); ++i) {
         const auto& term = terms[i];
-        if (text::utf16_length(term.lower) < 3) continue;
-        auto [it, inserted] = byStem.try_emplace(term.stem, candidates.size());
+        if (common::utf16_length(term.lower) < 3) continue;
+        auto [it, inserted] = by_stem.try_emplace(term.stem, candidates.size());
         if (inserted) candidates.push_back({term.stem, 0, i, {}, false, 0});
         auto& candidate = candidates[it->second];
         ++candidate.count;
         std::string written(text.substr(term.begin, term.end - term.begin));
-        if (written != term.lower && !atSentenceStart(text, term.begin)) candidate.capitalisedInside = true;
+        if (written != term.lower && !at_sentence_start(text, term.begin)) candidate.capitalised_inside = true;
         auto form = std::find_if(candidate.forms.begin(), candidate.forms.end(),
                                  [&](const auto& f) { return f.first == written; });
-        if (form == candidate.forms.end()) candidate.forms.emplace_back(std::move(written), 1);
-        else ++form->second;
+        if (form == candidate.forms.end())
+            candidate.forms.emplace_back(std::move(written), 1);
+        else
+            ++form->second;
     }
     for (auto& candidate : candidates) {
         auto found = idf.find(candidate.stem);
-        candidate.score = (1.0 + std::log(static_cast<double>(candidate.count))) * (found == idf.end() ? 1.0 : found->second);
+        candidate.score =
+            (1.0 + std::log(static_cast<double>(candidate.count))) * (found == idf.end() ? 1.0 : found->second);
     }
     std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         if (a.score != b.score) return a.score > b.score;
@@ -96,7 +102,7 @@ std::vector<std::string> extractKeywords(std::string_view text, const std::vecto
     std::vector<std::string> keywords;
     for (const auto& candidate : candidates) {
         if (keywords.size() == kMaxKeywords) break;
-        auto form = displayForm(candidate);
+        auto form = display_form(candidate);
         if (std::find(keywords.begin(), keywords.end(), form) == keywords.end()) keywords.push_back(std::move(form));
     }
     return keywords;

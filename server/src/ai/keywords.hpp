@@ -16,6 +16,6 @@ inline constexpr std::size_t kMaxKeywords = 8;
 // shorter than three letters are left out. A theme is shown lower-cased unless
 // it only ever appears capitalised and is so inside a sentence (a name), then
 // as written.
-std::vector<std::string> extractKeywords(std::string_view text, const std::vector<Term>& terms, const IdfTable& idf);
+std::vector<std::string> extract_keywords(std::string_view text, const std::vector<Term>& terms, const IdfTable& idf);
 
 }  // namespace kov::ai

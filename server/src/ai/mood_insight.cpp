@@ -19,8 +19,7 @@ constexpr Table kRussian{{
      "Вы отметили «%s», но в тексте есть светлые моменты — на них можно опереться.",
      "Отметка «%s» совпадает с тоном текста: день дался непросто, берегите себя.",
      "Вы отметили «%s»; в тексте рядом с тяжёлым есть и светлое."},
-    {"Отметка «%s» совпадает со спокойным тоном текста.",
-     "Вы отметили «%s», а текст звучит теплее отметки.",
+    {"Отметка «%s» совпадает со спокойным тоном текста.", "Вы отметили «%s», а текст звучит теплее отметки.",
      "Вы отметили «%s», хотя в тексте слышно напряжение.",
      "Вы отметили «%s»: в тексте уравновешены светлые и тяжёлые ноты."},
     {"Вы отметили «%s», а текст звучит спокойнее отметки.",
@@ -34,14 +33,11 @@ constexpr Table kEnglish{{
      "No mood was recorded, but the text sounds bright: it has more warm words than heavy ones.",
      "No mood was recorded, yet the text sounds tense — it may help to note how you feel.",
      "No mood was recorded; the text has both bright and heavy notes."},
-    {"You marked “%s”, and the text sounds restrained.",
-     "You marked “%s”, but the text has bright moments to lean on.",
+    {"You marked “%s”, and the text sounds restrained.", "You marked “%s”, but the text has bright moments to lean on.",
      "The mark “%s” matches the text: the day was not easy, take care of yourself.",
      "You marked “%s”; next to the heavy parts the text has bright ones too."},
-    {"The mark “%s” matches the calm tone of the text.",
-     "You marked “%s”, and the text sounds warmer than the mark.",
-     "You marked “%s”, though the text sounds tense.",
-     "You marked “%s”: bright and heavy notes balance in the text."},
+    {"The mark “%s” matches the calm tone of the text.", "You marked “%s”, and the text sounds warmer than the mark.",
+     "You marked “%s”, though the text sounds tense.", "You marked “%s”: bright and heavy notes balance in the text."},
     {"You marked “%s”, and the text sounds calmer than the mark.",
      "The mark “%s” matches the text: it is full of warm words.",
      "You marked “%s”, but the text has quite a few heavy words — something may be left unsaid.",
@@ -52,14 +48,15 @@ constexpr std::array<const char*, 5> kEnglishTitles{"Heavy", "Uneven", "Even", "
 
 }  // namespace
 
-std::string moodInsight(const std::optional<MoodMark>& mood, const Tone& tone, Language language) {
+std::string mood_insight(const std::optional<MoodMark>& mood, const Tone& tone, Language language) {
     const Table& table = language == Language::russian ? kRussian : kEnglish;
-    auto column = static_cast<std::size_t>(classifyTone(tone));
+    auto column = static_cast<std::size_t>(classify_tone(tone));
     if (!mood) return table[0][column];
-    int level = nearestMoodLevel(mood->value);
+    int level = nearest_mood_level(mood->value);
     std::size_t row = level <= 1 ? 1 : level == 2 ? 2 : 3;
     std::string sentence = table[row][column];
-    std::string title = language == Language::russian ? moodTitle(level) : kEnglishTitles[static_cast<std::size_t>(level)];
+    std::string title =
+        language == Language::russian ? mood_title(level) : kEnglishTitles[static_cast<std::size_t>(level)];
     sentence.replace(sentence.find("%s"), 2, title);
     return sentence;
 }

@@ -11,6 +11,6 @@ namespace kov::ai {
 
 // Names the level the user sees for the mood (or its absence) and says whether
 // the text's tone agrees with it.
-std::string moodInsight(const std::optional<MoodMark>& mood, const Tone& tone, Language language);
+std::string mood_insight(const std::optional<MoodMark>& mood, const Tone& tone, Language language);
 
 }  // namespace kov::ai

@@ -17,49 +17,49 @@ namespace {
 
 constexpr std::string_view kUntitled = "Без названия";
 
-IdfTable idfFor(const std::vector<Term>& terms, const std::string& noteId, const SimilarityIndex& index) {
+IdfTable idf_for(const std::vector<Term>& terms, const std::string& note_id, const SimilarityIndex& index) {
     std::vector<std::string> stems;
     std::unordered_set<std::string> seen;
     for (const auto& term : terms) {
         if (seen.insert(term.stem).second) stems.push_back(term.stem);
     }
-    auto frequencies = index.frequencies(stems, noteId);
+    auto frequencies = index.frequencies(stems, note_id);
     IdfTable idf;
     for (std::size_t i = 0; i < stems.size(); ++i) {
         const auto& f = frequencies[i];
-        idf[stems[i]] = std::log((static_cast<double>(f.notes) + 1.0) / (static_cast<double>(f.withStem) + 1.0)) + 1.0;
+        idf[stems[i]] = std::log((static_cast<double>(f.notes) + 1.0) / (static_cast<double>(f.with_stem) + 1.0)) + 1.0;
     }
     return idf;
 }
 
 }  // namespace
 
-NoteAnalysis analyseNote(const AnalysisRequest& request, const SimilarityIndex& index) {
-    std::string whole = request.title.empty() || request.title == kUntitled ? request.text
-                                                                             : request.title + "\n" + request.text;
-    auto language = detectLanguage(whole);
-    auto terms = contentTerms(whole);
-    auto idf = idfFor(terms, request.noteId, index);
+NoteAnalysis analyse_note(const AnalysisRequest& request, const SimilarityIndex& index) {
+    std::string whole =
+        request.title.empty() || request.title == kUntitled ? request.text : request.title + "\n" + request.text;
+    auto language = detect_language(whole);
+    auto terms = content_terms(whole);
+    auto idf = idf_for(terms, request.note_id, index);
 
     NoteAnalysis analysis;
-    analysis.summary = summarize(splitSentences(request.text), idf);
-    analysis.keywords = extractKeywords(whole, terms, idf);
-    analysis.reflectionQuestions = reflectionQuestions(analysis.keywords, request.mood, language);
-    analysis.suggestedEntities = findEntityCandidates(request.text, request.entities, language);
-    analysis.moodInsight = moodInsight(request.mood, measureTone(request.text), language);
+    analysis.summary = summarize(split_sentences(request.text), idf);
+    analysis.keywords = extract_keywords(whole, terms, idf);
+    analysis.reflection_questions = reflection_questions(analysis.keywords, request.mood, language);
+    analysis.suggested_entities = find_entity_candidates(request.text, request.entities, language);
+    analysis.mood_insight = mood_insight(request.mood, measure_tone(request.text), language);
     return analysis;
 }
 
-nlohmann::json toJson(const NoteAnalysis& analysis, bool cached) {
+nlohmann::json to_json(const NoteAnalysis& analysis, bool cached) {
     auto entities = nlohmann::json::array();
-    for (const auto& entity : analysis.suggestedEntities) {
+    for (const auto& entity : analysis.suggested_entities) {
         entities.push_back({{"name", entity.name}, {"type", entity.type}, {"reason", entity.reason}});
     }
     return {{"summary", analysis.summary.empty() ? nlohmann::json(nullptr) : nlohmann::json(analysis.summary)},
             {"keywords", analysis.keywords},
-            {"reflectionQuestions", analysis.reflectionQuestions},
+            {"reflectionQuestions", analysis.reflection_questions},
             {"suggestedEntities", std::move(entities)},
-            {"moodInsight", analysis.moodInsight},
+            {"moodInsight", analysis.mood_insight},
             {"modelMeta", {{"model", kModelName}, {"cached", cached}}}};
 }
 

@@ -15,9 +15,9 @@ namespace kov::ai {
 struct NoteAnalysis {
     std::string summary;
     std::vector<std::string> keywords;
-    std::vector<std::string> reflectionQuestions;
-    std::vector<EntityCandidate> suggestedEntities;
-    std::string moodInsight;
+    std::vector<std::string> reflection_questions;
+    std::vector<EntityCandidate> suggested_entities;
+    std::string mood_insight;
 };
 
 // The name of the analysis model in `modelMeta`.
@@ -29,10 +29,10 @@ inline constexpr std::size_t kMinAnalysisText = 10;
 // Analyses the request's text (and title, unless it is the placeholder
 // "Без названия") with word rarity taken from `index` leaving out the note
 // itself. Texts in Russian get Russian answers, English texts English ones.
-NoteAnalysis analyseNote(const AnalysisRequest& request, const SimilarityIndex& index);
+NoteAnalysis analyse_note(const AnalysisRequest& request, const SimilarityIndex& index);
 
 // `{ summary, keywords, reflectionQuestions, suggestedEntities, moodInsight,
 // modelMeta: { model, cached } }`; an empty summary is null.
-nlohmann::json toJson(const NoteAnalysis& analysis, bool cached);
+nlohmann::json to_json(const NoteAnalysis& analysis, bool cached);
 
 }  // namespace kov::ai

@@ -14,17 +14,17 @@ namespace kov::ai {
 
 // The preview of a match: the note's text lines joined by spaces, cut to 180
 // UTF-16 units and trimmed.
-std::string notePreview(std::string_view plainText);
+std::string note_preview(std::string_view plain_text);
 
 // A note as the index holds it: its title and text together.
-IndexedNote indexedNote(const std::string& noteId, const std::string& title, const std::string& plainText);
+IndexedNote indexed_note(const std::string& note_id, const std::string& title, const std::string& plain_text);
 
 class NoteIndexes : public storage::NoteObserver {
 public:
     // Indexes every stored note of every user.
     void load(db::Connection& connection);
     // The user's index (empty for a user without notes).
-    std::shared_ptr<SimilarityIndex> forUser(const std::string& userId);
+    std::shared_ptr<SimilarityIndex> for_user(const std::string& user_id);
 
     void on_note_saved(db::Connection& connection, const storage::NoteChange& change) override;
     void on_note_deleted(db::Connection& connection, const storage::NoteChange& change) override;

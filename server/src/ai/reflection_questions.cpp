@@ -4,14 +4,14 @@ namespace kov::ai {
 namespace {
 
 struct Phrases {
-    const char* theme;      // %1 the main theme
-    const char* link;       // %1 and %2 the first two themes
-    const char* general;    // no themes
-    const char* low;        // a low mood; %1 the main theme
+    const char* theme;    // %1 the main theme
+    const char* link;     // %1 and %2 the first two themes
+    const char* general;  // no themes
+    const char* low;      // a low mood; %1 the main theme
     const char* middle;
     const char* high;
-    const char* noMood;     // %1 the main theme
-    const char* noMoodGeneral;
+    const char* no_mood;  // %1 the main theme
+    const char* no_mood_general;
 };
 
 constexpr Phrases kRussian{
@@ -48,21 +48,21 @@ std::string fill(std::string pattern, const std::vector<std::string>& keywords) 
 
 }  // namespace
 
-std::vector<std::string> reflectionQuestions(const std::vector<std::string>& keywords,
-                                             const std::optional<MoodMark>& mood, Language language) {
+std::vector<std::string> reflection_questions(const std::vector<std::string>& keywords,
+                                              const std::optional<MoodMark>& mood, Language language) {
     const Phrases& phrases = language == Language::russian ? kRussian : kEnglish;
     std::vector<std::string> questions;
     questions.push_back(keywords.empty() ? phrases.general : fill(phrases.theme, keywords));
     if (keywords.size() >= 2) questions.push_back(fill(phrases.link, keywords));
     if (mood) {
-        int level = nearestMoodLevel(mood->value);
+        int level = nearest_mood_level(mood->value);
         if (level <= 1) {
             questions.push_back(keywords.empty() ? phrases.middle : fill(phrases.low, keywords));
         } else {
             questions.push_back(level == 2 ? phrases.middle : phrases.high);
         }
     } else {
-        questions.push_back(keywords.empty() ? phrases.noMoodGeneral : fill(phrases.noMood, keywords));
+        questions.push_back(keywords.empty() ? phrases.no_mood_general : fill(phrases.no_mood, keywords));
     }
     if (questions.size() > kMaxQuestions) questions.resize(kMaxQuestions);
     return questions;

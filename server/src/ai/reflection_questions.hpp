@@ -14,7 +14,7 @@ inline constexpr std::size_t kMaxQuestions = 3;
 // Up to three questions: one on the main theme, one linking the first two
 // themes, one on the mood (or, without a mood, on a next step); with no themes a
 // general question takes the theme's place.
-std::vector<std::string> reflectionQuestions(const std::vector<std::string>& keywords,
-                                             const std::optional<MoodMark>& mood, Language language);
+std::vector<std::string> reflection_questions(const std::vector<std::string>& keywords,
+                                              const std::optional<MoodMark>& mood, Language language);
 
 }  // namespace kov::ai

@@ -16,6 +16,6 @@ struct Sentence {
 };
 
 // The sentences of `text` that hold at least one word, in order.
-std::vector<Sentence> splitSentences(std::string_view text);
+std::vector<Sentence> split_sentences(std::string_view text);
 
 }  // namespace kov::ai

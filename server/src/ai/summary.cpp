@@ -4,37 +4,37 @@
 #include <cmath>
 #include <numeric>
 
-#include "text/utf8.hpp"
+#include "common/utf8.hpp"
 
 namespace kov::ai {
 namespace {
 
-double weightOf(const IdfTable& idf, const std::string& stem, int count) {
+double weight_of(const IdfTable& idf, const std::string& stem, int count) {
     auto found = idf.find(stem);
     return (1.0 + std::log(static_cast<double>(count))) * (found == idf.end() ? 1.0 : found->second);
 }
 
 double cosine(const TermCounts& a, const TermCounts& b, const IdfTable& idf) {
-    double dot = 0, normA = 0, normB = 0;
+    double dot = 0, norm_a = 0, norm_b = 0;
     for (const auto& [stem, count] : a) {
-        double w = weightOf(idf, stem, count);
-        normA += w * w;
-        if (auto other = b.find(stem); other != b.end()) dot += w * weightOf(idf, stem, other->second);
+        double w = weight_of(idf, stem, count);
+        norm_a += w * w;
+        if (auto other = b.find(stem); other != b.end()) dot += w * weight_of(idf, stem, other->second);
     }
     for (const auto& [stem, count] : b) {
-        double w = weightOf(idf, stem, count);
-        normB += w * w;
+        double w = weight_of(idf, stem, count);
+        norm_b += w * w;
     }
-    return normA > 0 && normB > 0 ? dot / std::sqrt(normA * normB) : 0;
+    return norm_a > 0 && norm_b > 0 ? dot / std::sqrt(norm_a * norm_b) : 0;
 }
 
 std::string clip(const std::string& sentence) {
-    if (text::utf16_length(sentence) <= kSummarySentenceLimit) return sentence;
-    std::string_view head = text::utf16_prefix(sentence, kSummarySentenceLimit - 1);
+    if (common::utf16_length(sentence) <= kSummarySentenceLimit) return sentence;
+    std::string_view head = common::utf16_prefix(sentence, kSummarySentenceLimit - 1);
     if (auto space = head.find_last_of(' '); space != std::string_view::npos && space > head.size() / 2) {
         head = head.substr(0, space);
     }
-    return text::trim(head) + "…";
+    return common::trim(head) + "…";
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ std::string summarize(const std::vector<Sentence>& sentences, const IdfTable& id
     std::vector<TermCounts> vectors;
     TermCounts whole;
     for (const auto& sentence : sentences) {
-        vectors.push_back(countStems(contentTerms(sentence.text)));
+        vectors.push_back(count_stems(content_terms(sentence.text)));
         for (const auto& [stem, count] : vectors.back()) whole[stem] += count;
     }
     std::vector<double> scores;

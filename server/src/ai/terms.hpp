@@ -12,26 +12,26 @@ namespace kov::ai {
 
 struct Term {
     std::string stem;
-    std::string lower;   // the word lower-cased (ё as е)
-    std::size_t begin;   // byte range of the word in the text
+    std::string lower;  // the word lower-cased (ё as е)
+    std::size_t begin;  // byte range of the word in the text
     std::size_t end;
 };
 
 // The content words of `text`, in order.
-std::vector<Term> contentTerms(std::string_view text);
+std::vector<Term> content_terms(std::string_view text);
 
 // How often each stem occurs.
 using TermCounts = std::unordered_map<std::string, int>;
-TermCounts countStems(const std::vector<Term>& terms);
+TermCounts count_stems(const std::vector<Term>& terms);
 
 // True for the common function words of Russian and English (lower-cased).
-bool isStopword(std::string_view lowerWord);
+bool is_stopword(std::string_view lower_word);
 
 // The weight of each stem by how rare it is among the user's other notes.
 using IdfTable = std::unordered_map<std::string, double>;
 
 enum class Language { russian, english };
 // Russian unless the text has more Latin letters than Cyrillic ones.
-Language detectLanguage(std::string_view text);
+Language detect_language(std::string_view text);
 
 }  // namespace kov::ai

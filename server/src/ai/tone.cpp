@@ -17,10 +17,10 @@ const char* const kPositive[] = {
     "восторг", "восхитительно", "лёгкость", "энергия", "отдохнула", "отдохнул", "улыбка", "смех", "красиво", "красота",
     "приятно", "мечта", "надежда", "победа", "свобода", "поддержка", "ясность", "бодрость", "идеально", "чудесно",
     // English
-    "happy", "happiness", "joy", "glad", "good", "great", "excellent", "wonderful", "love", "enjoy", "calm",
-    "peaceful", "cozy", "bright", "inspired", "inspiration", "success", "proud", "grateful", "thankful", "fun",
-    "interesting", "excited", "delight", "energy", "rested", "smile", "laugh", "beautiful", "pleasant", "hope", "win",
-    "freedom", "support", "relaxed", "perfect", "amazing", "awesome"};
+    "happy", "happiness", "joy", "glad", "good", "great", "excellent", "wonderful", "love", "enjoy", "calm", "peaceful",
+    "cozy", "bright", "inspired", "inspiration", "success", "proud", "grateful", "thankful", "fun", "interesting",
+    "excited", "delight", "energy", "rested", "smile", "laugh", "beautiful", "pleasant", "hope", "win", "freedom",
+    "support", "relaxed", "perfect", "amazing", "awesome"};
 
 const char* const kNegative[] = {
     // Russian
@@ -30,11 +30,11 @@ const char* const kNegative[] = {
     "разочарование", "провал", "неудача", "скучно", "скука", "слёзы", "плакала", "плакал", "паника", "напряжение",
     "выгорание", "апатия", "беспокойство", "волнуюсь", "бесит", "пустота", "вина", "стыд", "отчаяние", "сложно",
     // English
-    "sad", "sadness", "unhappy", "anxious", "anxiety", "worry", "worried", "fear", "afraid", "scared", "angry",
-    "anger", "annoyed", "irritated", "tired", "exhausted", "bad", "awful", "terrible", "hard", "painful", "pain",
-    "sick", "stress", "stressed", "lonely", "loneliness", "hurt", "disappointed", "disappointment", "failure",
-    "failed", "bored", "boring", "tears", "cry", "cried", "panic", "tension", "burnout", "apathy", "guilt", "shame",
-    "empty", "despair"};
+    "sad", "sadness", "unhappy", "anxious", "anxiety", "worry", "worried", "fear", "afraid", "scared", "angry", "anger",
+    "annoyed", "irritated", "tired", "exhausted", "bad", "awful", "terrible", "hard", "painful", "pain", "sick",
+    "stress", "stressed", "lonely", "loneliness", "hurt", "disappointed", "disappointment", "failure", "failed",
+    "bored", "boring", "tears", "cry", "cried", "panic", "tension", "burnout", "apathy", "guilt", "shame", "empty",
+    "despair"};
 
 const std::unordered_set<std::string_view> kNegations{"не", "нет", "ни", "никогда", "not", "no", "never", "t"};
 
@@ -48,7 +48,7 @@ std::unordered_set<std::string> stems(const char* const* words, std::size_t coun
 
 }  // namespace
 
-Tone measureTone(std::string_view text) {
+Tone measure_tone(std::string_view text) {
     static const auto positive = stems(kPositive, std::size(kPositive));
     static const auto negative = stems(kNegative, std::size(kNegative));
     Tone tone;
@@ -64,7 +64,7 @@ Tone measureTone(std::string_view text) {
     return tone;
 }
 
-ToneKind classifyTone(const Tone& tone) {
+ToneKind classify_tone(const Tone& tone) {
     if (tone.positive == 0 && tone.negative == 0) return ToneKind::neutral;
     if (tone.positive >= 2 * tone.negative) return ToneKind::positive;
     if (tone.negative >= 2 * tone.positive) return ToneKind::negative;

@@ -11,11 +11,11 @@ struct Tone {
     int negative = 0;
 };
 
-Tone measureTone(std::string_view text);
+Tone measure_tone(std::string_view text);
 
 enum class ToneKind { neutral, positive, negative, mixed };
 // neutral without tone words; positive or negative when one side has at least
 // twice the other; mixed otherwise.
-ToneKind classifyTone(const Tone& tone);
+ToneKind classify_tone(const Tone& tone);
 
 }  // namespace kov::ai

@@ -15,6 +15,7 @@
 #include "db/database.hpp"
 #include "http/gateway.hpp"
 #include "http/server.hpp"
+#include "notifications/notifier.hpp"
 #include "storage/note_events.hpp"
 #include "text/search_tokenizer.hpp"
 
@@ -45,7 +46,8 @@ void run_server(const Config& config) {
     http::OriginPolicy origins(config.host, config.port, config.allow_origins);
     storage::NoteEvents note_events;
     auth::AttemptLimiter sign_in_limiter;
-    Services services{config, database, tokens, origins, note_events, sign_in_limiter};
+    notifications::StreamNotifier notifier;
+    Services services{config, database, tokens, origins, note_events, sign_in_limiter, notifier};
 
     http::Router router;
     register_routes(router, services);

@@ -3,16 +3,17 @@
 // how routes are added and app/modules.cpp for where a module is plugged in.
 #pragma once
 
-#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kov::db {
+class Connection;
 class Database;
-}
+}  // namespace kov::db
 namespace kov::auth {
 class TokenService;
 class AttemptLimiter;
-}
+}  // namespace kov::auth
 namespace kov::http {
 class OriginPolicy;
 struct Request;
@@ -25,6 +26,21 @@ namespace kov::app {
 
 struct Config;
 
+// How a service tells a user something without knowing the notifications
+// service: the notification is stored on the caller's connection (inside its
+// transaction, if any) and sent to every open stream of the user.
+class Notifier {
+public:
+    virtual ~Notifier() = default;
+    // Stores a delivered notification and sends it at once.
+    virtual void notify(db::Connection& connection, const std::string& user_id, const std::string& kind,
+                        const std::string& title, const std::string& body) = 0;
+    // Stores a delivered notification; the returned step sends it, for the
+    // caller to run after its commit.
+    virtual std::function<void()> store(db::Connection& connection, const std::string& user_id, const std::string& kind,
+                                        const std::string& title, const std::string& body) = 0;
+};
+
 struct Services {
     const Config& config;
     db::Database& database;
@@ -33,14 +49,12 @@ struct Services {
     storage::NoteEvents& note_events;
     // Failed password attempts, shared by every page that asks for a password.
     auth::AttemptLimiter& sign_in_limiter;
+    // Notifications to users, for every service.
+    Notifier& notifier;
 
     // The id of the signed-in user from the `Authorization: Bearer` token;
     // throws HttpError 401 `unauthorized` when it is missing or not valid.
     std::string require_user(const http::Request& request) const;
 };
-
-// The time now, in milliseconds and in seconds since the epoch.
-std::int64_t now_ms();
-std::int64_t now_seconds();
 
 }  // namespace kov::app

@@ -2,9 +2,9 @@
 
 #include "auth/attempt_limiter.hpp"
 #include "auth/passwords.hpp"
+#include "common/utf8.hpp"
 #include "crypto/encoding.hpp"
 #include "db/database.hpp"
-#include "text/utf8.hpp"
 
 namespace kov::auth {
 
@@ -22,12 +22,12 @@ json user_json(const User& user) {
 }
 
 std::optional<User> find_user(db::Connection& connection, const std::string& id) {
-    auto statement = connection.prepare(
-        "SELECT id, email, name, display_name, avatar_url, settings FROM users WHERE id = ?1");
+    auto statement =
+        connection.prepare("SELECT id, email, name, display_name, avatar_url, settings FROM users WHERE id = ?1");
     statement.bind(1, id);
     if (!statement.step()) return std::nullopt;
-    User user{statement.text(0), statement.text(1), statement.optional_text(2), statement.optional_text(3),
-              statement.optional_text(4), json::parse(statement.text(5), nullptr, false)};
+    User user{statement.text(0),          statement.text(1),          statement.optional_text(2),
+              statement.optional_text(3), statement.optional_text(4), json::parse(statement.text(5), nullptr, false)};
     if (!user.settings.is_object()) user.settings = json::object();
     return user;
 }
@@ -37,7 +37,7 @@ void save_settings(db::Connection& connection, const std::string& id, const json
 }
 
 std::string normalise_email(std::string_view email) {
-    std::string normal = text::to_lower(text::trim(email));
+    std::string normal = common::to_lower(common::trim(email));
     size_t at = normal.find('@');
     if (at == std::string::npos || at == 0 || at + 1 == normal.size() || normal.find('@', at + 1) != std::string::npos)
         return {};
@@ -59,8 +59,9 @@ std::optional<User> create_local_user(db::Connection& connection, const std::str
     user.name = local_part;
     user.display_name = local_part;
     connection
-        .prepare("INSERT INTO users (id, email, name, display_name, avatar_url, settings, created_at)"
-                 " VALUES (?1, ?2, ?3, ?4, NULL, '{}', ?5)")
+        .prepare(
+            "INSERT INTO users (id, email, name, display_name, avatar_url, settings, created_at)"
+            " VALUES (?1, ?2, ?3, ?4, NULL, '{}', ?5)")
         .bind(1, user.id)
         .bind(2, user.email)
         .bind(3, user.name)

@@ -36,8 +36,8 @@ void save_settings(db::Connection& connection, const std::string& id, const nloh
 std::string normalise_email(std::string_view email);
 
 // Creates a user with a local password; nothing when the email is taken.
-std::optional<User> create_local_user(db::Connection& connection, const std::string& email,
-                                      std::string_view password, std::int64_t now_ms);
+std::optional<User> create_local_user(db::Connection& connection, const std::string& email, std::string_view password,
+                                      std::int64_t now_ms);
 
 enum class SignInResult { ok, wrong_credentials, locked };
 struct SignInAttempt {

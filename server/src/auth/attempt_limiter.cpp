@@ -28,8 +28,10 @@ void AttemptLimiter::record_failure(const std::string& email, const std::string&
     for (auto* tracks : {&by_email_, &by_address_}) {
         for (auto it = tracks->begin(); it != tracks->end();) {
             forget_old(it->second, now);
-            if (it->second.failures.empty() && now >= it->second.locked_until) it = tracks->erase(it);
-            else ++it;
+            if (it->second.failures.empty() && now >= it->second.locked_until)
+                it = tracks->erase(it);
+            else
+                ++it;
         }
     }
 }

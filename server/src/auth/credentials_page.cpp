@@ -47,11 +47,14 @@ button.secondary:hover{background:var(--color-accent-soft)}
 )";
 
 http::Response html_page(int status, const CredentialsPage& page) {
-    std::string html = "<!DOCTYPE html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\">"
-                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-                       "<title>" + escape_html(page.title) + "</title><style>" + page_style +
-                       "</style></head><body><main>"
-                       "<div class=\"brand\">Kov</div><h1>" + escape_html(page.title) + "</h1>";
+    std::string html =
+        "<!DOCTYPE html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\">"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+        "<title>" +
+        escape_html(page.title) + "</title><style>" + page_style +
+        "</style></head><body><main>"
+        "<div class=\"brand\">Kov</div><h1>" +
+        escape_html(page.title) + "</h1>";
     if (!page.lead.empty()) html += "<p class=\"lead\">" + escape_html(page.lead) + "</p>";
     if (!page.message.empty()) html += "<p class=\"message\" role=\"alert\">" + escape_html(page.message) + "</p>";
     if (page.form) {
@@ -59,10 +62,13 @@ http::Response html_page(int status, const CredentialsPage& page) {
         html += "<input type=\"hidden\" name=\"csrf\" value=\"" + escape_html(page.csrf) + "\">";
         for (const auto& [name, value] : page.hidden)
             html += "<input type=\"hidden\" name=\"" + escape_html(name) + "\" value=\"" + escape_html(value) + "\">";
-        html += "<label for=\"email\">Email</label><input id=\"email\" type=\"email\" name=\"email\" "
-                "autocomplete=\"username\" required value=\"" + escape_html(page.email) + "\">";
-        html += "<label for=\"password\">Пароль</label><input id=\"password\" type=\"password\" name=\"password\" "
-                "autocomplete=\"current-password\" required>";
+        html +=
+            "<label for=\"email\">Email</label><input id=\"email\" type=\"email\" name=\"email\" "
+            "autocomplete=\"username\" required value=\"" +
+            escape_html(page.email) + "\">";
+        html +=
+            "<label for=\"password\">Пароль</label><input id=\"password\" type=\"password\" name=\"password\" "
+            "autocomplete=\"current-password\" required>";
         html += "<div class=\"actions\">";
         if (page.modes.empty()) {
             html += "<button type=\"submit\">" + escape_html(page.submit_label) + "</button>";
@@ -83,8 +89,9 @@ http::Response html_page(int status, const CredentialsPage& page) {
     response.body = std::move(html);
     response.with_header("Cache-Control", "no-store")
         .with_header("X-Frame-Options", "DENY")
-        .with_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; "
-                                                "frame-ancestors 'none'");
+        .with_header("Content-Security-Policy",
+                     "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; "
+                     "frame-ancestors 'none'");
     return response;
 }
 

@@ -20,9 +20,9 @@ struct CredentialsPage {
     std::string action;  // the form's target (path and query)
     std::string csrf;
     std::string email;
-    std::string message;  // an error to show, or empty
-    std::vector<std::pair<std::string, std::string>> modes;  // submit buttons name="mode": value, label
-    std::string submit_label;                                // a single plain submit button when `modes` is empty
+    std::string message;                                      // an error to show, or empty
+    std::vector<std::pair<std::string, std::string>> modes;   // submit buttons name="mode": value, label
+    std::string submit_label;                                 // a single plain submit button when `modes` is empty
     std::vector<std::pair<std::string, std::string>> hidden;  // further hidden fields
     bool form = true;  // false: only the message (for a request that cannot go on)
 };

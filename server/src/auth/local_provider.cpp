@@ -7,10 +7,11 @@
 #include "auth/credentials_page.hpp"
 #include "auth/passwords.hpp"
 #include "auth/providers.hpp"
+#include "common/clock.hpp"
+#include "common/utf8.hpp"
 #include "db/database.hpp"
 #include "http/router.hpp"
 #include "http/url.hpp"
-#include "text/utf8.hpp"
 
 namespace kov::auth {
 namespace {
@@ -68,7 +69,7 @@ private:
             return it == form.end() ? std::string{} : it->second;
         };
         CredentialsPage page = page_for(request);
-        page.email = text::trim(field("email"));
+        page.email = common::trim(field("email"));
         auto fail = [&](int status, std::string message) {
             page.message = std::move(message);
             return render(services, request, status, page);
@@ -83,9 +84,9 @@ private:
         auto connection = services.database.acquire();
         std::string user_id;
         if (mode == "register") {
-            if (text::utf16_length(password) < min_password_length)
+            if (common::utf16_length(password) < min_password_length)
                 return fail(400, "Пароль должен быть не короче 8 символов.");
-            auto user = create_local_user(*connection, email, password, app::now_ms());
+            auto user = create_local_user(*connection, email, password, common::now_ms());
             if (!user) return fail(409, "Аккаунт с таким email уже есть. Войдите или укажите другой email.");
             user_id = user->id;
         } else if (mode == "signin") {
@@ -104,8 +105,6 @@ private:
 
 }  // namespace
 
-std::vector<std::shared_ptr<IdentityProvider>> make_identity_providers() {
-    return {std::make_shared<LocalProvider>()};
-}
+std::vector<std::shared_ptr<IdentityProvider>> make_identity_providers() { return {std::make_shared<LocalProvider>()}; }
 
 }  // namespace kov::auth

@@ -6,6 +6,7 @@
 #include "auth/providers.hpp"
 #include "auth/sessions.hpp"
 #include "auth/settings_merge.hpp"
+#include "common/clock.hpp"
 #include "db/database.hpp"
 #include "http/json.hpp"
 #include "http/router.hpp"
@@ -69,7 +70,7 @@ void register_auth_routes(http::Router& router, Services& services) {
         json body = http::parse_json_object(request);
         const std::string& refresh_token = http::require_string(body, "refreshToken");
         auto connection = services.database.acquire();
-        auto issued = auth::rotate_session(*connection, services.tokens, refresh_token, now_seconds());
+        auto issued = auth::rotate_session(*connection, services.tokens, refresh_token, common::now_seconds());
         if (!issued) throw http::HttpError(401, "invalid_refresh_token", "Сессия истекла. Войдите снова.");
         auto user = auth::find_user(*connection, issued->user_id);
         if (!user) throw http::HttpError(401, "invalid_refresh_token", "Аккаунт не найден.");
@@ -83,7 +84,7 @@ void register_auth_routes(http::Router& router, Services& services) {
         json body = http::parse_json_object(request);
         const std::string& refresh_token = http::require_string(body, "refreshToken");
         auto connection = services.database.acquire();
-        auth::end_session(*connection, refresh_token, now_seconds());
+        auth::end_session(*connection, refresh_token, common::now_seconds());
         return http::no_content();
     });
 

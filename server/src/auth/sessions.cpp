@@ -12,8 +12,9 @@ static IssuedTokens issue_in_family(db::Connection& connection, const TokenServi
                                     const std::string& family, std::int64_t now) {
     IssuedTokens issued{user_id, tokens.issue(user_id, now), crypto::random_token(32), tokens.access_lifetime()};
     connection
-        .prepare("INSERT INTO refresh_tokens (token_hash, user_id, family, created_at, expires_at)"
-                 " VALUES (?1, ?2, ?3, ?4, ?5)")
+        .prepare(
+            "INSERT INTO refresh_tokens (token_hash, user_id, family, created_at, expires_at)"
+            " VALUES (?1, ?2, ?3, ?4, ?5)")
         .bind(1, token_hash(issued.refresh_token))
         .bind(2, user_id)
         .bind(3, family)

@@ -1,6 +1,7 @@
 #include "app/services.hpp"
 #include "auth/providers.hpp"
 #include "auth/sessions.hpp"
+#include "common/clock.hpp"
 #include "http/origins.hpp"
 #include "http/url.hpp"
 
@@ -14,7 +15,7 @@ std::optional<std::string> allowed_redirect(const app::Services& services, const
 
 http::Response finish_sign_in(const app::Services& services, db::Connection& connection, const std::string& user_id,
                               const std::string& redirect) {
-    IssuedTokens issued = start_session(connection, services.tokens, user_id, app::now_seconds());
+    IssuedTokens issued = start_session(connection, services.tokens, user_id, common::now_seconds());
     std::string target = redirect.substr(0, redirect.find('#'));
     target += "#access_token=" + http::percent_encode(issued.access_token) +
               "&refresh_token=" + http::percent_encode(issued.refresh_token) +

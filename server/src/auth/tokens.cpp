@@ -50,7 +50,8 @@ std::optional<std::string> TokenService::verify(std::string_view token, std::int
     auto sub = payload.find("sub");
     auto exp = payload.find("exp");
     if (sub == payload.end() || !sub->is_string() || sub->get_ref<const std::string&>().empty()) return std::nullopt;
-    if (exp == payload.end() || !exp->is_number() || exp->get<double>() <= static_cast<double>(now)) return std::nullopt;
+    if (exp == payload.end() || !exp->is_number() || exp->get<double>() <= static_cast<double>(now))
+        return std::nullopt;
     return sub->get<std::string>();
 }
 

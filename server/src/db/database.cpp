@@ -92,8 +92,8 @@ std::optional<std::string> Statement::optional_text(int column) const {
 // ---- Connection ---------------------------------------------------------
 
 Connection::Connection(const std::filesystem::path& file) {
-    int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         sqlite3_close(db_);
@@ -183,8 +183,7 @@ void Migrations::apply(Connection& connection) const {
         bool applied = done.step();
         if (applied) continue;
         connection.execute_script(migration.sql.c_str());
-        connection
-            .prepare("INSERT INTO schema_migrations (module, version, applied_at) VALUES (?1, ?2, unixepoch())")
+        connection.prepare("INSERT INTO schema_migrations (module, version, applied_at) VALUES (?1, ?2, unixepoch())")
             .bind(1, migration.module)
             .bind(2, migration.version)
             .run();

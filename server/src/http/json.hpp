@@ -31,8 +31,7 @@ private:
 Response json_response(int status, const json& body);
 inline Response json_ok(const json& body) { return json_response(200, body); }
 // The JSON error body; `details` is left out when null.
-Response error_response(int status, const std::string& code, const std::string& message,
-                        const json& details = nullptr);
+Response error_response(int status, const std::string& code, const std::string& message, const json& details = nullptr);
 Response no_content();
 
 // The request body as a JSON object; 400 `invalid_json` when it does not parse

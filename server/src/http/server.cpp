@@ -103,8 +103,10 @@ public:
     void on_close(std::function<void()> callback) override {
         auto self = shared_from_this();
         net::post(executor_, [self, callback = std::move(callback)]() mutable {
-            if (self->ended_) callback();
-            else self->close_callbacks_.push_back(std::move(callback));
+            if (self->ended_)
+                callback();
+            else
+                self->close_callbacks_.push_back(std::move(callback));
         });
     }
 

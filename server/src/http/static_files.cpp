@@ -1,31 +1,17 @@
 #include "http/static_files.hpp"
 
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <system_error>
 
 #include "http/json.hpp"
 #include "http/router.hpp"
 #include "http/url.hpp"
+#include "mime/mime_types.hpp"
 
 namespace kov::http {
 
 namespace fs = std::filesystem;
-
-static std::string content_type_of(const fs::path& file) {
-    static const std::map<std::string, std::string> types{
-        {".html", "text/html; charset=utf-8"}, {".js", "text/javascript; charset=utf-8"},
-        {".mjs", "text/javascript; charset=utf-8"}, {".css", "text/css; charset=utf-8"},
-        {".json", "application/json; charset=utf-8"}, {".svg", "image/svg+xml"},
-        {".png", "image/png"}, {".jpg", "image/jpeg"}, {".jpeg", "image/jpeg"}, {".gif", "image/gif"},
-        {".webp", "image/webp"}, {".ico", "image/x-icon"}, {".woff", "font/woff"}, {".woff2", "font/woff2"},
-        {".ttf", "font/ttf"}, {".txt", "text/plain; charset=utf-8"}, {".map", "application/json; charset=utf-8"},
-        {".webmanifest", "application/manifest+json"}, {".wasm", "application/wasm"},
-    };
-    auto it = types.find(file.extension().string());
-    return it == types.end() ? "application/octet-stream" : it->second;
-}
 
 StaticFiles::StaticFiles(std::optional<fs::path> root) {
     if (root) {
@@ -47,7 +33,7 @@ std::optional<Response> StaticFiles::file_response(const fs::path& file) const {
     std::ostringstream content;
     content << in.rdbuf();
     Response response;
-    response.content_type = content_type_of(canonical);
+    response.content_type = mime::content_type_for(canonical.string());
     response.body = content.str();
     bool hashed_asset = !relative.empty() && *relative.begin() == "assets";
     response.with_header("Cache-Control", hashed_asset ? "public, max-age=31536000, immutable" : "no-cache");

@@ -73,7 +73,8 @@ std::optional<std::string> origin_of(std::string_view url) {
     std::string authority(rest.substr(0, end));
     if (authority.empty() || authority.find('@') != std::string::npos) return std::nullopt;
     std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
-    std::transform(authority.begin(), authority.end(), authority.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(authority.begin(), authority.end(), authority.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     // Split the port off (an IPv6 literal keeps its brackets).
     size_t port_colon = authority.rfind(':');
     if (port_colon != std::string::npos && authority.find(']', port_colon) == std::string::npos) {

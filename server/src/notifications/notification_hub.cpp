@@ -9,53 +9,53 @@ namespace kov::notifications {
 // sent only after a silence.
 struct NotificationHub::Stream {
     std::shared_ptr<http::StreamSink> sink;
-    std::chrono::milliseconds keepAlive;
-    std::atomic<std::chrono::steady_clock::rep> lastWrite;
+    std::chrono::milliseconds keep_alive;
+    std::atomic<std::chrono::steady_clock::rep> last_write;
 
     bool send(std::string chunk) {
-        lastWrite = std::chrono::steady_clock::now().time_since_epoch().count();
+        last_write = std::chrono::steady_clock::now().time_since_epoch().count();
         return sink->send(std::move(chunk));
     }
 };
 
-NotificationHub::NotificationHub(std::chrono::milliseconds keepAlive) : keepAlive_(keepAlive) {}
+NotificationHub::NotificationHub(std::chrono::milliseconds keep_alive) : keep_alive_(keep_alive) {}
 
-void NotificationHub::attach(const std::string& userId, std::shared_ptr<http::StreamSink> sink) {
+void NotificationHub::attach(const std::string& user_id, std::shared_ptr<http::StreamSink> sink) {
     auto stream = std::make_shared<Stream>();
     stream->sink = sink;
-    stream->keepAlive = keepAlive_;
+    stream->keep_alive = keep_alive_;
     {
         std::lock_guard lock(mutex_);
-        streams_[userId].push_back(stream);
+        streams_[user_id].push_back(stream);
     }
-    std::weak_ptr<NotificationHub> weakHub = weak_from_this();
-    sink->on_close([weakHub, userId, raw = stream.get()] {
-        if (auto hub = weakHub.lock()) hub->detach(userId, raw);
+    std::weak_ptr<NotificationHub> weak_hub = weak_from_this();
+    sink->on_close([weak_hub, user_id, raw = stream.get()] {
+        if (auto hub = weak_hub.lock()) hub->detach(user_id, raw);
     });
-    stream->send(sseComment("connected"));
-    scheduleKeepAlive(stream, keepAlive_);
+    stream->send(sse_comment("connected"));
+    schedule_keep_alive(stream, keep_alive_);
 }
 
-void NotificationHub::scheduleKeepAlive(const std::shared_ptr<Stream>& stream, std::chrono::milliseconds delay) {
+void NotificationHub::schedule_keep_alive(const std::shared_ptr<Stream>& stream, std::chrono::milliseconds delay) {
     std::weak_ptr<Stream> weak = stream;
     stream->sink->schedule(delay, [weak] {
         auto self = weak.lock();
         if (!self) return;
         auto now = std::chrono::steady_clock::now();
-        auto last = std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(self->lastWrite.load()));
+        auto last = std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(self->last_write.load()));
         auto silence = std::chrono::duration_cast<std::chrono::milliseconds>(now - last);
-        if (silence >= self->keepAlive) {
-            if (!self->send(sseComment("keep-alive"))) return;
-            scheduleKeepAlive(self, self->keepAlive);
+        if (silence >= self->keep_alive) {
+            if (!self->send(sse_comment("keep-alive"))) return;
+            schedule_keep_alive(self, self->keep_alive);
         } else {
-            scheduleKeepAlive(self, self->keepAlive - silence);
+            schedule_keep_alive(self, self->keep_alive - silence);
         }
     });
 }
 
-void NotificationHub::detach(const std::string& userId, const Stream* stream) {
+void NotificationHub::detach(const std::string& user_id, const Stream* stream) {
     std::lock_guard lock(mutex_);
-    auto found = streams_.find(userId);
+    auto found = streams_.find(user_id);
     if (found == streams_.end()) return;
     auto& list = found->second;
     list.erase(std::remove_if(list.begin(), list.end(), [stream](const auto& s) { return s.get() == stream; }),
@@ -63,11 +63,11 @@ void NotificationHub::detach(const std::string& userId, const Stream* stream) {
     if (list.empty()) streams_.erase(found);
 }
 
-std::size_t NotificationHub::publish(const std::string& userId, const std::string& chunk) {
+std::size_t NotificationHub::publish(const std::string& user_id, const std::string& chunk) {
     std::vector<std::shared_ptr<Stream>> targets;
     {
         std::lock_guard lock(mutex_);
-        auto found = streams_.find(userId);
+        auto found = streams_.find(user_id);
         if (found == streams_.end()) return 0;
         targets = found->second;
     }
@@ -78,20 +78,20 @@ std::size_t NotificationHub::publish(const std::string& userId, const std::strin
     return reached;
 }
 
-std::size_t NotificationHub::streamCount() const {
+std::size_t NotificationHub::stream_count() const {
     std::lock_guard lock(mutex_);
     std::size_t count = 0;
     for (const auto& [user, list] : streams_) count += list.size();
     return count;
 }
 
-std::string sseEvent(const std::string& event, const std::string& data) {
+std::string sse_event(const std::string& event, const std::string& data) {
     std::string block;
     block.reserve(event.size() + data.size() + 16);
     block.append("event: ").append(event).append("\ndata: ").append(data).append("\n\n");
     return block;
 }
 
-std::string sseComment(const std::string& text) { return ": " + text + "\n\n"; }
+std::string sse_comment(const std::string& text) { return ": " + text + "\n\n"; }
 
 }  // namespace kov::notifications

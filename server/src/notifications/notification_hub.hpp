@@ -16,34 +16,34 @@ namespace kov::notifications {
 
 class NotificationHub : public std::enable_shared_from_this<NotificationHub> {
 public:
-    // `keepAlive` is the longest silence on a stream before a comment is sent.
-    explicit NotificationHub(std::chrono::milliseconds keepAlive);
+    // `keep_alive` is the longest silence on a stream before a comment is sent.
+    explicit NotificationHub(std::chrono::milliseconds keep_alive);
 
     // Adds an open stream of the user: sends an opening comment, then a
-    // comment after every `keepAlive` of silence; the stream leaves the hub
+    // comment after every `keep_alive` of silence; the stream leaves the hub
     // when it closes.
-    void attach(const std::string& userId, std::shared_ptr<http::StreamSink> sink);
+    void attach(const std::string& user_id, std::shared_ptr<http::StreamSink> sink);
     // Queues `chunk` on every open stream of the user; the number reached.
-    std::size_t publish(const std::string& userId, const std::string& chunk);
+    std::size_t publish(const std::string& user_id, const std::string& chunk);
     // Open streams of all users.
-    std::size_t streamCount() const;
+    std::size_t stream_count() const;
 
-    std::chrono::milliseconds keepAlive() const { return keepAlive_; }
+    std::chrono::milliseconds keep_alive() const { return keep_alive_; }
 
 private:
     struct Stream;
-    void detach(const std::string& userId, const Stream* stream);
-    static void scheduleKeepAlive(const std::shared_ptr<Stream>& stream, std::chrono::milliseconds delay);
+    void detach(const std::string& user_id, const Stream* stream);
+    static void schedule_keep_alive(const std::shared_ptr<Stream>& stream, std::chrono::milliseconds delay);
 
-    std::chrono::milliseconds keepAlive_;
+    std::chrono::milliseconds keep_alive_;
     mutable std::mutex mutex_;
     std::unordered_map<std::string, std::vector<std::shared_ptr<Stream>>> streams_;
 };
 
 // One Server-Sent Events block: `event:` line, one `data:` line, blank line.
 // `data` must not hold a line break.
-std::string sseEvent(const std::string& event, const std::string& data);
+std::string sse_event(const std::string& event, const std::string& data);
 // A comment line block, ignored by readers; used to keep a stream alive.
-std::string sseComment(const std::string& text);
+std::string sse_comment(const std::string& text);
 
 }  // namespace kov::notifications

@@ -2,30 +2,30 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/utc_time.hpp"
 #include "crypto/encoding.hpp"
 #include "db/database.hpp"
-#include "stats/utc_day.hpp"
 
 namespace kov::notifications {
 namespace {
 
-Notification readRow(const db::Statement& row) {
+Notification read_row(const db::Statement& row) {
     return {row.text(0), row.text(1), row.text(2), row.text(3), row.text(4), row.integer(5), row.integer(6)};
 }
 
 }  // namespace
 
-nlohmann::json toJson(const Notification& notification) {
+nlohmann::json to_json(const Notification& notification) {
     return {{"id", notification.id},
             {"kind", notification.kind},
             {"title", notification.title},
             {"body", notification.body},
             {"status", notification.status},
-            {"createdAt", stats::formatIsoMillis(notification.createdAtMs)},
-            {"updatedAt", stats::formatIsoMillis(notification.updatedAtMs)}};
+            {"createdAt", common::format_iso_millis(notification.created_at_ms)},
+            {"updatedAt", common::format_iso_millis(notification.updated_at_ms)}};
 }
 
-void addNotificationMigrations(db::Migrations& migrations) {
+void add_notification_migrations(db::Migrations& migrations) {
     migrations.add("notifications", 1, R"sql(
         CREATE TABLE notifications (
             seq INTEGER PRIMARY KEY,
@@ -42,24 +42,25 @@ void addNotificationMigrations(db::Migrations& migrations) {
     )sql");
 }
 
-Notification storeNotification(db::Connection& connection, const std::string& userId, const std::string& kind,
-                               const std::string& title, const std::string& body, std::int64_t nowMs) {
-    Notification notification{"ntf-" + crypto::hex_encode(crypto::random_bytes(12)), kind, title, body, "delivered",
-                              nowMs, nowMs};
+Notification store_notification(db::Connection& connection, const std::string& user_id, const std::string& kind,
+                                const std::string& title, const std::string& body, std::int64_t now_ms) {
+    Notification notification{
+        "ntf-" + crypto::hex_encode(crypto::random_bytes(12)), kind, title, body, "delivered", now_ms, now_ms};
     connection
-        .prepare("INSERT INTO notifications (id, user_id, kind, title, body, status, created_at, updated_at) "
-                 "VALUES (?1, ?2, ?3, ?4, ?5, 'delivered', ?6, ?6)")
+        .prepare(
+            "INSERT INTO notifications (id, user_id, kind, title, body, status, created_at, updated_at) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, 'delivered', ?6, ?6)")
         .bind(1, notification.id)
-        .bind(2, userId)
+        .bind(2, user_id)
         .bind(3, kind)
         .bind(4, title)
         .bind(5, body)
-        .bind(6, nowMs)
+        .bind(6, now_ms)
         .run();
     return notification;
 }
 
-std::optional<StatusFilter> parseStatusFilter(const std::string& text) {
+std::optional<StatusFilter> parse_status_filter(const std::string& text) {
     if (text.empty()) return StatusFilter::all;
     if (text == "unread") return StatusFilter::unread;
     if (text == "delivered") return StatusFilter::delivered;
@@ -68,8 +69,8 @@ std::optional<StatusFilter> parseStatusFilter(const std::string& text) {
     return std::nullopt;
 }
 
-std::vector<Notification> listNotifications(db::Connection& connection, const std::string& userId,
-                                            StatusFilter filter, int limit) {
+std::vector<Notification> list_notifications(db::Connection& connection, const std::string& user_id,
+                                             StatusFilter filter, int limit) {
     // ?2 is the one status to keep; NULL keeps all. `unread` is `delivered`:
     // neither read nor dismissed.
     std::optional<std::string> status;
@@ -83,26 +84,27 @@ std::vector<Notification> listNotifications(db::Connection& connection, const st
     auto statement = connection.prepare(
         "SELECT id, kind, title, body, status, created_at, updated_at FROM notifications "
         "WHERE user_id = ?1 AND (?2 IS NULL OR status = ?2) ORDER BY seq DESC LIMIT ?3");
-    statement.bind(1, userId).bind(2, status).bind(3, limit);
+    statement.bind(1, user_id).bind(2, status).bind(3, limit);
     std::vector<Notification> list;
-    while (statement.step()) list.push_back(readRow(statement));
+    while (statement.step()) list.push_back(read_row(statement));
     return list;
 }
 
-std::optional<Notification> setNotificationStatus(db::Connection& connection, const std::string& userId,
-                                                  const std::string& id, const std::string& status,
-                                                  std::int64_t nowMs) {
+std::optional<Notification> set_notification_status(db::Connection& connection, const std::string& user_id,
+                                                    const std::string& id, const std::string& status,
+                                                    std::int64_t now_ms) {
     connection.prepare("UPDATE notifications SET status = ?3, updated_at = ?4 WHERE user_id = ?1 AND id = ?2")
-        .bind(1, userId)
+        .bind(1, user_id)
         .bind(2, id)
         .bind(3, status)
-        .bind(4, nowMs)
+        .bind(4, now_ms)
         .run();
     auto statement = connection.prepare(
-        "SELECT id, kind, title, body, status, created_at, updated_at FROM notifications WHERE user_id = ?1 AND id = ?2");
-    statement.bind(1, userId).bind(2, id);
+        "SELECT id, kind, title, body, status, created_at, updated_at FROM notifications WHERE user_id = ?1 AND id = "
+        "?2");
+    statement.bind(1, user_id).bind(2, id);
     if (!statement.step()) return std::nullopt;
-    return readRow(statement);
+    return read_row(statement);
 }
 
 }  // namespace kov::notifications

@@ -22,35 +22,35 @@ struct Notification {
     std::string title;
     std::string body;
     std::string status;
-    std::int64_t createdAtMs = 0;
-    std::int64_t updatedAtMs = 0;
+    std::int64_t created_at_ms = 0;
+    std::int64_t updated_at_ms = 0;
 };
 
 // `{ id, kind, title, body, status, createdAt, updatedAt }` with ISO-8601 times.
-nlohmann::json toJson(const Notification& notification);
+nlohmann::json to_json(const Notification& notification);
 
 // The notifications table, and a trigger that adds a `storage` notification
 // when a user's storage is first connected (the storage module's
 // `storage_connections` table).
-void addNotificationMigrations(db::Migrations& migrations);
+void add_notification_migrations(db::Migrations& migrations);
 
 // Stores a new delivered notification with a fresh id.
-Notification storeNotification(db::Connection& connection, const std::string& userId, const std::string& kind,
-                               const std::string& title, const std::string& body, std::int64_t nowMs);
+Notification store_notification(db::Connection& connection, const std::string& user_id, const std::string& kind,
+                                const std::string& title, const std::string& body, std::int64_t now_ms);
 
 // Which notifications a list holds: one status, or `unread` (neither read nor
 // dismissed), or all.
 enum class StatusFilter { all, unread, delivered, read, dismissed };
-std::optional<StatusFilter> parseStatusFilter(const std::string& text);
+std::optional<StatusFilter> parse_status_filter(const std::string& text);
 
 // The user's notifications, newest first, at most `limit`.
-std::vector<Notification> listNotifications(db::Connection& connection, const std::string& userId,
-                                            StatusFilter filter, int limit);
+std::vector<Notification> list_notifications(db::Connection& connection, const std::string& user_id,
+                                             StatusFilter filter, int limit);
 
 // Sets the status of the user's notification; nothing when the user has no
 // notification with that id.
-std::optional<Notification> setNotificationStatus(db::Connection& connection, const std::string& userId,
-                                                  const std::string& id, const std::string& status,
-                                                  std::int64_t nowMs);
+std::optional<Notification> set_notification_status(db::Connection& connection, const std::string& user_id,
+                                                    const std::string& id, const std::string& status,
+                                                    std::int64_t now_ms);
 
 }  // namespace kov::notifications

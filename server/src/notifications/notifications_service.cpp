@@ -3,6 +3,7 @@
 
 #include "app/modules.hpp"
 #include "app/services.hpp"
+#include "common/clock.hpp"
 #include "db/database.hpp"
 #include "http/json.hpp"
 #include "http/router.hpp"
@@ -16,7 +17,7 @@ using notifications::StatusFilter;
 constexpr int kDefaultLimit = 50;
 constexpr int kMaxLimit = 200;
 
-int readLimit(const http::Request& request) {
+int read_limit(const http::Request& request) {
     auto text = request.query_param("limit");
     if (!text || text->empty()) return kDefaultLimit;
     int limit = 0;
@@ -27,40 +28,40 @@ int readLimit(const http::Request& request) {
     return limit;
 }
 
-http::Response changeStatus(Services& services, http::Request& request, const char* status) {
+http::Response change_status(Services& services, http::Request& request, const char* status) {
     auto user = services.require_user(request);
     auto connection = services.database.acquire();
     db::Transaction transaction(*connection);
     auto notification =
-        notifications::setNotificationStatus(*connection, user, request.param("id"), status, now_ms());
+        notifications::set_notification_status(*connection, user, request.param("id"), status, common::now_ms());
     if (!notification) throw http::HttpError(404, "not_found", "Уведомление не найдено.");
     transaction.commit();
     notifications::publish(user, *notification);
-    return http::json_ok({{"notification", notifications::toJson(*notification)}});
+    return http::json_ok({{"notification", notifications::to_json(*notification)}});
 }
 
 }  // namespace
 
 void register_notifications_migrations(db::Migrations& migrations) {
-    notifications::addNotificationMigrations(migrations);
+    notifications::add_notification_migrations(migrations);
 }
 
 void register_notifications_routes(http::Router& router, Services& services) {
     router.add(http::ServiceId::notifications, "GET", "/notifications", [&services](http::Request& request) {
         auto user = services.require_user(request);
-        auto filter = notifications::parseStatusFilter(request.query_param("status").value_or(""));
+        auto filter = notifications::parse_status_filter(request.query_param("status").value_or(""));
         if (!filter) http::bad_request("Параметр status должен быть одним из: unread, delivered, read, dismissed.");
-        int limit = readLimit(request);
+        int limit = read_limit(request);
         auto connection = services.database.acquire();
-        auto list = notifications::listNotifications(*connection, user, *filter, limit);
+        auto list = notifications::list_notifications(*connection, user, *filter, limit);
         auto items = http::json::array();
-        for (const auto& notification : list) items.push_back(notifications::toJson(notification));
+        for (const auto& notification : list) items.push_back(notifications::to_json(notification));
         return http::json_ok({{"notifications", std::move(items)}});
     });
     router.add(http::ServiceId::notifications, "POST", "/notifications/{id}/read",
-               [&services](http::Request& request) { return changeStatus(services, request, "read"); });
+               [&services](http::Request& request) { return change_status(services, request, "read"); });
     router.add(http::ServiceId::notifications, "POST", "/notifications/{id}/dismiss",
-               [&services](http::Request& request) { return changeStatus(services, request, "dismissed"); });
+               [&services](http::Request& request) { return change_status(services, request, "dismissed"); });
     router.add(http::ServiceId::notifications, "GET", "/stream", [&services](http::Request& request) {
         auto user = services.require_user(request);
         http::Response response;
@@ -68,7 +69,7 @@ void register_notifications_routes(http::Router& router, Services& services) {
         response.content_type = "text/event-stream";
         response.with_header("Cache-Control", "no-cache").with_header("X-Accel-Buffering", "no");
         response.stream = [user](std::shared_ptr<http::StreamSink> sink) {
-            notifications::notificationHub().attach(user, std::move(sink));
+            notifications::notification_hub().attach(user, std::move(sink));
         };
         return response;
     });

@@ -5,47 +5,31 @@
 
 #include <nlohmann/json.hpp>
 
-#include "text/utf8.hpp"
+#include "common/mood.hpp"
+#include "common/utc_time.hpp"
+#include "common/utf8.hpp"
+#include "common/word_count.hpp"
 
 namespace kov::stats {
 namespace {
 
-std::string labelForValue(int value) {
-    if (value <= 15) return "awful";
-    if (value <= 40) return "bad";
-    if (value <= 60) return "ok";
-    if (value <= 85) return "good";
-    return "great";
-}
-
-std::vector<std::string> activityLabels(const nlohmann::json& mood, const char* member) {
+std::vector<std::string> activity_labels(const nlohmann::json& mood, const char* member) {
     std::vector<std::string> labels;
     auto list = mood.find(member);
     if (list == mood.end() || !list->is_array()) return labels;
     for (const auto& item : *list) {
         const nlohmann::json* label = item.is_object() && item.contains("label") ? &item["label"] : &item;
         if (!label->is_string()) continue;
-        auto trimmed = text::trim(label->get<std::string>());
+        auto trimmed = common::trim(label->get<std::string>());
         if (trimmed.empty() || std::find(labels.begin(), labels.end(), trimmed) != labels.end()) continue;
         labels.push_back(std::move(trimmed));
     }
     return labels;
 }
 
-std::int64_t countWords(std::string_view text) {
-    std::int64_t words = 0;
-    bool inWord = false;
-    for (std::size_t pos = 0; pos < text.size();) {
-        bool space = text::is_space(text::next_code_point(text, pos));
-        if (!space && !inWord) ++words;
-        inWord = !space;
-    }
-    return words;
-}
-
 }  // namespace
 
-std::optional<MoodRow> moodFromContent(std::string_view content, std::int64_t savedAtMs) {
+std::optional<MoodRow> mood_from_content(std::string_view content, std::int64_t saved_at_ms) {
     auto envelope = nlohmann::json::parse(content, nullptr, false);
     if (envelope.is_discarded() || !envelope.is_object()) return std::nullopt;
     auto mood = envelope.find("mood");
@@ -56,21 +40,20 @@ std::optional<MoodRow> moodFromContent(std::string_view content, std::int64_t sa
     row.value = static_cast<int>(std::clamp(std::round(value->get<double>()), 0.0, 100.0));
     auto label = mood->find("label");
     row.label = label != mood->end() && label->is_string() ? label->get<std::string>() : "";
-    if (std::find(kMoodLevels.begin(), kMoodLevels.end(), row.label) == kMoodLevels.end()) {
-        row.label = labelForValue(row.value);
-    }
-    std::optional<UtcMoment> recorded;
+    if (!common::mood_level_of(row.label)) row.label = common::label_for_value(row.value);
+    std::optional<common::UtcMoment> recorded;
     if (auto at = mood->find("recordedAt"); at != mood->end() && at->is_string()) {
-        recorded = parseIsoMoment(at->get<std::string>());
+        recorded = common::parse_iso_moment(at->get<std::string>());
     }
-    row.day = recorded ? recorded->day : utcMoment(savedAtMs).day;
-    row.currentActivities = activityLabels(*mood, "currentActivities");
-    row.plannedActivities = activityLabels(*mood, "plannedActivities");
+    row.day = recorded ? recorded->day : common::utc_moment(saved_at_ms).day;
+    row.current_activities = activity_labels(*mood, "currentActivities");
+    row.planned_activities = activity_labels(*mood, "plannedActivities");
     return row;
 }
 
-std::int64_t wordsAdded(std::string_view previousText, std::string_view text) {
-    return std::max<std::int64_t>(0, countWords(text) - countWords(previousText));
+std::int64_t words_added(std::string_view previous_text, std::string_view text) {
+    return std::max<std::int64_t>(0, static_cast<std::int64_t>(common::count_words(text)) -
+                                         static_cast<std::int64_t>(common::count_words(previous_text)));
 }
 
 }  // namespace kov::stats

@@ -11,11 +11,11 @@ namespace kov::stats {
 
 // The envelope's mood, leniently: a finite numeric `value` (rounded, clamped to
 // 0-100) is required; an unknown `label` is derived from the value; the day is
-// the UTC day of `recordedAt`, or of `savedAtMs` when that is missing or not a
+// the UTC day of `recordedAt`, or of `saved_at_ms` when that is missing or not a
 // time; activity labels are trimmed, blank ones dropped, repeats kept once.
-std::optional<MoodRow> moodFromContent(std::string_view content, std::int64_t savedAtMs);
+std::optional<MoodRow> mood_from_content(std::string_view content, std::int64_t saved_at_ms);
 
 // The number of words a text gains (whitespace-separated pieces), never negative.
-std::int64_t wordsAdded(std::string_view previousText, std::string_view text);
+std::int64_t words_added(std::string_view previous_text, std::string_view text);
 
 }  // namespace kov::stats

@@ -11,7 +11,7 @@ namespace {
 
 double round2(double value) { return std::round(value * 100.0) / 100.0; }
 
-bool isActive(const DayCounts& point) { return point.noteCount > 0 || point.wordCount > 0; }
+bool is_active(const DayCounts& point) { return point.note_count > 0 || point.word_count > 0; }
 
 // The q-quantile of sorted values, interpolating linearly between ranks.
 double quantile(const std::vector<std::int64_t>& sorted, double q) {
@@ -23,16 +23,9 @@ double quantile(const std::vector<std::int64_t>& sorted, double q) {
            (static_cast<double>(sorted[upper]) - static_cast<double>(sorted[lower])) * fraction;
 }
 
-int moodLevelIndex(const std::string& label) {
-    for (std::size_t i = 0; i < kMoodLevels.size(); ++i) {
-        if (label == kMoodLevels[i]) return static_cast<int>(i);
-    }
-    return -1;
-}
-
 // Labels by count, most frequent first; ties by label; each share is the
 // label's part of all mentions.
-std::vector<ActivityCount> rankActivities(const std::vector<std::string>& mentions) {
+std::vector<ActivityCount> rank_activities(const std::vector<std::string>& mentions) {
     std::map<std::string, int> counts;
     for (const auto& label : mentions) ++counts[label];
     std::vector<ActivityCount> ranked;
@@ -44,9 +37,9 @@ std::vector<ActivityCount> rankActivities(const std::vector<std::string>& mentio
     return ranked;
 }
 
-MoodSummary summariseMood(const Period& period, const std::vector<MoodRow>& moods) {
+MoodSummary summarise_mood(const Period& period, const std::vector<MoodRow>& moods) {
     MoodSummary summary;
-    auto days = static_cast<std::size_t>(period.dayCount());
+    auto days = static_cast<std::size_t>(period.day_count());
     std::vector<double> sums(days, 0);
     std::vector<int> counts(days, 0);
     std::vector<std::string> current;
@@ -59,84 +52,85 @@ MoodSummary summariseMood(const Period& period, const std::vector<MoodRow>& mood
         ++counts[index];
         ++summary.entries;
         total += mood.value;
-        if (int level = moodLevelIndex(mood.label); level >= 0) ++summary.distribution[static_cast<std::size_t>(level)];
-        current.insert(current.end(), mood.currentActivities.begin(), mood.currentActivities.end());
-        planned.insert(planned.end(), mood.plannedActivities.begin(), mood.plannedActivities.end());
+        if (auto level = common::mood_level_of(mood.label)) ++summary.distribution[*level];
+        current.insert(current.end(), mood.current_activities.begin(), mood.current_activities.end());
+        planned.insert(planned.end(), mood.planned_activities.begin(), mood.planned_activities.end());
     }
-    int coveredDays = 0;
+    int covered_days = 0;
     summary.points.reserve(days);
     for (std::size_t i = 0; i < days; ++i) {
         MoodDayPoint point{period.from + std::chrono::days{static_cast<int>(i)}, std::nullopt, counts[i]};
         if (counts[i] > 0) {
-            point.averageValue = round2(sums[i] / counts[i]);
-            ++coveredDays;
+            point.average_value = round2(sums[i] / counts[i]);
+            ++covered_days;
         }
         summary.points.push_back(point);
     }
-    if (summary.entries > 0) summary.averageValue = round2(total / summary.entries);
+    if (summary.entries > 0) summary.average_value = round2(total / summary.entries);
     // The most frequent label; on a tie the higher level wins.
     int best = -1;
-    for (int level = static_cast<int>(kMoodLevels.size()) - 1; level >= 0; --level) {
+    for (int level = static_cast<int>(common::kMoodLevels.size()) - 1; level >= 0; --level) {
         auto count = summary.distribution[static_cast<std::size_t>(level)];
         if (count > 0 && (best < 0 || count > summary.distribution[static_cast<std::size_t>(best)])) best = level;
     }
-    if (best >= 0) summary.dominantLabel = kMoodLevels[static_cast<std::size_t>(best)];
-    summary.coverage = round2(100.0 * coveredDays / static_cast<double>(days));
-    summary.currentActivities = rankActivities(current);
-    summary.plannedActivities = rankActivities(planned);
+    if (best >= 0) summary.dominant_label = common::kMoodLevels[static_cast<std::size_t>(best)];
+    summary.coverage = round2(100.0 * covered_days / static_cast<double>(days));
+    summary.current_activities = rank_activities(current);
+    summary.planned_activities = rank_activities(planned);
     return summary;
 }
 
 }  // namespace
 
-PeriodOrError resolvePeriod(const std::optional<std::string>& from, const std::optional<std::string>& to, Day today) {
-    Day end = today;
+PeriodOrError resolve_period(const std::optional<std::string>& from, const std::optional<std::string>& to,
+                             common::Day today) {
+    common::Day end = today;
     if (to) {
-        auto parsed = parseDay(*to);
+        auto parsed = common::parse_day(*to);
         if (!parsed) return std::string("Параметр to должен быть датой в формате ГГГГ-ММ-ДД.");
         end = *parsed;
     }
-    Day start = end - std::chrono::days{kDefaultPeriodDays - 1};
+    common::Day start = end - std::chrono::days{kDefaultPeriodDays - 1};
     if (from) {
-        auto parsed = parseDay(*from);
+        auto parsed = common::parse_day(*from);
         if (!parsed) return std::string("Параметр from должен быть датой в формате ГГГГ-ММ-ДД.");
         start = *parsed;
     }
     if (start > end) return std::string("Начало периода позже его конца.");
     Period period{start, end};
-    if (period.dayCount() > kMaxPeriodDays) return std::string("Период не может быть длиннее 366 дней.");
+    if (period.day_count() > kMaxPeriodDays) return std::string("Период не может быть длиннее 366 дней.");
     return period;
 }
 
 std::vector<int> intensities(const std::vector<DayCounts>& points) {
-    std::vector<std::int64_t> activeWords;
+    std::vector<std::int64_t> active_words;
     for (const auto& point : points) {
-        if (isActive(point)) activeWords.push_back(point.wordCount);
+        if (is_active(point)) active_words.push_back(point.word_count);
     }
     std::vector<int> result(points.size(), 0);
-    if (activeWords.empty()) return result;
-    std::sort(activeWords.begin(), activeWords.end());
-    const std::array<double, 3> quartiles{quantile(activeWords, 0.25), quantile(activeWords, 0.5),
-                                          quantile(activeWords, 0.75)};
+    if (active_words.empty()) return result;
+    std::sort(active_words.begin(), active_words.end());
+    const std::array<double, 3> quartiles{quantile(active_words, 0.25), quantile(active_words, 0.5),
+                                          quantile(active_words, 0.75)};
     for (std::size_t i = 0; i < points.size(); ++i) {
-        if (!isActive(points[i])) continue;
-        auto words = static_cast<double>(points[i].wordCount);
+        if (!is_active(points[i])) continue;
+        auto words = static_cast<double>(points[i].word_count);
         result[i] = 1 + static_cast<int>(
                             std::count_if(quartiles.begin(), quartiles.end(), [words](double q) { return words > q; }));
     }
     return result;
 }
 
-StatisticsReport buildReport(const Period& period, const std::vector<WritingLogRow>& log,
-                             const std::vector<MoodRow>& moods) {
+StatisticsReport build_report(const Period& period, const std::vector<WritingLogRow>& log,
+                              const std::vector<MoodRow>& moods) {
     StatisticsReport report;
     report.period = period;
-    auto days = static_cast<std::size_t>(period.dayCount());
-    bool oneDay = days == 1;
+    auto days = static_cast<std::size_t>(period.day_count());
+    bool one_day = days == 1;
 
-    std::vector<std::set<std::string_view>> dayNotes(days);
-    std::array<std::set<std::string_view>, 24> hourNotes;
-    std::array<std::int64_t, 24> hourWords{};
+    std::vector<std::set<std::string_view>> day_notes(days);
+    std::array<std::set<std::string_view>, 24> hour_notes;
+    std::array<std::int64_t, 24> hour_words{};
     report.points.reserve(days);
     for (std::size_t i = 0; i < days; ++i)
         report.points.push_back({period.from + std::chrono::days{static_cast<int>(i)}});
@@ -144,51 +138,53 @@ StatisticsReport buildReport(const Period& period, const std::vector<WritingLogR
         if (row.day < period.from || row.day > period.to) continue;
         auto index = static_cast<std::size_t>((row.day - period.from).count());
         auto words = std::max<std::int64_t>(0, row.words);
-        dayNotes[index].insert(row.noteId);
-        report.points[index].wordCount += words;
-        if (oneDay && row.hour >= 0 && row.hour < 24) {
-            hourNotes[static_cast<std::size_t>(row.hour)].insert(row.noteId);
-            hourWords[static_cast<std::size_t>(row.hour)] += words;
+        day_notes[index].insert(row.note_id);
+        report.points[index].word_count += words;
+        if (one_day && row.hour >= 0 && row.hour < 24) {
+            hour_notes[static_cast<std::size_t>(row.hour)].insert(row.note_id);
+            hour_words[static_cast<std::size_t>(row.hour)] += words;
         }
     }
-    for (std::size_t i = 0; i < days; ++i) report.points[i].noteCount = static_cast<int>(dayNotes[i].size());
-    if (oneDay) {
+    for (std::size_t i = 0; i < days; ++i) report.points[i].note_count = static_cast<int>(day_notes[i].size());
+    if (one_day) {
         std::vector<HourCounts> hourly;
         for (int hour = 0; hour < 24; ++hour) {
             auto h = static_cast<std::size_t>(hour);
-            hourly.push_back({hour, static_cast<int>(hourNotes[h].size()), hourWords[h]});
+            hourly.push_back({hour, static_cast<int>(hour_notes[h].size()), hour_words[h]});
         }
         report.hourly = std::move(hourly);
     }
 
     int run = 0;
     for (const auto& point : report.points) {
-        report.totalNotes += point.noteCount;
-        report.totalWords += point.wordCount;
-        if (isActive(point)) {
-            ++report.activeDays;
-            report.longestStreak = std::max(report.longestStreak, ++run);
+        report.total_notes += point.note_count;
+        report.total_words += point.word_count;
+        if (is_active(point)) {
+            ++report.active_days;
+            report.longest_streak = std::max(report.longest_streak, ++run);
         } else {
             run = 0;
         }
-        if (point.wordCount > 0 && (!report.bestDayByWords || point.wordCount > report.bestDayByWords->wordCount)) {
-            report.bestDayByWords = point;
+        if (point.word_count > 0 &&
+            (!report.best_day_by_words || point.word_count > report.best_day_by_words->word_count)) {
+            report.best_day_by_words = point;
         }
-        if (point.noteCount > 0 && (!report.bestDayByNotes || point.noteCount > report.bestDayByNotes->noteCount)) {
-            report.bestDayByNotes = point;
+        if (point.note_count > 0 &&
+            (!report.best_day_by_notes || point.note_count > report.best_day_by_notes->note_count)) {
+            report.best_day_by_notes = point;
         }
     }
-    report.quietDays = static_cast<int>(days) - report.activeDays;
+    report.quiet_days = static_cast<int>(days) - report.active_days;
     // The current run ends on the last day, or on the day before while the last
     // day has no writing yet.
     auto last = report.points.rbegin();
-    if (!isActive(*last)) ++last;
-    for (; last != report.points.rend() && isActive(*last); ++last) ++report.currentStreak;
+    if (!is_active(*last)) ++last;
+    for (; last != report.points.rend() && is_active(*last); ++last) ++report.current_streak;
 
-    report.notesPerDay = round2(report.totalNotes / static_cast<double>(days));
-    report.wordsPerDay = round2(static_cast<double>(report.totalWords) / static_cast<double>(days));
-    if (report.activeDays > 0) {
-        report.wordsPerActiveDay = round2(static_cast<double>(report.totalWords) / report.activeDays);
+    report.notes_per_day = round2(report.total_notes / static_cast<double>(days));
+    report.words_per_day = round2(static_cast<double>(report.total_words) / static_cast<double>(days));
+    if (report.active_days > 0) {
+        report.words_per_active_day = round2(static_cast<double>(report.total_words) / report.active_days);
     }
 
     auto heat = intensities(report.points);
@@ -197,41 +193,41 @@ StatisticsReport buildReport(const Period& period, const std::vector<WritingLogR
         report.weekdays[static_cast<std::size_t>(weekday - 1)].weekday = weekday;
     for (std::size_t i = 0; i < days; ++i) {
         const auto& point = report.points[i];
-        int weekday = isoWeekday(point.day);
-        report.heatmap.push_back({point.day, weekday, heat[i], point.noteCount, point.wordCount});
+        int weekday = common::iso_weekday(point.day);
+        report.heatmap.push_back({point.day, weekday, heat[i], point.note_count, point.word_count});
         auto& row = report.weekdays[static_cast<std::size_t>(weekday - 1)];
-        row.wordCount += point.wordCount;
-        row.activeDays += isActive(point) ? 1 : 0;
-        ++row.dayCount;
+        row.word_count += point.word_count;
+        row.active_days += is_active(point) ? 1 : 0;
+        ++row.day_count;
     }
     for (auto& row : report.weekdays) {
-        if (row.dayCount > 0) row.averageWords = round2(static_cast<double>(row.wordCount) / row.dayCount);
+        if (row.day_count > 0) row.average_words = round2(static_cast<double>(row.word_count) / row.day_count);
     }
 
     for (const auto& point : report.points) {
-        if (isActive(point)) report.topDays.push_back(point);
+        if (is_active(point)) report.top_days.push_back(point);
     }
-    std::stable_sort(report.topDays.begin(), report.topDays.end(), [](const auto& a, const auto& b) {
-        if (a.wordCount != b.wordCount) return a.wordCount > b.wordCount;
-        return a.noteCount > b.noteCount;
+    std::stable_sort(report.top_days.begin(), report.top_days.end(), [](const auto& a, const auto& b) {
+        if (a.word_count != b.word_count) return a.word_count > b.word_count;
+        return a.note_count > b.note_count;
     });
-    if (report.topDays.size() > kTopDays) report.topDays.resize(kTopDays);
+    if (report.top_days.size() > kTopDays) report.top_days.resize(kTopDays);
 
-    report.mood = summariseMood(period, moods);
+    report.mood = summarise_mood(period, moods);
     return report;
 }
 
 namespace {
 
-nlohmann::json dayJson(const DayCounts& point) {
-    return {{"day", formatDay(point.day)}, {"noteCount", point.noteCount}, {"wordCount", point.wordCount}};
+nlohmann::json day_json(const DayCounts& point) {
+    return {{"day", common::format_day(point.day)}, {"noteCount", point.note_count}, {"wordCount", point.word_count}};
 }
 
-nlohmann::json optionalDayJson(const std::optional<DayCounts>& point) {
-    return point ? dayJson(*point) : nlohmann::json(nullptr);
+nlohmann::json optional_day_json(const std::optional<DayCounts>& point) {
+    return point ? day_json(*point) : nlohmann::json(nullptr);
 }
 
-nlohmann::json activitiesJson(const std::vector<ActivityCount>& items) {
+nlohmann::json activities_json(const std::vector<ActivityCount>& items) {
     auto list = nlohmann::json::array();
     for (const auto& item : items)
         list.push_back({{"label", item.label}, {"count", item.count}, {"share", item.share}});
@@ -240,69 +236,70 @@ nlohmann::json activitiesJson(const std::vector<ActivityCount>& items) {
 
 }  // namespace
 
-nlohmann::json toJson(const StatisticsReport& report) {
+nlohmann::json to_json(const StatisticsReport& report) {
     nlohmann::json json;
-    json["from"] = formatDay(report.period.from);
-    json["to"] = formatDay(report.period.to);
+    json["from"] = common::format_day(report.period.from);
+    json["to"] = common::format_day(report.period.to);
     auto points = nlohmann::json::array();
-    for (const auto& point : report.points) points.push_back(dayJson(point));
+    for (const auto& point : report.points) points.push_back(day_json(point));
     json["points"] = std::move(points);
     if (report.hourly) {
         auto hourly = nlohmann::json::array();
         for (const auto& hour : *report.hourly) {
-            hourly.push_back({{"hour", hour.hour}, {"noteCount", hour.noteCount}, {"wordCount", hour.wordCount}});
+            hourly.push_back({{"hour", hour.hour}, {"noteCount", hour.note_count}, {"wordCount", hour.word_count}});
         }
         json["hourly"] = std::move(hourly);
     }
-    json["totals"] = {{"noteCount", report.totalNotes},
-                      {"wordCount", report.totalWords},
-                      {"activeDays", report.activeDays},
-                      {"quietDays", report.quietDays}};
-    json["averages"] = {{"notesPerDay", report.notesPerDay},
-                        {"wordsPerDay", report.wordsPerDay},
-                        {"wordsPerActiveDay", report.wordsPerActiveDay}};
-    json["bestDayByWords"] = optionalDayJson(report.bestDayByWords);
-    json["bestDayByNotes"] = optionalDayJson(report.bestDayByNotes);
-    json["streaks"] = {{"currentDays", report.currentStreak}, {"longestDays", report.longestStreak}};
+    json["totals"] = {{"noteCount", report.total_notes},
+                      {"wordCount", report.total_words},
+                      {"activeDays", report.active_days},
+                      {"quietDays", report.quiet_days}};
+    json["averages"] = {{"notesPerDay", report.notes_per_day},
+                        {"wordsPerDay", report.words_per_day},
+                        {"wordsPerActiveDay", report.words_per_active_day}};
+    json["bestDayByWords"] = optional_day_json(report.best_day_by_words);
+    json["bestDayByNotes"] = optional_day_json(report.best_day_by_notes);
+    json["streaks"] = {{"currentDays", report.current_streak}, {"longestDays", report.longest_streak}};
 
     const auto& mood = report.mood;
     nlohmann::json distribution = nlohmann::json::object();
-    for (std::size_t i = 0; i < kMoodLevels.size(); ++i) distribution[kMoodLevels[i]] = mood.distribution[i];
-    auto moodPoints = nlohmann::json::array();
+    for (std::size_t i = 0; i < common::kMoodLevels.size(); ++i)
+        distribution[common::kMoodLevels[i]] = mood.distribution[i];
+    auto mood_points = nlohmann::json::array();
     for (const auto& point : mood.points) {
-        moodPoints.push_back({{"day", formatDay(point.day)},
-                              {"averageValue", point.averageValue ? nlohmann::json(*point.averageValue) : nullptr},
-                              {"entryCount", point.entryCount}});
+        mood_points.push_back({{"day", common::format_day(point.day)},
+                               {"averageValue", point.average_value ? nlohmann::json(*point.average_value) : nullptr},
+                               {"entryCount", point.entry_count}});
     }
-    json["mood"] = {
-        {"entries", mood.entries},
-        {"averageValue", mood.averageValue ? nlohmann::json(*mood.averageValue) : nullptr},
-        {"dominantLabel", mood.dominantLabel ? nlohmann::json(*mood.dominantLabel) : nullptr},
-        {"coverage", mood.coverage},
-        {"distribution", std::move(distribution)},
-        {"points", std::move(moodPoints)},
-        {"topActivities",
-         {{"current", activitiesJson(mood.currentActivities)}, {"planned", activitiesJson(mood.plannedActivities)}}}};
+    json["mood"] = {{"entries", mood.entries},
+                    {"averageValue", mood.average_value ? nlohmann::json(*mood.average_value) : nullptr},
+                    {"dominantLabel", mood.dominant_label ? nlohmann::json(*mood.dominant_label) : nullptr},
+                    {"coverage", mood.coverage},
+                    {"distribution", std::move(distribution)},
+                    {"points", std::move(mood_points)},
+                    {"topActivities",
+                     {{"current", activities_json(mood.current_activities)},
+                      {"planned", activities_json(mood.planned_activities)}}}};
 
     auto heatmap = nlohmann::json::array();
     for (const auto& cell : report.heatmap) {
-        heatmap.push_back({{"day", formatDay(cell.day)},
+        heatmap.push_back({{"day", common::format_day(cell.day)},
                            {"weekday", cell.weekday},
                            {"intensity", cell.intensity},
-                           {"noteCount", cell.noteCount},
-                           {"wordCount", cell.wordCount}});
+                           {"noteCount", cell.note_count},
+                           {"wordCount", cell.word_count}});
     }
     json["heatmap"] = std::move(heatmap);
-    auto topDays = nlohmann::json::array();
-    for (const auto& point : report.topDays) topDays.push_back(dayJson(point));
-    json["topDays"] = std::move(topDays);
+    auto top_days = nlohmann::json::array();
+    for (const auto& point : report.top_days) top_days.push_back(day_json(point));
+    json["topDays"] = std::move(top_days);
     auto weekdays = nlohmann::json::array();
     for (const auto& row : report.weekdays) {
         weekdays.push_back({{"weekday", row.weekday},
-                            {"wordCount", row.wordCount},
-                            {"activeDays", row.activeDays},
-                            {"dayCount", row.dayCount},
-                            {"averageWords", row.averageWords}});
+                            {"wordCount", row.word_count},
+                            {"activeDays", row.active_days},
+                            {"dayCount", row.day_count},
+                            {"averageWords", row.average_words}});
     }
     json["weekdays"] = std::move(weekdays);
     return json;

@@ -2,7 +2,7 @@
 
 namespace kov::stats {
 
-std::optional<StreakMessage> streakMilestone(int days) {
+std::optional<StreakMessage> streak_milestone(int days) {
     switch (days) {
         case 3: return StreakMessage{"Серия: 3 дня подряд", "Вы пишете третий день подряд — хорошее начало."};
         case 7: return StreakMessage{"Серия: 7 дней подряд", "Целая неделя заметок без пропусков."};

@@ -11,6 +11,6 @@ struct StreakMessage {
 };
 
 // The message for a streak of exactly 3, 7, 14 or 30 days; nothing otherwise.
-std::optional<StreakMessage> streakMilestone(int days);
+std::optional<StreakMessage> streak_milestone(int days);
 
 }  // namespace kov::stats

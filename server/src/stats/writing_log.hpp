@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/services.hpp"
 #include "stats/statistics_report.hpp"
 #include "storage/note_events.hpp"
 
@@ -17,18 +18,25 @@ class Migrations;
 
 namespace kov::stats {
 
-void addStatsMigrations(db::Migrations& migrations);
+void add_stats_migrations(db::Migrations& migrations);
 
 class WritingLog : public storage::NoteObserver {
 public:
+    // Streak milestones are told through `notifier`.
+    explicit WritingLog(app::Notifier& notifier) : notifier_(notifier) {}
+
     void on_note_saved(db::Connection& connection, const storage::NoteChange& change) override;
     void on_note_deleted(db::Connection& connection, const storage::NoteChange& change) override;
+
+private:
+    app::Notifier& notifier_;
 };
 
-std::vector<WritingLogRow> readWritingLog(db::Connection& connection, const std::string& userId, const Period& period);
-std::vector<MoodRow> readMoods(db::Connection& connection, const std::string& userId, const Period& period);
+std::vector<WritingLogRow> read_writing_log(db::Connection& connection, const std::string& user_id,
+                                            const Period& period);
+std::vector<MoodRow> read_moods(db::Connection& connection, const std::string& user_id, const Period& period);
 
 // The run of days with writing that ends on `day`.
-int streakEndingOn(db::Connection& connection, const std::string& userId, Day day);
+int streak_ending_on(db::Connection& connection, const std::string& user_id, common::Day day);
 
 }  // namespace kov::stats

@@ -1,7 +1,6 @@
 #include "storage/access.hpp"
 
-#include <chrono>
-
+#include "common/clock.hpp"
 #include "db/database.hpp"
 
 namespace kov::storage {
@@ -27,14 +26,12 @@ bool StorageAccess::connected(const std::string& user) {
 }
 
 bool StorageAccess::connect(db::Connection& connection, const std::string& user) {
-    auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::system_clock::now().time_since_epoch())
-                   .count();
     connection
-        .prepare("INSERT INTO storage_connections (user_id, mode, connected_at) VALUES (?1, 'local', ?2)"
-                  " ON CONFLICT (user_id) DO NOTHING")
+        .prepare(
+            "INSERT INTO storage_connections (user_id, mode, connected_at) VALUES (?1, 'local', ?2)"
+            " ON CONFLICT (user_id) DO NOTHING")
         .bind(1, user)
-        .bind(2, static_cast<std::int64_t>(now))
+        .bind(2, common::now_ms())
         .run();
     return connection.changes() > 0;
 }
@@ -48,8 +45,9 @@ void StorageAccess::note_origin(const std::string& user, const std::string& orig
     }
     auto connection = database_.acquire();
     connection
-        ->prepare("INSERT INTO storage_origins (user_id, origin) VALUES (?1, ?2)"
-                  " ON CONFLICT (user_id) DO UPDATE SET origin = excluded.origin")
+        ->prepare(
+            "INSERT INTO storage_origins (user_id, origin) VALUES (?1, ?2)"
+            " ON CONFLICT (user_id) DO UPDATE SET origin = excluded.origin")
         .bind(1, user)
         .bind(2, origin)
         .run();

@@ -1,10 +1,10 @@
 #include "storage/local_backend.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <limits>
 #include <map>
 
+#include "common/clock.hpp"
 #include "db/database.hpp"
 #include "storage/note_content.hpp"
 #include "storage/note_events.hpp"
@@ -19,12 +19,6 @@ namespace {
 
 // How long the order of a listing is remembered for its cursors.
 constexpr std::int64_t snapshot_memory_ms = 24LL * 3600 * 1000;
-
-std::int64_t wall_clock_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 json parse_column(const std::optional<std::string>& text) {
     if (!text) return nullptr;
@@ -69,14 +63,15 @@ struct Positioned {
 
 // The next save time for the user: now, but always later than the last one.
 std::int64_t next_save_time(db::Connection& connection, const std::string& user) {
-    std::int64_t at = wall_clock_ms();
+    std::int64_t at = common::now_ms();
     {
         auto last = connection.prepare("SELECT last_ms FROM storage_clock WHERE user_id = ?1");
         if (last.bind(1, user).step()) at = std::max(at, last.integer(0) + 1);
     }
     connection
-        .prepare("INSERT INTO storage_clock (user_id, last_ms) VALUES (?1, ?2)"
-                 " ON CONFLICT (user_id) DO UPDATE SET last_ms = excluded.last_ms")
+        .prepare(
+            "INSERT INTO storage_clock (user_id, last_ms) VALUES (?1, ?2)"
+            " ON CONFLICT (user_id) DO UPDATE SET last_ms = excluded.last_ms")
         .bind(1, user)
         .bind(2, at)
         .run();
@@ -103,8 +98,9 @@ void replace_mood_activities(db::Connection& connection, const std::string& user
             std::string key = activity_key(activity["label"].get_ref<const std::string&>());
             if (key.empty()) continue;
             connection
-                .prepare("INSERT OR IGNORE INTO note_mood_activities (user_id, note_id, kind, label_key)"
-                         " VALUES (?1, ?2, ?3, ?4)")
+                .prepare(
+                    "INSERT OR IGNORE INTO note_mood_activities (user_id, note_id, kind, label_key)"
+                    " VALUES (?1, ?2, ?3, ?4)")
                 .bind(1, user)
                 .bind(2, id)
                 .bind(3, kind)
@@ -196,7 +192,7 @@ NotesPage LocalBackend::list_notes(const std::string& user, const ListRequest& r
         after_position = request.cursor->position_ms;
         after_id = request.cursor->note_id;
     } else {
-        snapshot_ms = std::max(wall_clock_ms(), latest_save(*connection, user));
+        snapshot_ms = std::max(common::now_ms(), latest_save(*connection, user));
         after_position = std::numeric_limits<std::int64_t>::max();
     }
     const std::int64_t wanted = request.limit + 1;
@@ -205,14 +201,13 @@ NotesPage LocalBackend::list_notes(const std::string& user, const ListRequest& r
     // Notes unchanged since the snapshot stand where their updatedAt puts them.
     {
         auto statement = connection->prepare(
-            match.empty()
-                ? "SELECT id, title, preview, entities, mood, version, updated_at FROM notes"
-                  " WHERE user_id = ?1 AND updated_at <= ?2 AND (updated_at, id) < (?3, ?4)"
-                  " ORDER BY updated_at DESC, id DESC LIMIT ?5"
-                : "SELECT id, title, preview, entities, mood, version, updated_at FROM notes"
-                  " WHERE user_id = ?1 AND updated_at <= ?2 AND (updated_at, id) < (?3, ?4)"
-                  " AND rid IN (SELECT rowid FROM notes_fts WHERE notes_fts MATCH ?6)"
-                  " ORDER BY updated_at DESC, id DESC LIMIT ?5");
+            match.empty() ? "SELECT id, title, preview, entities, mood, version, updated_at FROM notes"
+                            " WHERE user_id = ?1 AND updated_at <= ?2 AND (updated_at, id) < (?3, ?4)"
+                            " ORDER BY updated_at DESC, id DESC LIMIT ?5"
+                          : "SELECT id, title, preview, entities, mood, version, updated_at FROM notes"
+                            " WHERE user_id = ?1 AND updated_at <= ?2 AND (updated_at, id) < (?3, ?4)"
+                            " AND rid IN (SELECT rowid FROM notes_fts WHERE notes_fts MATCH ?6)"
+                            " ORDER BY updated_at DESC, id DESC LIMIT ?5");
         statement.bind(1, user).bind(2, snapshot_ms).bind(3, after_position).bind(4, after_id).bind(5, wanted);
         if (!match.empty()) statement.bind(6, match);
         while (statement.step()) {
@@ -252,8 +247,7 @@ NotesPage LocalBackend::list_notes(const std::string& user, const ListRequest& r
     NotesPage page;
     bool has_more = found.size() > static_cast<std::size_t>(request.limit);
     if (has_more) found.resize(static_cast<std::size_t>(request.limit));
-    if (has_more && !found.empty())
-        page.next = ListCursor{snapshot_ms, found.back().position, found.back().note.id};
+    if (has_more && !found.empty()) page.next = ListCursor{snapshot_ms, found.back().position, found.back().note.id};
     for (auto& entry : found) page.notes.push_back(std::move(entry.note));
     return page;
 }
@@ -300,11 +294,12 @@ PutResult LocalBackend::put_note(const std::string& user, const std::string& id,
     saved.updated_at_ms = next_save_time(*connection, user);
 
     connection
-        ->prepare("INSERT INTO notes (user_id, id, title, content, plain_text, preview, entities, mood, version,"
-                  " created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?10)"
-                  " ON CONFLICT (user_id, id) DO UPDATE SET title = excluded.title, content = excluded.content,"
-                  " plain_text = excluded.plain_text, preview = excluded.preview, entities = excluded.entities,"
-                  " mood = excluded.mood, version = excluded.version, updated_at = excluded.updated_at")
+        ->prepare(
+            "INSERT INTO notes (user_id, id, title, content, plain_text, preview, entities, mood, version,"
+            " created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?10)"
+            " ON CONFLICT (user_id, id) DO UPDATE SET title = excluded.title, content = excluded.content,"
+            " plain_text = excluded.plain_text, preview = excluded.preview, entities = excluded.entities,"
+            " mood = excluded.mood, version = excluded.version, updated_at = excluded.updated_at")
         .bind(1, user)
         .bind(2, id)
         .bind(3, saved.title)
@@ -323,8 +318,9 @@ PutResult LocalBackend::put_note(const std::string& user, const std::string& id,
         .run();
     // Keep of the older saves only what a listing of the last day may still ask for.
     connection
-        ->prepare("DELETE FROM note_saves WHERE user_id = ?1 AND note_id = ?2 AND updated_at <"
-                  " (SELECT MAX(updated_at) FROM note_saves WHERE user_id = ?1 AND note_id = ?2 AND updated_at <= ?3)")
+        ->prepare(
+            "DELETE FROM note_saves WHERE user_id = ?1 AND note_id = ?2 AND updated_at <"
+            " (SELECT MAX(updated_at) FROM note_saves WHERE user_id = ?1 AND note_id = ?2 AND updated_at <= ?3)")
         .bind(1, user)
         .bind(2, id)
         .bind(3, saved.updated_at_ms - snapshot_memory_ms)
@@ -350,7 +346,7 @@ bool LocalBackend::delete_note(const std::string& user, const std::string& id) {
     connection->prepare("DELETE FROM notes WHERE user_id = ?1 AND id = ?2").bind(1, user).bind(2, id).run();
     connection->prepare("DELETE FROM note_saves WHERE user_id = ?1 AND note_id = ?2").bind(1, user).bind(2, id).run();
     replace_mood_activities(*connection, user, id, nullptr);
-    events_.deleted(*connection, NoteChange{user, id, {}, {}, {}, previous_text, wall_clock_ms()});
+    events_.deleted(*connection, NoteChange{user, id, {}, {}, {}, previous_text, common::now_ms()});
     transaction.commit();
     return true;
 }
@@ -368,8 +364,9 @@ json LocalBackend::get_catalog(const std::string& user, Catalog catalog) {
 void LocalBackend::put_catalog(const std::string& user, Catalog catalog, const json& list) {
     auto connection = database_.acquire();
     connection
-        ->prepare("INSERT INTO catalogs (user_id, kind, body) VALUES (?1, ?2, ?3)"
-                  " ON CONFLICT (user_id, kind) DO UPDATE SET body = excluded.body")
+        ->prepare(
+            "INSERT INTO catalogs (user_id, kind, body) VALUES (?1, ?2, ?3)"
+            " ON CONFLICT (user_id, kind) DO UPDATE SET body = excluded.body")
         .bind(1, user)
         .bind(2, catalog_name(catalog))
         .bind(3, list.dump())
@@ -377,7 +374,7 @@ void LocalBackend::put_catalog(const std::string& user, Catalog catalog, const j
 }
 
 static std::map<std::pair<std::string, std::string>, std::int64_t> activity_usage(db::Connection& connection,
-                                                                                const std::string& user) {
+                                                                                  const std::string& user) {
     std::map<std::pair<std::string, std::string>, std::int64_t> usage;
     auto statement = connection.prepare(
         "SELECT kind, label_key, COUNT(*) FROM note_mood_activities WHERE user_id = ?1 GROUP BY kind, label_key");
@@ -409,8 +406,8 @@ std::vector<MoodActivity> LocalBackend::mood_activities(const std::string& user)
     return activities;
 }
 
-MoodActivity LocalBackend::add_mood_activity(const std::string& user, const std::string& label,
-                                             const std::string& kind, bool& created) {
+MoodActivity LocalBackend::add_mood_activity(const std::string& user, const std::string& label, const std::string& kind,
+                                             bool& created) {
     auto connection = database_.acquire();
     db::Transaction transaction(*connection);
     std::string key = activity_key(label);
@@ -423,13 +420,14 @@ MoodActivity LocalBackend::add_mood_activity(const std::string& user, const std:
     }
     if (created) {
         connection
-            ->prepare("INSERT INTO mood_activities (user_id, kind, label_key, label, created_at)"
-                      " VALUES (?1, ?2, ?3, ?4, ?5)")
+            ->prepare(
+                "INSERT INTO mood_activities (user_id, kind, label_key, label, created_at)"
+                " VALUES (?1, ?2, ?3, ?4, ?5)")
             .bind(1, user)
             .bind(2, kind)
             .bind(3, key)
             .bind(4, label)
-            .bind(5, wall_clock_ms())
+            .bind(5, common::now_ms())
             .run();
     }
     std::int64_t usage = 0;

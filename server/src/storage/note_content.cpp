@@ -1,7 +1,7 @@
 #include "storage/note_content.hpp"
 
+#include "common/utf8.hpp"
 #include "text/plain_text.hpp"
-#include "text/utf8.hpp"
 
 namespace kov::storage {
 
@@ -15,7 +15,8 @@ static bool is_envelope(const json& value) {
 
 static const json* document_of(const json& value) {
     if (is_envelope(value)) return &value["document"];
-    if (value.is_object() && value.contains("id") && value.contains("blocks") && value.contains("crossBlockAnnotations"))
+    if (value.is_object() && value.contains("id") && value.contains("blocks") &&
+        value.contains("crossBlockAnnotations"))
         return &value;
     return nullptr;
 }
@@ -39,7 +40,7 @@ std::vector<std::string> top_level_block_texts(const json& parsed, std::string_v
     while (start <= normal.size()) {
         size_t breaks = normal.find("\n\n", start);
         std::string piece = normal.substr(start, breaks == std::string::npos ? std::string::npos : breaks - start);
-        if (!piece.empty()) texts.push_back(text::collapse_whitespace(piece));
+        if (!piece.empty()) texts.push_back(common::collapse_whitespace(piece));
         if (breaks == std::string::npos) break;
         start = breaks;
         while (start < normal.size() && normal[start] == '\n') ++start;
@@ -53,9 +54,9 @@ std::string preview_text(const std::vector<std::string>& block_texts, std::size_
         if (block.empty()) continue;
         if (!joined.empty()) joined.push_back(' ');
         joined += block;
-        if (text::utf16_length(joined) >= limit) break;
+        if (common::utf16_length(joined) >= limit) break;
     }
-    return text::trim(text::utf16_prefix(joined, limit));
+    return common::trim(common::utf16_prefix(joined, limit));
 }
 
 NoteContent read_note_content(std::string_view content) {
@@ -63,7 +64,7 @@ NoteContent read_note_content(std::string_view content) {
     json parsed = json::parse(content, nullptr, false);
     if (parsed.is_discarded()) parsed = nullptr;
     result.preview = preview_text(top_level_block_texts(parsed, content));
-    result.plain_text = parsed.is_null() ? text::trim(content) : text::extract_plain_text_of(parsed);
+    result.plain_text = parsed.is_null() ? common::trim(content) : text::extract_plain_text_of(parsed);
     if (is_envelope(parsed)) {
         auto entities = parsed.find("entities");
         if (entities != parsed.end() && entities->is_array()) result.entities = *entities;

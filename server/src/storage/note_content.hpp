@@ -13,8 +13,8 @@ namespace kov::storage {
 inline constexpr std::size_t preview_limit = 180;
 
 struct NoteContent {
-    std::string plain_text;  // one line per non-empty block, nested blocks included
-    std::string preview;     // the first 180 characters of the top-level blocks' text
+    std::string plain_text;   // one line per non-empty block, nested blocks included
+    std::string preview;      // the first 180 characters of the top-level blocks' text
     nlohmann::json entities;  // the envelope's `entities` list, or null
     nlohmann::json mood;      // the envelope's `mood` object, or null
 };

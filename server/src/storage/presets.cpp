@@ -1,6 +1,6 @@
 #include "storage/presets.hpp"
 
-#include "text/utf8.hpp"
+#include "common/utf8.hpp"
 
 namespace kov::storage {
 
@@ -28,6 +28,6 @@ const std::vector<PresetActivity>& preset_activities() {
     return presets;
 }
 
-std::string activity_key(std::string_view label) { return text::to_lower(text::trim(label)); }
+std::string activity_key(std::string_view label) { return common::to_lower(common::trim(label)); }
 
 }  // namespace kov::storage

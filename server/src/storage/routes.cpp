@@ -7,17 +7,17 @@
 #include "app/services.hpp"
 #include "auth/accounts.hpp"
 #include "auth/credentials_page.hpp"
+#include "common/utc_time.hpp"
+#include "common/utf8.hpp"
 #include "db/database.hpp"
 #include "http/json.hpp"
 #include "http/origins.hpp"
 #include "http/router.hpp"
 #include "http/url.hpp"
-#include "notifications/notifier.hpp"
 #include "storage/access.hpp"
 #include "storage/local_backend.hpp"
 #include "storage/note_events.hpp"
 #include "storage/wire.hpp"
-#include "text/utf8.hpp"
 
 namespace kov::app {
 
@@ -56,8 +56,7 @@ struct Storage {
     // The signed-in user whose storage is connected.
     std::string connected_user(const http::Request& request) {
         std::string user = user_of(request);
-        if (!access.connected(user))
-            throw http::HttpError(403, "storage_not_connected", "Хранилище не подключено.");
+        if (!access.connected(user)) throw http::HttpError(403, "storage_not_connected", "Хранилище не подключено.");
         return user;
     }
 };
@@ -83,7 +82,7 @@ storage::ListRequest list_request_of(const http::Request& request) {
         list.cursor = storage::decode_cursor(*cursor);
         if (!list.cursor) throw http::HttpError(400, "invalid_cursor", "Некорректный курсор списка заметок.");
     }
-    if (auto search = request.query_param("search")) list.search = text::trim(*search);
+    if (auto search = request.query_param("search")) list.search = common::trim(*search);
     return list;
 }
 
@@ -111,8 +110,8 @@ class ConnectPage {
 public:
     explicit ConnectPage(Storage& storage) : storage_(storage) {}
 
-    http::Response show(const http::Request& request, int status, const std::string& message,
-                        const std::string& email, const std::string& from) const {
+    http::Response show(const http::Request& request, int status, const std::string& message, const std::string& email,
+                        const std::string& from) const {
         auth::CredentialsPage page;
         page.title = "Подключение хранилища";
         page.lead = "Войдите в аккаунт Kov, чтобы хранить заметки на этом сервере.";
@@ -139,7 +138,7 @@ public:
             auto it = form.find(name);
             return it == form.end() ? std::string{} : it->second;
         };
-        std::string email_field = text::trim(field("email"));
+        std::string email_field = common::trim(field("email"));
         std::string from = field("from");
         if (!storage_.services.origins.allows(from)) from.clear();
         auto fail = [&](int status, const char* message) { return show(request, status, message, email_field, from); };
@@ -157,13 +156,14 @@ public:
         {
             db::Transaction transaction(*connection);
             if (storage_.access.connect(*connection, attempt.user_id))
-                notifications::notify(*connection, attempt.user_id, "storage", "Хранилище подключено",
-                                      "Заметки теперь сохраняются в вашем хранилище.");
+                storage_.services.notifier.notify(*connection, attempt.user_id, "storage", "Хранилище подключено",
+                                                  "Заметки теперь сохраняются в вашем хранилище.");
             transaction.commit();
         }
 
         std::string target = "/";
-        if (auto origin = storage_.access.last_origin(attempt.user_id); origin && storage_.services.origins.allows(*origin))
+        if (auto origin = storage_.access.last_origin(attempt.user_id);
+            origin && storage_.services.origins.allows(*origin))
             target = *origin + "/";
         else if (!from.empty())
             target = from + "/";
@@ -218,17 +218,15 @@ void register_storage_routes(http::Router& router, Services& services) {
         storage::NoteInput input = note_input_of(request);
         storage::PutResult result = storage->backend->put_note(user, id, input);
         switch (result.outcome) {
-            case storage::PutResult::Outcome::saved:
-                return http::json_ok(storage::note_json(result.note));
+            case storage::PutResult::Outcome::saved: return http::json_ok(storage::note_json(result.note));
             case storage::PutResult::Outcome::not_found:
                 throw http::HttpError(404, "note_not_found", "Заметка не найдена.");
-            case storage::PutResult::Outcome::conflict:
-                break;
+            case storage::PutResult::Outcome::conflict: break;
         }
         throw http::HttpError(409, "version_conflict",
                               "Заметка уже изменена в другом месте. Обновите её и повторите сохранение.",
                               {{"currentVersion", result.note.version},
-                               {"updatedAt", storage::iso_utc(result.note.updated_at_ms)}});
+                               {"updatedAt", common::format_iso_millis(result.note.updated_at_ms)}});
     });
     router.add(S, "DELETE", "/notes/{id}", [storage](http::Request& request) {
         std::string user = storage->connected_user(request);
@@ -261,10 +259,10 @@ void register_storage_routes(http::Router& router, Services& services) {
     router.add(S, "POST", "/mood-activities", [storage](http::Request& request) {
         std::string user = storage->connected_user(request);
         json body = http::parse_json_object(request);
-        std::string label = text::collapse_whitespace(http::require_string(body, "label"));
+        std::string label = common::collapse_whitespace(http::require_string(body, "label"));
         const std::string& kind = http::require_string(body, "kind");
         if (label.empty()) http::bad_request("Название занятия не может быть пустым.");
-        if (text::utf16_length(label) > max_activity_label) http::bad_request("Название занятия слишком длинное.");
+        if (common::utf16_length(label) > max_activity_label) http::bad_request("Название занятия слишком длинное.");
         if (kind != "current" && kind != "planned") http::bad_request("Поле kind должно быть current или planned.");
         bool created = false;
         auto activity = storage->backend->add_mood_activity(user, label, kind, created);

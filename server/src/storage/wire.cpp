@@ -1,27 +1,16 @@
 #include "storage/wire.hpp"
 
-#include <cstdio>
-#include <ctime>
+#include "common/utc_time.hpp"
 
 namespace kov::storage {
 
 using nlohmann::json;
 
-std::string iso_utc(std::int64_t ms) {
-    std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-    std::tm parts{};
-    gmtime_r(&seconds, &parts);
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", parts.tm_year + 1900, parts.tm_mon + 1,
-                  parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, static_cast<int>(ms % 1000));
-    return buffer;
-}
-
 bool valid_note_id(std::string_view id) {
     if (id.empty() || id.size() > 128) return false;
     for (char c : id) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                  c == '_' || c == '-';
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+                  c == '-';
         if (!ok) return false;
     }
     return true;
@@ -33,7 +22,9 @@ static void add_records(json& out, const StoredNote& note) {
 }
 
 json summary_json(const StoredNote& note) {
-    json out = {{"id", note.id}, {"title", note.title}, {"updatedAt", iso_utc(note.updated_at_ms)},
+    json out = {{"id", note.id},
+                {"title", note.title},
+                {"updatedAt", common::format_iso_millis(note.updated_at_ms)},
                 {"version", note.version}};
     add_records(out, note);
     out["preview"] = note.preview;
@@ -44,7 +35,7 @@ json note_json(const StoredNote& note) {
     json out = {{"id", note.id}, {"title", note.title}, {"content", note.content}};
     add_records(out, note);
     out["version"] = note.version;
-    out["updatedAt"] = iso_utc(note.updated_at_ms);
+    out["updatedAt"] = common::format_iso_millis(note.updated_at_ms);
     return out;
 }
 

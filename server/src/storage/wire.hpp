@@ -11,8 +11,6 @@
 
 namespace kov::storage {
 
-// ISO-8601 UTC with milliseconds: 2024-05-01T09:30:00.250Z.
-std::string iso_utc(std::int64_t ms);
 // 1 to 128 ASCII letters, digits, '.', '_' or '-'.
 bool valid_note_id(std::string_view id);
 

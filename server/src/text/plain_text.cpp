@@ -1,6 +1,6 @@
 #include "text/plain_text.hpp"
 
-#include "text/utf8.hpp"
+#include "common/utf8.hpp"
 
 namespace kov::text {
 
@@ -9,8 +9,10 @@ using nlohmann::json;
 std::string block_text(const json& block) {
     if (!block.is_object()) return {};
     const json* runs = nullptr;
-    if (auto it = block.find("content"); it != block.end() && it->is_array()) runs = &*it;
-    else if (auto in = block.find("inlines"); in != block.end() && in->is_array()) runs = &*in;
+    if (auto it = block.find("content"); it != block.end() && it->is_array())
+        runs = &*it;
+    else if (auto in = block.find("inlines"); in != block.end() && in->is_array())
+        runs = &*in;
     if (!runs) return {};
     std::string joined;
     for (const json& run : *runs) {
@@ -18,7 +20,7 @@ std::string block_text(const json& block) {
         auto text = run.find("text");
         if (text != run.end() && text->is_string()) joined += text->get_ref<const std::string&>();
     }
-    return collapse_whitespace(joined);
+    return common::collapse_whitespace(joined);
 }
 
 static void collect_lines(const json& blocks, std::string& out) {
@@ -35,12 +37,12 @@ static void collect_lines(const json& blocks, std::string& out) {
 }
 
 std::string extract_plain_text_of(const json& value) {
-    if (value.is_string()) return trim(value.get_ref<const std::string&>());
+    if (value.is_string()) return common::trim(value.get_ref<const std::string&>());
     if (!value.is_object()) return {};
     auto raw = value.find("__kov_raw__");
     if (raw != value.end() && raw->is_boolean() && raw->get<bool>()) {
         auto text = value.find("text");
-        if (text != value.end() && text->is_string()) return trim(text->get_ref<const std::string&>());
+        if (text != value.end() && text->is_string()) return common::trim(text->get_ref<const std::string&>());
     }
     const json* blocks = nullptr;
     if (auto document = value.find("document"); document != value.end() && document->is_object()) {
@@ -49,15 +51,15 @@ std::string extract_plain_text_of(const json& value) {
     if (!blocks) {
         if (auto own = value.find("blocks"); own != value.end() && own->is_array()) blocks = &*own;
     }
-    if (!blocks) return trim(value.dump(-1, ' ', false, json::error_handler_t::replace));
+    if (!blocks) return common::trim(value.dump(-1, ' ', false, json::error_handler_t::replace));
     std::string out;
     collect_lines(*blocks, out);
-    return trim(out);
+    return common::trim(out);
 }
 
 std::string extract_plain_text(std::string_view stored) {
     json value = json::parse(stored, nullptr, false);
-    if (value.is_discarded()) return trim(stored);
+    if (value.is_discarded()) return common::trim(stored);
     return extract_plain_text_of(value);
 }
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "text/utf8.hpp"
+#include "common/utf8.hpp"
 
 namespace kov::text {
 
@@ -20,7 +20,7 @@ static bool is_word_char(char32_t c) {
     if (c >= 0xFF00 && c <= 0xFF0F) return false;
     if (c >= 0x1F000 && c <= 0x1FAFF) return false;  // emoji and pictographs
     if (c == 0xFFFD || c == 0xFEFF || (c >= 0xE000 && c <= 0xF8FF)) return false;
-    return !is_space(c);
+    return !common::is_space(c);
 }
 
 void for_each_word(std::string_view text, const std::function<void(const Word&)>& visit) {
@@ -29,15 +29,15 @@ void for_each_word(std::string_view text, const std::function<void(const Word&)>
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t start = pos;
-        char32_t cp = next_code_point(text, pos);
+        char32_t cp = common::next_code_point(text, pos);
         if (is_word_char(cp)) {
             if (!in_word) {
                 word.lower.clear();
                 word.begin = start;
                 in_word = true;
             }
-            char32_t lower = to_lower(cp);
-            append_utf8(word.lower, lower == 0x451 ? char32_t{0x435} : lower);  // ё → е
+            char32_t lower = common::to_lower(cp);
+            common::append_utf8(word.lower, lower == 0x451 ? char32_t{0x435} : lower);  // ё → е
             word.end = pos;
         } else if (in_word) {
             visit(word);
@@ -51,12 +51,6 @@ std::vector<std::string> words(std::string_view text) {
     std::vector<std::string> out;
     for_each_word(text, [&](const Word& word) { out.push_back(word.lower); });
     return out;
-}
-
-std::size_t count_words(std::string_view text) {
-    std::size_t count = 0;
-    for_each_word(text, [&](const Word&) { ++count; });
-    return count;
 }
 
 namespace {
@@ -90,9 +84,11 @@ std::string run_stemmer(sb_stemmer* stemmer, std::string_view word) {
 std::string stem(std::string_view word) {
     bool cyrillic = false, latin = false;
     for (std::size_t pos = 0; pos < word.size();) {
-        char32_t cp = next_code_point(word, pos);
-        if (cp >= 0x400 && cp <= 0x4FF) cyrillic = true;
-        else if ((cp >= 'a' && cp <= 'z') || (cp >= 0xC0 && cp <= 0x24F)) latin = true;
+        char32_t cp = common::next_code_point(word, pos);
+        if (cp >= 0x400 && cp <= 0x4FF)
+            cyrillic = true;
+        else if ((cp >= 'a' && cp <= 'z') || (cp >= 0xC0 && cp <= 0x24F))
+            latin = true;
     }
     Stemmers& stemmers = thread_stemmers();
     if (cyrillic) return run_stemmer(stemmers.russian.get(), word);

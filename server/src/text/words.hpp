@@ -22,8 +22,6 @@ struct Word {
 void for_each_word(std::string_view text, const std::function<void(const Word&)>& visit);
 // Every word of `text`, lower-cased, unstemmed.
 std::vector<std::string> words(std::string_view text);
-// The number of words in `text`.
-std::size_t count_words(std::string_view text);
 
 // The Snowball stem of a lower-cased word: Russian for words with Cyrillic
 // letters, English for Latin ones; other words are returned unchanged.

@@ -74,7 +74,8 @@ HttpResult send_request(std::uint16_t port, const HttpCall& call) {
     size_t line_start = head.find("\r\n") + 2;
     while (line_start < head.size()) {
         size_t line_end = head.find("\r\n", line_start);
-        std::string line = head.substr(line_start, line_end == std::string::npos ? std::string::npos : line_end - line_start);
+        std::string line =
+            head.substr(line_start, line_end == std::string::npos ? std::string::npos : line_end - line_start);
         size_t colon = line.find(':');
         std::string name = line.substr(0, colon);
         std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });

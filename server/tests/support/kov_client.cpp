@@ -8,7 +8,8 @@ static std::string encode(const std::string& text) {
     static const char* digits = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') out.push_back(static_cast<char>(c));
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~')
+            out.push_back(static_cast<char>(c));
         else {
             out.push_back('%');
             out.push_back(digits[c >> 4]);
@@ -74,10 +75,11 @@ HttpResult KovClient::submit_sign_in(const std::string& email, const std::string
                                      const std::string& mode) const {
     std::string target = "/auth/kov/start?redirect=" + encode(redirect());
     FormSession form = open_form(target);
-    return send_request(port_, {"POST",
-                                target,
-                                {{"Content-Type", "application/x-www-form-urlencoded"}, {"Cookie", form.cookie}},
-                                form_body({{"csrf", form.csrf}, {"email", email}, {"password", password}, {"mode", mode}})});
+    return send_request(port_,
+                        {"POST",
+                         target,
+                         {{"Content-Type", "application/x-www-form-urlencoded"}, {"Cookie", form.cookie}},
+                         form_body({{"csrf", form.csrf}, {"email", email}, {"password", password}, {"mode", mode}})});
 }
 
 Tokens KovClient::register_user(const std::string& email, const std::string& password) const {

@@ -7,16 +7,16 @@
 
 namespace kov::shell {
 
-/// One file of the front end as compiled into the executable: its request path
-/// (starting with "/"), its Brotli-compressed bytes and its decompressed size.
+// One file of the front end as compiled into the executable: its request path
+// (starting with "/"), its Brotli-compressed bytes and its decompressed size.
 struct EmbeddedAsset {
-  std::string_view path;
-  std::span<const std::uint8_t> brotli;
-  std::size_t size;
+    std::string_view path;
+    std::span<const std::uint8_t> brotli;
+    std::size_t size;
 };
 
-/// The front end's files in their fixed order; the table is generated from
-/// web/dist at build time, so it never changes while the program runs.
-std::span<const EmbeddedAsset> embeddedAssets();
+// The front end's files in their fixed order; the table is generated from
+// web/dist at build time, so it never changes while the program runs.
+std::span<const EmbeddedAsset> embedded_assets();
 
 }  // namespace kov::shell

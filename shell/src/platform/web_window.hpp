@@ -2,7 +2,7 @@
 
 // The platform layer: what the shell needs from a native window toolkit and its
 // system web view. Each operating system supplies one backend (platform/linux/
-// today) that implements createWebWindow; nothing above this header names a
+// today) that implements create_web_window; nothing above this header names a
 // toolkit.
 
 #include <chrono>
@@ -16,83 +16,83 @@
 
 namespace kov::shell::platform {
 
-/// A failure of the window toolkit or the web view; the shell treats it as fatal.
+// A failure of the window toolkit or the web view; the shell treats it as fatal.
 class PlatformError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+public:
+    using std::runtime_error::runtime_error;
 };
 
-/// Width and height in logical pixels.
+// Width and height in logical pixels.
 struct Size {
-  int width = 0;
-  int height = 0;
+    int width = 0;
+    int height = 0;
 };
 
-/// A custom origin such as kov://app whose requests the shell answers itself.
+// A custom origin such as kov://app whose requests the shell answers itself.
 struct Origin {
-  std::string scheme;
-  std::string host;
+    std::string scheme;
+    std::string host;
 
-  /// "scheme://host", without a trailing slash.
-  std::string url() const { return scheme + "://" + host; }
+    // "scheme://host", without a trailing slash.
+    std::string url() const { return scheme + "://" + host; }
 };
 
-/// How the one top-level window looks when it opens.
+// How the one top-level window looks when it opens.
 struct WindowOptions {
-  std::string title;
-  Size initialSize;
-  Size minimumSize;
-  /// The window icon as PNG bytes.
-  std::span<const std::uint8_t> iconPng;
-  /// Names the per-user folders (data and cache) where the web view keeps
-  /// browser storage and cookies between runs.
-  std::string dataFolderName;
+    std::string title;
+    Size initial_size;
+    Size minimum_size;
+    // The window icon as PNG bytes.
+    std::span<const std::uint8_t> icon_png;
+    // Names the per-user folders (data and cache) where the web view keeps
+    // browser storage and cookies between runs.
+    std::string data_folder_name;
 };
 
-/// The answer to one request of a served origin.
+// The answer to one request of a served origin.
 struct SchemeResponse {
-  std::string mimeType;
-  std::string body;
+    std::string mime_type;
+    std::string body;
 };
 
-/// Answers a request path (starting with "/", no query or fragment).
+// Answers a request path (starting with "/", no query or fragment).
 using SchemeHandler = std::function<SchemeResponse(std::string_view path)>;
 
-/// A promise-returning page function the window awaits before it closes.
+// A promise-returning page function the window awaits before it closes.
 struct CloseHook {
-  /// JavaScript body of an async function, run in the page, that settles when
-  /// the page is ready to be closed.
-  std::string script;
-  /// The longest the window waits for it before closing anyway.
-  std::chrono::milliseconds timeout;
+    // JavaScript body of an async function, run in the page, that settles when
+    // the page is ready to be closed.
+    std::string script;
+    // The longest the window waits for it before closing anyway.
+    std::chrono::milliseconds timeout;
 };
 
-/// One native window filled by a web view. Configure it (serve, inject, hook)
-/// before navigate; run blocks until the window has closed.
+// One native window filled by a web view. Configure it (serve, inject, hook)
+// before navigate; run blocks until the window has closed.
 class WebWindow {
- public:
-  virtual ~WebWindow() = default;
+public:
+    virtual ~WebWindow() = default;
 
-  /// Every request the web view makes to the origin is answered by the handler.
-  virtual void serveOrigin(const Origin& origin, SchemeHandler handler) = 0;
+    // Every request the web view makes to the origin is answered by the handler.
+    virtual void serve_origin(const Origin& origin, SchemeHandler handler) = 0;
 
-  /// Runs the script at document start in every frame whose page belongs to the
-  /// origin, before the page's own scripts; pages of other origins never get it.
-  virtual void injectScript(const Origin& origin, std::string source) = 0;
+    // Runs the script at document start in every frame whose page belongs to the
+    // origin, before the page's own scripts; pages of other origins never get it.
+    virtual void inject_script(const Origin& origin, std::string source) = 0;
 
-  /// On a close request, first awaits the hook (at most its timeout), then closes.
-  virtual void setCloseHook(CloseHook hook) = 0;
+    // On a close request, first awaits the hook (at most its timeout), then closes.
+    virtual void set_close_hook(CloseHook hook) = 0;
 
-  /// Loads a URL in the web view.
-  virtual void navigate(const std::string& url) = 0;
+    // Loads a URL in the web view.
+    virtual void navigate(const std::string& url) = 0;
 
-  /// Runs the event loop on the calling thread until the window closes.
-  /// Throws PlatformError if the web view dies underneath.
-  virtual void run() = 0;
+    // Runs the event loop on the calling thread until the window closes.
+    // Throws PlatformError if the web view dies underneath.
+    virtual void run() = 0;
 };
 
-/// Opens the window with its web view. Throws PlatformError when there is no
-/// display or the web view cannot be created.
-std::unique_ptr<WebWindow> createWebWindow(const WindowOptions& options);
+// Opens the window with its web view. Throws PlatformError when there is no
+// display or the web view cannot be created.
+std::unique_ptr<WebWindow> create_web_window(const WindowOptions& options);
 
 }  // namespace kov::shell::platform

@@ -6,8 +6,8 @@
 
 namespace kov::shell {
 
-void addTestPageScript(platform::WebWindow& window) {
-  if (const char* source = std::getenv("KOV_DESKTOP_TEST_SCRIPT")) window.injectScript(appOrigin(), source);
+void add_test_page_script(platform::WebWindow& window) {
+    if (const char* source = std::getenv("KOV_DESKTOP_TEST_SCRIPT")) window.inject_script(app_origin(), source);
 }
 
 }  // namespace kov::shell

@@ -11,24 +11,22 @@ namespace kov::shell {
 namespace {
 
 struct LookupCase {
-  std::string request;
-  std::string served;
+    std::string request;
+    std::string served;
 };
 
 class EmbeddedLookup : public testing::TestWithParam<LookupCase> {};
 
 TEST_P(EmbeddedLookup, ServesThePathTheRuleChooses) {
-  const auto* asset = lookupAsset(embeddedAssets(), GetParam().request);
-  ASSERT_NE(asset, nullptr);
-  EXPECT_EQ(asset->path, GetParam().served);
+    const auto* asset = lookup_asset(embedded_assets(), GetParam().request);
+    ASSERT_NE(asset, nullptr);
+    EXPECT_EQ(asset->path, GetParam().served);
 }
 
 INSTANTIATE_TEST_SUITE_P(RealTable, EmbeddedLookup,
                          testing::Values(LookupCase{"/", "/index.html"}, LookupCase{"", "/index.html"},
-                                         LookupCase{"/index.html", "/index.html"},
-                                         LookupCase{"/index", "/index.html"},
-                                         LookupCase{"/statistics", "/index.html"},
-                                         LookupCase{"/nope", "/index.html"},
+                                         LookupCase{"/index.html", "/index.html"}, LookupCase{"/index", "/index.html"},
+                                         LookupCase{"/statistics", "/index.html"}, LookupCase{"/nope", "/index.html"},
                                          LookupCase{"/assets/x.css", "/index.html"},
                                          LookupCase{"/brand", "/index.html"},
                                          LookupCase{"/favicon.svg", "/favicon.svg"},
@@ -36,11 +34,11 @@ INSTANTIATE_TEST_SUITE_P(RealTable, EmbeddedLookup,
                                          LookupCase{"/favicon-32.png/", "/index.html"}));
 
 TEST(EmbeddedLookup, ServesTheHashedScriptAndStylesheetByTheirOwnNames) {
-  for (const auto& asset : embeddedAssets()) {
-    const auto* found = lookupAsset(embeddedAssets(), asset.path);
-    ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found, &asset) << asset.path;
-  }
+    for (const auto& asset : embedded_assets()) {
+        const auto* found = lookup_asset(embedded_assets(), asset.path);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found, &asset) << asset.path;
+    }
 }
 
 // A hand-made table shows the ".html" step and its precedence.
@@ -53,15 +51,15 @@ const std::vector<EmbeddedAsset> kPages{
 };
 
 TEST(AssetLookup, TriesThePathWithHtmlAppendedBeforeFallingBackToThePage) {
-  EXPECT_EQ(lookupAsset(kPages, "/about")->path, "/about.html");
-  EXPECT_EQ(lookupAsset(kPages, "/notes")->path, "/notes");
-  EXPECT_EQ(lookupAsset(kPages, "/about.htm")->path, "/index.html");
+    EXPECT_EQ(lookup_asset(kPages, "/about")->path, "/about.html");
+    EXPECT_EQ(lookup_asset(kPages, "/notes")->path, "/notes");
+    EXPECT_EQ(lookup_asset(kPages, "/about.htm")->path, "/index.html");
 }
 
 TEST(AssetLookup, FindsNothingInATableWithoutAPage) {
-  const std::vector<EmbeddedAsset> noPage{{"/about.html", kNoBytes, 0}};
-  EXPECT_EQ(lookupAsset(noPage, "/"), nullptr);
-  EXPECT_EQ(lookupAsset(noPage, "/about")->path, "/about.html");
+    const std::vector<EmbeddedAsset> no_page{{"/about.html", kNoBytes, 0}};
+    EXPECT_EQ(lookup_asset(no_page, "/"), nullptr);
+    EXPECT_EQ(lookup_asset(no_page, "/about")->path, "/about.html");
 }
 
 }  // namespace

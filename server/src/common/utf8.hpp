@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace kov::text {
+namespace kov::common {
 
 // Decodes the code point at `pos` and advances `pos`; an invalid byte yields
 // U+FFFD and advances by one.
@@ -30,4 +30,4 @@ std::size_t utf16_length(std::string_view text);
 // a character.
 std::string_view utf16_prefix(std::string_view text, std::size_t limit);
 
-}  // namespace kov::text
+}  // namespace kov::common

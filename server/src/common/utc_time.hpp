@@ -7,18 +7,18 @@
 #include <string>
 #include <string_view>
 
-namespace kov::stats {
+namespace kov::common {
 
 using Day = std::chrono::sys_days;
 
 // A strict `YYYY-MM-DD` of a real calendar day, or nothing.
-std::optional<Day> parseDay(std::string_view text);
+std::optional<Day> parse_day(std::string_view text);
 
 // `YYYY-MM-DD`, zero-padded.
-std::string formatDay(Day day);
+std::string format_day(Day day);
 
 // 1 = Monday ... 7 = Sunday.
-int isoWeekday(Day day);
+int iso_weekday(Day day);
 
 // The UTC day and hour of an ISO-8601 time such as `2026-03-01T22:15:00.000Z`
 // or `2026-03-02T01:15:00+03:00`; a bare day counts as its midnight.
@@ -26,12 +26,12 @@ struct UtcMoment {
     Day day;
     int hour = 0;
 };
-std::optional<UtcMoment> parseIsoMoment(std::string_view text);
+std::optional<UtcMoment> parse_iso_moment(std::string_view text);
 
 // The UTC day and hour of a time in milliseconds since the epoch.
-UtcMoment utcMoment(std::int64_t epochMs);
+UtcMoment utc_moment(std::int64_t epoch_ms);
 
 // `YYYY-MM-DDTHH:MM:SS.mmmZ` of a time in milliseconds since the epoch.
-std::string formatIsoMillis(std::int64_t epochMs);
+std::string format_iso_millis(std::int64_t epoch_ms);
 
-}  // namespace kov::stats
+}  // namespace kov::common

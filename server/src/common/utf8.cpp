@@ -1,6 +1,6 @@
-#include "text/utf8.hpp"
+#include "common/utf8.hpp"
 
-namespace kov::text {
+namespace kov::common {
 
 char32_t next_code_point(std::string_view text, std::size_t& pos) {
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -135,4 +135,4 @@ std::string_view utf16_prefix(std::string_view text, std::size_t limit) {
     return text;
 }
 
-}  // namespace kov::text
+}  // namespace kov::common

@@ -1,11 +1,11 @@
-#include "stats/utc_day.hpp"
+#include "common/utc_time.hpp"
 
 #include <cstdio>
 
-namespace kov::stats {
+namespace kov::common {
 namespace {
 
-bool readDigits(std::string_view text, std::size_t pos, std::size_t count, int& out) {
+bool read_digits(std::string_view text, std::size_t pos, std::size_t count, int& out) {
     if (pos + count > text.size()) return false;
     int value = 0;
     for (std::size_t i = pos; i < pos + count; ++i) {
@@ -19,17 +19,17 @@ bool readDigits(std::string_view text, std::size_t pos, std::size_t count, int& 
 
 }  // namespace
 
-std::optional<Day> parseDay(std::string_view text) {
+std::optional<Day> parse_day(std::string_view text) {
     int y = 0, m = 0, d = 0;
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-    if (!readDigits(text, 0, 4, y) || !readDigits(text, 5, 2, m) || !readDigits(text, 8, 2, d)) return std::nullopt;
+    if (!read_digits(text, 0, 4, y) || !read_digits(text, 5, 2, m) || !read_digits(text, 8, 2, d)) return std::nullopt;
     std::chrono::year_month_day ymd{std::chrono::year{y}, std::chrono::month{static_cast<unsigned>(m)},
                                     std::chrono::day{static_cast<unsigned>(d)}};
     if (!ymd.ok()) return std::nullopt;
     return Day{ymd};
 }
 
-std::string formatDay(Day day) {
+std::string format_day(Day day) {
     std::chrono::year_month_day ymd{day};
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
@@ -37,21 +37,21 @@ std::string formatDay(Day day) {
     return buffer;
 }
 
-int isoWeekday(Day day) { return static_cast<int>(std::chrono::weekday{day}.iso_encoding()); }
+int iso_weekday(Day day) { return static_cast<int>(std::chrono::weekday{day}.iso_encoding()); }
 
-std::optional<UtcMoment> parseIsoMoment(std::string_view text) {
-    auto day = parseDay(text.substr(0, 10));
+std::optional<UtcMoment> parse_iso_moment(std::string_view text) {
+    auto day = parse_day(text.substr(0, 10));
     if (!day) return std::nullopt;
     if (text.size() == 10) return UtcMoment{*day, 0};
     int hour = 0, minute = 0;
     if (text.size() < 16 || (text[10] != 'T' && text[10] != 't' && text[10] != ' ') || text[13] != ':' ||
-        !readDigits(text, 11, 2, hour) || !readDigits(text, 14, 2, minute) || hour > 23 || minute > 59) {
+        !read_digits(text, 11, 2, hour) || !read_digits(text, 14, 2, minute) || hour > 23 || minute > 59) {
         return std::nullopt;
     }
     std::size_t pos = 16;
     if (pos < text.size() && text[pos] == ':') {
         int second = 0;
-        if (!readDigits(text, pos + 1, 2, second) || second > 60) return std::nullopt;
+        if (!read_digits(text, pos + 1, 2, second) || second > 60) return std::nullopt;
         pos += 3;
         if (pos < text.size() && (text[pos] == '.' || text[pos] == ',')) {
             ++pos;
@@ -60,45 +60,45 @@ std::optional<UtcMoment> parseIsoMoment(std::string_view text) {
             if (pos == start) return std::nullopt;
         }
     }
-    int offsetMinutes = 0;
+    int offset_minutes = 0;
     if (pos == text.size()) {
         // A local time without a zone is read as UTC.
     } else if ((text[pos] == 'Z' || text[pos] == 'z') && pos + 1 == text.size()) {
     } else if (text[pos] == '+' || text[pos] == '-') {
         int oh = 0, om = 0;
         bool colon = pos + 3 < text.size() && text[pos + 3] == ':';
-        std::size_t minutePos = colon ? pos + 4 : pos + 3;
-        if (!readDigits(text, pos + 1, 2, oh) || !readDigits(text, minutePos, 2, om) || minutePos + 2 != text.size() ||
-            oh > 23 || om > 59) {
+        std::size_t minute_pos = colon ? pos + 4 : pos + 3;
+        if (!read_digits(text, pos + 1, 2, oh) || !read_digits(text, minute_pos, 2, om) ||
+            minute_pos + 2 != text.size() || oh > 23 || om > 59) {
             return std::nullopt;
         }
-        offsetMinutes = (oh * 60 + om) * (text[pos] == '-' ? -1 : 1);
+        offset_minutes = (oh * 60 + om) * (text[pos] == '-' ? -1 : 1);
     } else {
         return std::nullopt;
     }
     auto moment = std::chrono::sys_time<std::chrono::minutes>{*day} + std::chrono::hours{hour} +
-                  std::chrono::minutes{minute - offsetMinutes};
-    auto utcDay = std::chrono::floor<std::chrono::days>(moment);
-    auto utcHour = std::chrono::duration_cast<std::chrono::hours>(moment - utcDay).count();
-    return UtcMoment{utcDay, static_cast<int>(utcHour)};
+                  std::chrono::minutes{minute - offset_minutes};
+    auto utc_day = std::chrono::floor<std::chrono::days>(moment);
+    auto utc_hour = std::chrono::duration_cast<std::chrono::hours>(moment - utc_day).count();
+    return UtcMoment{utc_day, static_cast<int>(utc_hour)};
 }
 
-UtcMoment utcMoment(std::int64_t epochMs) {
+UtcMoment utc_moment(std::int64_t epoch_ms) {
     auto hour = std::chrono::floor<std::chrono::hours>(
-        std::chrono::sys_time<std::chrono::milliseconds>{std::chrono::milliseconds{epochMs}});
+        std::chrono::sys_time<std::chrono::milliseconds>{std::chrono::milliseconds{epoch_ms}});
     auto day = std::chrono::floor<std::chrono::days>(hour);
     return UtcMoment{day, static_cast<int>((hour - day).count())};
 }
 
-std::string formatIsoMillis(std::int64_t epochMs) {
-    std::chrono::sys_time<std::chrono::milliseconds> time{std::chrono::milliseconds{epochMs}};
+std::string format_iso_millis(std::int64_t epoch_ms) {
+    std::chrono::sys_time<std::chrono::milliseconds> time{std::chrono::milliseconds{epoch_ms}};
     auto day = std::chrono::floor<std::chrono::days>(time);
     std::chrono::hh_mm_ss<std::chrono::milliseconds> clock{time - day};
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%sT%02d:%02d:%02d.%03dZ", formatDay(day).c_str(),
+    std::snprintf(buffer, sizeof buffer, "%sT%02d:%02d:%02d.%03dZ", format_day(day).c_str(),
                   static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
                   static_cast<int>(clock.seconds().count()), static_cast<int>(clock.subseconds().count()));
     return buffer;
 }
 
-}  // namespace kov::stats
+}  // namespace kov::common

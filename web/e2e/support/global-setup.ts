@@ -30,7 +30,7 @@ async function freePort(): Promise<number> {
   });
 }
 
-async function startGateway(dataDir: string): Promise<{ origin: string; child: ChildProcess } | null> {
+async function startGateway(dataDir: string, harnessOrigin: string): Promise<{ origin: string; child: ChildProcess } | null> {
   const binary = path.join(repoRoot, 'build/bin/kov-server');
   // KOV_E2E_WEB_ROOT serves another build of the front end (one per concurrent run).
   const frontEnd = process.env.KOV_E2E_WEB_ROOT ?? path.join(repoRoot, 'build/web-e2e');
@@ -40,6 +40,8 @@ async function startGateway(dataDir: string): Promise<{ origin: string; child: C
   // as it does behind any host name that is not a loopback one.
   const port = await freePort();
   const args = ['--listen', `${GATEWAY_HOST}:${port}`, '--data-dir', dataDir];
+  // Harness pages call the services from the Vite server's origin.
+  if (harnessOrigin) args.push('--allow-origin', harnessOrigin);
   if (existsSync(frontEnd)) args.push('--web-root', frontEnd);
   // The request log goes to a file beside the other kept test files.
   const logDir = path.join(repoRoot, 'build/artifacts');
@@ -61,7 +63,6 @@ async function startGateway(dataDir: string): Promise<{ origin: string; child: C
 
 export default async function setup(project: TestProject) {
   const dataDir = mkdtempSync(path.join(tmpdir(), 'kov-e2e-'));
-  const gateway = await startGateway(dataDir);
   const vite: ViteDevServer = await createViteServer({
     root: webRoot,
     configFile: path.join(webRoot, 'vite.config.ts'),
@@ -70,6 +71,10 @@ export default async function setup(project: TestProject) {
   });
   await vite.listen();
   const harnessOrigin = vite.resolvedUrls?.local[0]?.replace(/\/$/, '') ?? '';
+  const gateway = await startGateway(dataDir, harnessOrigin).catch(async (error: unknown) => {
+    await vite.close();
+    throw error;
+  });
 
   project.provide('gatewayOrigin', gateway?.origin ?? '');
   project.provide('harnessOrigin', harnessOrigin);

@@ -1,0 +1,12 @@
+export * from './useEntityCatalog';
+export { entityTypeGlyphs, entityTypeLabels, entityTypeSectionLabels, noteCountUnit } from './entityTypes';
+export { EntityChip, type EntityChipProps } from './EntityChip';
+export { matchesEntitySearch } from './entitySearch';
+export { groupEntitiesByCategory, groupEntitiesByType, resolveEntityCategoryId, topBooks, type EntityGroup } from './entityGroups';
+export { pickerSuggestions, defaultCreateCategoryId, PICKER_SUGGESTION_LIMIT, type PickerSuggestions } from './pickerSuggestions';
+export { findCatalogEntity, normaliseLinkInput } from './catalogLists';
+export { OwnedListSync, type OwnedListSyncOptions, type OwnedListSyncState } from './ownedListSync';
+export { EntityCard, type EntityCardProps } from './EntityCard';
+export { EntityPicker, type EntityPickerProps } from './EntityPicker';
+export { NewCategoryDialog, type NewCategoryDialogProps } from './NewCategoryDialog';
+export { EntityCatalogPanel, type EntityCatalogPanelProps } from './EntityCatalogPanel';

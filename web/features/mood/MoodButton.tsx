@@ -1,0 +1,34 @@
+import type { CSSProperties } from 'react';
+import { Button } from '../../editor-ui/controls';
+import { nearestMoodLevel } from '../records';
+import type { MoodEntry } from '../records';
+import { MoodGlyph } from './MoodGlyph';
+
+export interface MoodButtonProps {
+  readonly mood: MoodEntry | null;
+  readonly onOpen: () => void;
+  readonly disabled?: boolean;
+}
+
+/** The name of the mood trigger: "Настроение: <title>" with a mood, else "Отметить настроение". */
+export function moodButtonLabel(mood: MoodEntry | null): string {
+  return mood ? `Настроение: ${nearestMoodLevel(mood.value).title}` : 'Отметить настроение';
+}
+
+/**
+ * The editor's mood trigger: a ghost icon button named by `moodButtonLabel`;
+ * with a mood it shows the level's filled, animated glyph in its accent on a
+ * soft accent ground, without one the neutral glyph.
+ */
+export function MoodButton({ mood, onOpen, disabled = false }: MoodButtonProps) {
+  const label = moodButtonLabel(mood);
+  const level = mood ? nearestMoodLevel(mood.value) : null;
+  const style: CSSProperties | undefined = level
+    ? { color: level.accent, backgroundColor: `${level.accent}1a`, border: `1px solid ${level.accent}59` }
+    : undefined;
+  return (
+    <Button variant="ghost" size="icon" aria-label={label} title={label} disabled={disabled} onClick={onOpen} style={style}>
+      <MoodGlyph key={level?.label ?? 'neutral'} label={level?.label ?? null} size={18} active={level !== null} animated={level !== null} />
+    </Button>
+  );
+}

@@ -1,5 +1,5 @@
 import type { AuthUser } from '../../api';
-import { useChrome } from './chrome';
+import { useChrome } from '../../editor-ui/context';
 import type { AppView } from './view';
 import { ViewPlaceholder } from './ViewPlaceholder';
 

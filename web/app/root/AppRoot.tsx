@@ -1,9 +1,9 @@
 import { useState } from 'react';
+import { ChromeProvider, useTouchLayout } from '../../editor-ui/context';
 import { NotificationToast, NotificationsProvider } from '../notifications';
 import { useAuthController } from '../session';
 import { SignInScreen } from '../sign-in';
 import { AppFrame } from './AppFrame';
-import { ChromeProvider, useTouchLayout } from './chrome';
 import { LoadingScreen } from './LoadingScreen';
 import { detectRuntime } from './runtime';
 import { chooseScreen } from './screen';

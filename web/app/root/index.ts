@@ -1,16 +1,6 @@
 export { AppRoot } from './AppRoot';
 export { AppFrame, type AppFrameProps } from './AppFrame';
 export { LoadingScreen, type LoadingScreenProps } from './LoadingScreen';
-export {
-  ChromeContext,
-  ChromeProvider,
-  useChrome,
-  detectTouchLayout,
-  useTouchLayout,
-  type ChromeContextValue,
-  type ChromeMode,
-  type ChromeProviderProps,
-} from './chrome';
 export { detectRuntime, type Runtime } from './runtime';
 export { ViewContext, useView, useViewRouting, type ViewContextValue } from './ViewContext';
 export { STATISTICS_PATH, viewFromPath, addressForView, addressOf, type AppView } from './view';

@@ -1,3 +1,5 @@
+import type { Runtime } from '../../editor-ui/context';
+
 declare global {
   interface Window {
     /** The desktop shell's marker, present only in pages of the app's own origin inside its window. */
@@ -5,8 +7,7 @@ declare global {
   }
 }
 
-/** Which host runs the page. */
-export type Runtime = 'desktop' | 'browser';
+export type { Runtime };
 
 /** "desktop" inside the desktop shell's web view (its marker global is present), else "browser"; also without a page. */
 export function detectRuntime(win: Window | undefined = typeof window === 'undefined' ? undefined : window): Runtime {

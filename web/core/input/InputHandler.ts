@@ -245,6 +245,11 @@ export class InputHandler {
     } else if (lower === '.') {
       event.preventDefault();
       editor.dispatch(command('toggleCollapse'));
+    } else if (lower === 's' && shiftKey) {
+      // Strikethrough; stopped here so the page's own save key never sees it.
+      event.preventDefault();
+      event.stopPropagation();
+      options.toggleMark('strikethrough');
     } else if (Object.hasOwn(markShortcutKeys, lower)) {
       event.preventDefault();
       options.toggleMark(markShortcutKeys[lower]);

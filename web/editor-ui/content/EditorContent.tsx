@@ -1,0 +1,105 @@
+import { useLayoutEffect, useRef, useState, type MouseEvent } from 'react';
+import { mountEditorView, type MountedEditorView, type NoteDocument } from '../../core';
+import { cx } from '../../ui';
+import { useBindingValue, useKovEditor } from '../context';
+import { EditorContextMenu, useContextMenuState, type BlockTypeOption, type ContextMenuItem } from '../menus';
+import { NoteLinkSuggestions } from './NoteLinkSuggestions';
+import { NotePreviewCard } from './NotePreviewCard';
+import type { NotePreviewResolver, NoteResolver } from './types';
+import { useNoteLinkHover } from './useNoteLinkHover';
+
+export interface EditorContentProps {
+  readonly className?: string;
+  readonly placeholder?: string;
+  readonly noteSearch?: NoteResolver;
+  readonly notePreview?: NotePreviewResolver;
+  readonly onNoteNavigate?: (noteId: string) => void;
+  readonly contextMenuItems?: readonly ContextMenuItem[];
+  readonly contextMenuMarks?: readonly string[];
+  readonly contextMenuBlockTypes?: readonly BlockTypeOption[];
+  readonly disableContextMenu?: boolean;
+}
+
+/** One paragraph-like block holding one run of empty text. */
+function isBlankDocument(doc: NoteDocument): boolean {
+  if (doc.blocks.length !== 1) return false;
+  const content = doc.blocks[0].content;
+  return content.length === 1 && content[0].text === '';
+}
+
+/**
+ * The editable surface of the editor in context: the document view mounted
+ * once per editor on an element React never fills, its right-click menu, the
+ * note-link hover card and the "[[" suggestion list. It re-renders only when
+ * the document turns blank or stops being blank, or when its own props or
+ * floating pieces change, never for an ordinary keystroke.
+ */
+export function EditorContent({
+  className,
+  placeholder = 'Start typing...',
+  noteSearch,
+  notePreview,
+  onNoteNavigate,
+  contextMenuItems,
+  contextMenuMarks,
+  contextMenuBlockTypes,
+  disableContextMenu = false,
+}: EditorContentProps) {
+  const { state, highlight } = useKovEditor();
+  const [element, setElement] = useState<HTMLDivElement | null>(null);
+  const [mounted, setMounted] = useState<MountedEditorView | null>(null);
+  const blank = useBindingValue(state, (s) => isBlankDocument(s.doc));
+  const contextMenu = useContextMenuState();
+  const { card, hide } = useNoteLinkHover(element, notePreview);
+
+  // The view fixes its callbacks at mount; these read the latest props.
+  const latest = useRef({ noteSearch, onNoteNavigate });
+  useLayoutEffect(() => {
+    latest.current = { noteSearch, onNoteNavigate };
+  });
+
+  useLayoutEffect(() => {
+    if (!element) return;
+    // A replayed mount (strict mode) finds the last drawing still in place.
+    element.replaceChildren();
+    const view = mountEditorView(element, state.editor, {
+      binding: state,
+      noteSearch: (query) => latest.current.noteSearch?.(query) ?? [],
+      onNoteNavigate: (noteId) => latest.current.onNoteNavigate?.(noteId),
+    });
+    setMounted(view);
+    return () => {
+      view.destroy();
+      setMounted(null);
+    };
+  }, [element, state]);
+
+  const onContextMenu = (event: MouseEvent) => {
+    if (disableContextMenu || highlight.active) return;
+    event.preventDefault();
+    contextMenu.show(event.clientX, event.clientY);
+  };
+
+  return (
+    <div className="kov-editor-content relative flex min-h-0 w-full flex-1 flex-col">
+      <div
+        ref={setElement}
+        className={cx('kov-editable', className)}
+        data-kov-editable="true"
+        data-placeholder={blank ? placeholder : undefined}
+        spellCheck={false}
+        onContextMenu={onContextMenu}
+      />
+      <NotePreviewCard card={card} container={element} onNoteNavigate={onNoteNavigate} onMouseLeave={hide} />
+      <NoteLinkSuggestions trigger={mounted?.trigger ?? null} />
+      {disableContextMenu ? null : (
+        <EditorContextMenu
+          contextMenu={contextMenu}
+          items={contextMenuItems}
+          marks={contextMenuMarks}
+          blockTypes={contextMenuBlockTypes}
+        />
+      )}
+    </div>
+  );
+}

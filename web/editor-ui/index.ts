@@ -1,0 +1,6 @@
+// The editor interface's public names.
+
+export * from './context';
+export * from './controls';
+export * from './content';
+export * from './menus';

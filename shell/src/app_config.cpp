@@ -15,6 +15,7 @@ AppConfig make_app_config() {
                 .title = "Kov Desktop",
                 .inner_size = {1440, 960},
                 .minimum_inner_size = {1100, 760},
+                .background_rgb = 0xfaf8f5,
             },
     };
 }

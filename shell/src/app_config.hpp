@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/web_window.hpp"
@@ -14,6 +15,9 @@ struct WindowConfig {
     std::string title;
     platform::Size inner_size;
     platform::Size minimum_inner_size;
+    // What the window shows before the page's first frame, as 0xRRGGBB: the
+    // page's surface colour, so that start-up never shows a blank window.
+    std::uint32_t background_rgb;
 };
 
 // The application's configuration, fixed at build time.

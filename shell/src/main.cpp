@@ -7,6 +7,7 @@
 #include "shell_context.hpp"
 
 #ifdef KOV_SHELL_TEST_BUILD
+#include "test_observer.hpp"
 #include "test_page_script.hpp"
 #endif
 
@@ -17,6 +18,7 @@ int main() {
         auto window = open_main_window(context);
 #ifdef KOV_SHELL_TEST_BUILD
         add_test_page_script(*window);
+        observe_for_tests(*window);
 #endif
         window->navigate(start_url(context.config));
         window->run();

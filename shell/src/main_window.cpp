@@ -13,6 +13,7 @@ std::unique_ptr<platform::WebWindow> open_main_window(const ShellContext& contex
         .minimum_size = config.main_window.minimum_inner_size,
         .icon_png = {reinterpret_cast<const std::uint8_t*>(icon.data()), icon.size()},
         .data_folder_name = config.identifier,
+        .background_rgb = config.main_window.background_rgb,
     });
     window->serve_origin(app_origin(),
                          [assets = context.assets](std::string_view path) { return assets.respond(path); });

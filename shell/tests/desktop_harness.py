@@ -3,6 +3,7 @@ benchmark: starts it on its own data folders, finds its window, sends it a
 close request like a window manager does, and collects what its page reports.
 """
 
+import collections
 import ctypes
 import json
 import os
@@ -130,6 +131,74 @@ def send_close_request(window):
     x11.XCloseDisplay(display)
 
 
+SURFACE = "FAF8F5"  # the page's background, which the window shows until the page paints
+
+
+class Screen:
+    """Fast captures of the screen's top-left area (where a window sits without a
+    window manager) as a colour histogram of a grid of pixels: every 4th pixel
+    of every 16th row, each row read on its own (one large read takes an
+    X server hundreds of milliseconds)."""
+
+    ROW_STEP = 16
+    COLUMN_STEP = 4
+
+    def __init__(self, width, height):
+        self.width, self.height = width, height
+        self.x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x11.XGetImage.restype = ctypes.POINTER(_XImage)
+        self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                       ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x11.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.display = self.x11.XOpenDisplay(None)
+        if not self.display:
+            raise RuntimeError("no X display")
+        self.root = self.x11.XDefaultRootWindow(self.display)
+
+    def colours(self):
+        """Colour (hex, upper case) -> sampled pixel count."""
+        counts = collections.Counter()
+        for row in range(0, self.height, self.ROW_STEP):
+            image = self.x11.XGetImage(self.display, self.root, 0, row, self.width, 1, 0xFFFFFFFF, 2)
+            if not image:
+                return {}
+            try:
+                if image.contents.bits_per_pixel != 32:
+                    raise RuntimeError(f"unexpected {image.contents.bits_per_pixel} bits per pixel")
+                line = memoryview(ctypes.string_at(image.contents.data, self.width * 4)).cast("I")
+            finally:
+                self.x11.XDestroyImage(image)
+            counts.update(line[::self.COLUMN_STEP])
+        return {"%06X" % (pixel & 0xFFFFFF): count for pixel, count in counts.items()}
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
+
+
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+def dominant(counts):
+    return max(counts, key=counts.get) if counts else None
+
+
+def shows_page(counts):
+    """Whether a capture shows a painted page: mostly neither the web view's
+    white nor an unpainted window's black, and at least 1% of it in colours
+    other than those and the bare surface."""
+    content = sum(count for colour, count in counts.items() if colour not in ("FFFFFF", "000000", SURFACE))
+    return dominant(counts) not in ("FFFFFF", "000000") and content * 100 >= sum(counts.values())
+
+
 def run(*command):
     return subprocess.run(command, capture_output=True, text=True, check=False).stdout
 
@@ -146,6 +215,7 @@ class Desktop:
         home.mkdir(parents=True, exist_ok=True)
         self.log = home / "stderr.log"
         with open(self.log, "w") as log:
+            self.spawned = time.time() * 1000
             self.process = subprocess.Popen([str(binary)], env=env, stderr=log)
         self.window = None
 
@@ -178,6 +248,15 @@ class Desktop:
     def log_tail(self):
         """The end of what the process wrote to stderr so far."""
         return self.log.read_text()[-600:]
+
+    def marks(self):
+        """The test build's start-up marks so far: name -> milliseconds after spawning."""
+        found = re.findall(r"^kov-desktop-test: mark (\S+) ([\d.]+)$", self.log.read_text(), re.MULTILINE)
+        return {name: float(at) - self.spawned for name, at in found}
+
+    def requests(self):
+        """Every URI the test build's window reported requesting so far."""
+        return re.findall(r"^kov-desktop-test: request (\S+)$", self.log.read_text(), re.MULTILINE)
 
     def stop(self):
         if self.process.poll() is None:

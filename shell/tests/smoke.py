@@ -12,6 +12,10 @@
    settles delays the close by at most five seconds.
 3. Without a display, or when the web view's process dies, the process ends
    with a fatal error and a non-zero status.
+4. The test build without a page script on a fresh data folder: from the
+   moment its window shows until the page paints, every capture shows the
+   page's surface colour or the page (never a white or grey window), and the
+   page requests nothing outside kov://app and the service origin.
 """
 
 import json
@@ -25,7 +29,13 @@ import time
 import uuid
 from pathlib import Path
 
-from desktop_harness import CLOSE_TIMEOUT, DESKTOP, DESKTOP_TEST, ROOT, START_TIMEOUT, Desktop, ReportServer, run
+from desktop_harness import (CLOSE_TIMEOUT, DESKTOP, DESKTOP_TEST, ROOT, START_TIMEOUT, SURFACE, Desktop, ReportServer,
+                             Screen, dominant, run, shows_page)
+
+# Where the front end sends its service requests: the origin it is built with
+# (web/vite.config.ts), or its own origin when built with an empty one.
+SERVICE_ORIGIN = os.environ.get("KOV_SERVICE_ORIGIN", "http://127.0.0.1:8790")
+SETTLE_SECONDS = 2
 
 SCREENSHOT = ROOT / "build/artifacts/shell-smoke.png"
 
@@ -259,12 +269,45 @@ def start_failures(checks, scratch):
         desktop.stop()
 
 
+def clean_start(checks, scratch):
+    screen = Screen(1440, 960)
+    desktop = Desktop(DESKTOP_TEST, scratch / "clean-start")
+    try:
+        shown, blank = None, []
+        deadline = time.monotonic() + START_TIMEOUT
+        while time.monotonic() < deadline and desktop.process.poll() is None:
+            counts = screen.colours()
+            at = time.time() * 1000 - desktop.spawned
+            if shows_page(counts):
+                break
+            colour = dominant(counts)
+            if shown is None and colour not in (None, "000000"):
+                shown = at  # the window is on screen: black is the bare display before it maps
+            if shown is not None and colour != SURFACE:
+                blank.append(f"{colour} at {at:.0f} ms")
+        else:
+            checks.check("clean start: the page paints", False, desktop.log_tail())
+            return
+        checks.check("clean start: from mapping to the page, the window shows the surface colour or the page",
+                     shown is not None and not blank, f"window shown at {shown} ms; other frames: {blank[:5]}")
+        time.sleep(SETTLE_SECONDS)
+        requests = desktop.requests()
+        own = [uri for uri in requests if uri.startswith("kov://app/")]
+        outside = [uri for uri in requests
+                   if not uri.startswith("kov://app/") and not (SERVICE_ORIGIN and uri.startswith(SERVICE_ORIGIN + "/"))]
+        checks.check("clean start: every request is counted and goes to kov://app or the service origin",
+                     len(own) >= 3 and not outside, f"{len(own)} own requests; outside: {outside[:5]}")
+    finally:
+        screen.close()
+        desktop.stop()
+
+
 def main():
     results = Path(sys.argv[1])
     checks = Checks()
     scratch = Path(tempfile.mkdtemp(prefix="kov-shell-smoke-"))
     try:
-        for part in (shipped_window, test_build, start_failures):
+        for part in (shipped_window, test_build, start_failures, clean_start):
             try:
                 part(checks, scratch)
             except Exception as error:  # a broken part counts as one failure, the others still run

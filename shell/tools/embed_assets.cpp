@@ -3,8 +3,12 @@
 //
 //   kov-embed-assets <dist folder> <output .cpp>
 //
-// The folder must hold exactly the eight files the shell serves; anything
-// missing or extra fails the build with a message naming the files.
+// The table starts with the eight files every page load needs (brand mark,
+// icons, stylesheet, lockup, page, touch icon, script) in that order, then
+// holds every other file of the folder in path order. A missing file, a page
+// that names a file the build did not make, or a built file the page no longer
+// uses (left over from an earlier build) fails the build with a message naming
+// the files.
 #include <brotli/encode.h>
 
 #include <algorithm>
@@ -46,28 +50,80 @@ std::vector<std::string> list_files(const fs::path& dist) {
     return paths;
 }
 
-// The one content-hashed file directly under /assets/ with this extension.
-std::optional<std::string> hashed_asset(const std::vector<std::string>& files, const std::string& extension,
-                                        std::vector<std::string>& problems) {
+// The build's own output: files under /assets/, named with a content hash.
+bool is_built_asset(const std::string& path) { return path.rfind("/assets/", 0) == 0; }
+
+// Whether a file's text may refer to other built files by name.
+bool may_refer_to_files(const std::string& path) {
+    const auto extension = fs::path(path).extension();
+    return extension == ".html" || extension == ".js" || extension == ".mjs" || extension == ".css";
+}
+
+// The one file directly under /assets/ with this extension that the page loads.
+std::optional<std::string> page_asset(const std::vector<std::string>& files, const std::string& page,
+                                      const std::string& extension, std::vector<std::string>& problems) {
     std::vector<std::string> found;
     for (const auto& file : files) {
         const fs::path path(file);
-        if (path.parent_path() == "/assets" && path.extension() == extension) found.push_back(file);
+        if (path.parent_path() == "/assets" && path.extension() == extension &&
+            page.find("\"" + file + "\"") != std::string::npos) {
+            found.push_back(file);
+        }
     }
     if (found.size() == 1) return found.front();
     if (found.empty()) {
-        problems.push_back("missing: /assets/<name>-<hash>" + extension);
+        problems.push_back("missing: /assets/<name>-<hash>" + extension + " loaded by /index.html");
     } else {
-        for (const auto& file : found) problems.push_back("more than one " + extension + " file: " + file);
+        for (const auto& file : found) problems.push_back("more than one " + extension + " file in the page: " + file);
     }
     return std::nullopt;
 }
 
-// The served paths in the table's fixed order.
-std::vector<std::string> table_paths(const std::vector<std::string>& files) {
+// Every "/assets/..." path the page names must be a built file; one that is not
+// means the page comes from another build than the files beside it.
+void check_page_references(const std::vector<std::string>& files, const std::string& page,
+                           std::vector<std::string>& problems) {
+    for (auto at = page.find("\"/assets/"); at != std::string::npos; at = page.find("\"/assets/", at + 1)) {
+        const auto end = page.find('"', at + 1);
+        if (end == std::string::npos) break;
+        const auto path = page.substr(at + 1, end - at - 1);
+        if (!std::binary_search(files.begin(), files.end(), path))
+            problems.push_back("stale: /index.html refers to " + path + ", which is not built");
+    }
+}
+
+// Every built file must be reachable from the page through the file names the
+// page and the files it reaches mention (the entry script names its chunks, the
+// stylesheet its fonts); one that nothing reaches is left over from an earlier build.
+void check_built_files_reachable(const fs::path& dist, const std::vector<std::string>& files,
+                                 std::vector<std::string>& problems) {
+    std::vector<std::string> unreached;
+    for (const auto& file : files) {
+        if (is_built_asset(file)) unreached.push_back(file);
+    }
+    std::vector<std::string> to_read{"/index.html"};
+    while (!to_read.empty()) {
+        const auto text = read_file(dist / to_read.back().substr(1));
+        to_read.pop_back();
+        const auto reached = std::stable_partition(unreached.begin(), unreached.end(), [&](const std::string& file) {
+            return text.find(fs::path(file).filename().string()) == std::string::npos;
+        });
+        for (auto it = reached; it != unreached.end(); ++it) {
+            if (may_refer_to_files(*it)) to_read.push_back(*it);
+        }
+        unreached.erase(reached, unreached.end());
+    }
+    for (const auto& file : unreached) problems.push_back("stale: " + file + " is not used by the page");
+}
+
+// The served paths: the eight files of the page's shell in their fixed order,
+// then every other file of the folder in path order.
+std::vector<std::string> table_paths(const fs::path& dist, const std::vector<std::string>& files) {
     std::vector<std::string> problems;
-    const auto stylesheet = hashed_asset(files, ".css", problems);
-    const auto script = hashed_asset(files, ".js", problems);
+    const bool has_page = std::binary_search(files.begin(), files.end(), "/index.html");
+    const auto page = has_page ? read_file(dist / "index.html") : std::string();
+    const auto stylesheet = page_asset(files, page, ".css", problems);
+    const auto script = page_asset(files, page, ".js", problems);
     const std::vector<std::string> order{
         "/brand/kov-mark.svg",   "/favicon-32.png", "/favicon.svg",          stylesheet.value_or(""),
         "/brand/kov-lockup.svg", "/index.html",     "/apple-touch-icon.png", script.value_or(""),
@@ -76,24 +132,38 @@ std::vector<std::string> table_paths(const std::vector<std::string>& files) {
         if (!path.empty() && !std::binary_search(files.begin(), files.end(), path))
             problems.push_back("missing: " + path);
     }
-    for (const auto& file : files) {
-        if (std::find(order.begin(), order.end(), file) == order.end()) problems.push_back("unexpected: " + file);
+    if (has_page) {
+        check_page_references(files, page, problems);
+        check_built_files_reachable(dist, files, problems);
     }
     if (!problems.empty()) {
-        std::string message = "web/dist does not hold exactly the eight files the shell embeds:";
+        std::string message = "web/dist does not match the page it holds:";
         for (const auto& problem : problems) message += "\n  " + problem;
         throw Failure(message);
     }
-    return order;
+    auto table = order;
+    for (const auto& file : files) {
+        if (std::find(order.begin(), order.end(), file) == order.end()) table.push_back(file);
+    }
+    return table;
 }
 
-// The page must load the very script and stylesheet that are embedded.
-void check_page_refers_to(const std::string& page, const std::vector<std::string>& paths) {
-    for (const auto& path : paths) {
-        if (path.rfind("/assets/", 0) == 0 && page.find("\"" + path + "\"") == std::string::npos) {
-            throw Failure("web/dist/index.html does not refer to " + path + "; rebuild the front end");
+// The path as the body of a C++ string literal.
+std::string string_literal(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\' || c == '?' || byte < 0x20 || byte >= 0x7f) {
+            static constexpr char kOctal[] = "01234567";
+            out += '\\';
+            out += kOctal[byte >> 6];
+            out += kOctal[(byte >> 3) & 7];
+            out += kOctal[byte & 7];
+        } else {
+            out += c;
         }
     }
+    return out;
 }
 
 std::vector<std::uint8_t> compress(const std::string& content) {
@@ -122,7 +192,7 @@ std::string generate_source(const fs::path& dist, const std::vector<std::string>
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const auto content = read_file(dist / paths[i].substr(1));
         arrays << "constexpr std::uint8_t kAsset" << i << "[] = {\n" << byte_array(compress(content)) << "};\n";
-        entries << "    {\"" << paths[i] << "\", kAsset" << i << ", " << content.size() << "},\n";
+        entries << "    {\"" << string_literal(paths[i]) << "\", kAsset" << i << ", " << content.size() << "},\n";
     }
     return "// Generated by kov-embed-assets from web/dist; do not edit.\n"
            "#include \"assets/embedded_assets.hpp\"\n\n"
@@ -144,8 +214,7 @@ int main(int argc, char** argv) {
     try {
         if (!fs::is_directory(dist))
             throw Failure(dist.string() + " is not a folder; build the front end first (make web)");
-        const auto paths = table_paths(list_files(dist));
-        check_page_refers_to(read_file(dist / "index.html"), paths);
+        const auto paths = table_paths(dist, list_files(dist));
         const auto temporary = fs::path(output).concat(".tmp");
         std::ofstream out(temporary, std::ios::binary);
         out << generate_source(dist, paths);

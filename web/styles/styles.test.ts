@@ -126,3 +126,16 @@ test('every own class is styled', () => {
 test('the touch application fixes the page and turns off rubber-banding', () => {
   expect(source).toMatch(/html\.touch-app,\s*html\.touch-app body\s*\{[^}]*overflow: hidden;[^}]*overscroll-behavior-y: none;/);
 });
+
+test('the font faces come with the app and never hold up the first paint', () => {
+  const faces = Array.from(source.matchAll(/@font-face\s*\{([^}]*)\}/g), ([, body]) => body!);
+  const families = new Set(faces.map((body) => /font-family:\s*"([^"]+)"/.exec(body)?.[1]));
+  expect(families).toEqual(new Set(['Manrope', 'Sora']));
+  for (const body of faces) {
+    expect(body).toMatch(/font-display:\s*swap;/);
+    // Without its range, a weight's second subset would hide the first from every character.
+    expect(body).toMatch(/unicode-range:/);
+    expect(body).toMatch(/src:\s*url\("@fontsource\/[\w-]+\/files\/[\w-]+\.woff2"\) format\("woff2"\);/);
+  }
+  expect(source).not.toMatch(/url\(["']?(https?:)?\/\//);
+});

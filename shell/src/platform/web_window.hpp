@@ -47,6 +47,9 @@ struct WindowOptions {
     // Names the per-user folders (data and cache) where the web view keeps
     // browser storage and cookies between runs.
     std::string data_folder_name;
+    // What the window and the web view show before the page's first frame, as
+    // 0xRRGGBB: the page's own background, so the window is never blank.
+    std::uint32_t background_rgb = 0xffffff;
 };
 
 // The answer to one request of a served origin.
@@ -67,6 +70,22 @@ struct CloseHook {
     std::chrono::milliseconds timeout;
 };
 
+// Moments of a window's start-up, in the order they normally come.
+enum class StartupMark {
+    window_mapped,      // the native window is on screen
+    web_process_ready,  // the web view's process runs and has begun loading the page
+    page_committed,     // the page's first bytes arrived and replace what the view showed
+};
+
+// What a window reports while it runs; either callback may be empty.
+struct WindowObserver {
+    // Called once per mark, for the first page the window loads.
+    std::function<void(StartupMark)> on_startup_mark;
+    // Called for every navigation of the window and every resource its pages
+    // load, with the requested URI, whether the shell serves it or not.
+    std::function<void(std::string_view uri)> on_request;
+};
+
 // One native window filled by a web view. Configure it (serve, inject, hook)
 // before navigate; run blocks until the window has closed.
 class WebWindow {
@@ -82,6 +101,9 @@ public:
 
     // On a close request, first awaits the hook (at most its timeout), then closes.
     virtual void set_close_hook(CloseHook hook) = 0;
+
+    // Reports start-up marks and requests to the observer from now on.
+    virtual void set_observer(WindowObserver observer) = 0;
 
     // Loads a URL in the web view.
     virtual void navigate(const std::string& url) = 0;

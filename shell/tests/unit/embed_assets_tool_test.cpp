@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -58,20 +59,48 @@ protected:
     fs::path dist_;
 };
 
+// The request paths of the generated table, in its order.
+std::vector<std::string> table_paths(const std::string& source) {
+    std::vector<std::string> paths;
+    const std::regex entry(R"re(\n    \{"(/[^"]*)", kAsset)re");
+    for (std::sregex_iterator it(source.begin(), source.end(), entry), end; it != end; ++it) paths.push_back((*it)[1]);
+    return paths;
+}
+
+const std::vector<std::string> kPageShell{"/brand/kov-mark.svg",        "/favicon-32.png",          "/favicon.svg",
+                                          "/assets/style-EfGh5678.css", "/brand/kov-lockup.svg",    "/index.html",
+                                          "/apple-touch-icon.png",      "/assets/index-AbCd1234.js"};
+
 TEST_F(EmbedAssetsTool, WritesTheEightEntriesInTheirOrder) {
     const auto result = run_tool(dist_);
     ASSERT_EQ(result.status, 0) << result.output;
-    const std::vector<std::string> order{"\"/brand/kov-mark.svg\"",   "\"/favicon-32.png\"",
-                                         "\"/favicon.svg\"",          "\"/assets/style-EfGh5678.css\"",
-                                         "\"/brand/kov-lockup.svg\"", "\"/index.html\"",
-                                         "\"/apple-touch-icon.png\"", "\"/assets/index-AbCd1234.js\""};
-    std::size_t previous = 0;
-    for (const auto& path : order) {
-        const auto at = result.output.find(path);
-        ASSERT_NE(at, std::string::npos) << path;
-        EXPECT_GT(at, previous) << path << " is out of order";
-        previous = at;
+    EXPECT_EQ(table_paths(result.output), kPageShell);
+}
+
+TEST_F(EmbedAssetsTool, PutsEveryOtherFileAfterTheEightInPathOrder) {
+    // The entry script names its lazily loaded chunk, the stylesheet its font.
+    write("assets/index-AbCd1234.js", R"(import("./chunks/statistics-Zz991122.js"))");
+    write("assets/style-EfGh5678.css", R"(@font-face{src:url(/assets/sora-latin-500-normal-Qq11.woff2)})");
+    write("assets/chunks/statistics-Zz991122.js", "export const page = 1;");
+    write("assets/sora-latin-500-normal-Qq11.woff2", std::string("wOF2\0\x01\xff", 7));
+    write("robots.txt", "User-agent: *");
+    write("brand/a-first.svg", "<svg/>");
+    const auto result = run_tool(dist_);
+    ASSERT_EQ(result.status, 0) << result.output;
+    auto expected = kPageShell;
+    for (const auto* path : {"/assets/chunks/statistics-Zz991122.js", "/assets/sora-latin-500-normal-Qq11.woff2",
+                             "/brand/a-first.svg", "/robots.txt"}) {
+        expected.emplace_back(path);
     }
+    EXPECT_EQ(table_paths(result.output), expected);
+    EXPECT_EQ(run_tool(dist_).output, result.output) << "the table differs between two runs";
+}
+
+TEST_F(EmbedAssetsTool, EscapesFileNamesInTheGeneratedSource) {
+    write(R"(odd "name"\.txt)", "x");
+    const auto result = run_tool(dist_);
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_NE(result.output.find(R"("/odd \042name\042\134.txt")"), std::string::npos) << result.output;
 }
 
 struct BadFolder {
@@ -94,14 +123,26 @@ TEST_P(EmbedAssetsToolRejects, FailsNamingTheProblem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, EmbedAssetsToolRejects,
-    testing::Values(BadFolder{"ExtraFile", "robots.txt", "", "unexpected: /robots.txt"},
-                    BadFolder{"ExtraChunk", "assets/chunk-Zz991122.js", "", "more than one .js file"},
-                    BadFolder{"MissingLockup", "", "brand/kov-lockup.svg", "missing: /brand/kov-lockup.svg"},
+    testing::Values(BadFolder{"MissingLockup", "", "brand/kov-lockup.svg", "missing: /brand/kov-lockup.svg"},
+                    BadFolder{"MissingPage", "", "index.html", "missing: /index.html"},
                     BadFolder{"MissingStylesheet", "", "assets/style-EfGh5678.css",
-                              "missing: /assets/<name>-<hash>.css"},
+                              "stale: /index.html refers to /assets/style-EfGh5678.css, which is not built"},
                     BadFolder{"StalePage", "assets/index-NewHash1.js", "assets/index-AbCd1234.js",
-                              "index.html does not refer to /assets/index-NewHash1.js"}),
+                              "stale: /index.html refers to /assets/index-AbCd1234.js"},
+                    BadFolder{"LeftOverChunk", "assets/chunks/statistics-Old00000.js", "",
+                              "stale: /assets/chunks/statistics-Old00000.js is not used by the page"},
+                    BadFolder{"LeftOverFont", "assets/manrope-latin-400-normal-Old0.woff2", "",
+                              "stale: /assets/manrope-latin-400-normal-Old0.woff2 is not used by the page"}),
     [](const auto& info) { return info.param.name; });
+
+TEST_F(EmbedAssetsTool, FailsOnALeftOverChunkThatOnlyALeftOverScriptNames) {
+    write("assets/index-Old11111.js", R"(import("./chunks/statistics-Old00000.js"))");
+    write("assets/chunks/statistics-Old00000.js", "export const page = 0;");
+    const auto result = run_tool(dist_);
+    EXPECT_NE(result.status, 0);
+    EXPECT_NE(result.output.find("stale: /assets/index-Old11111.js"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("stale: /assets/chunks/statistics-Old00000.js"), std::string::npos) << result.output;
+}
 
 TEST_F(EmbedAssetsTool, FailsWhenTheFolderIsMissing) {
     const auto result = run_tool(dist_ / "nowhere");

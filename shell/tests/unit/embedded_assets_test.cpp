@@ -23,16 +23,23 @@ std::string dist_file(std::string_view request_path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(EmbeddedAssets, HoldExactlyTheEightFilesInTheirOrder) {
+// Where the page's stylesheet and script stand in the table.
+constexpr std::size_t kStylesheetEntry = 3;
+constexpr std::size_t kScriptEntry = 7;
+
+TEST(EmbeddedAssets, StartWithTheEightPageFilesThenHoldTheRestInPathOrder) {
     const std::vector<std::string> expected{
         "/brand/kov-mark.svg",   "/favicon-32.png", "/favicon\\.svg",        "/assets/[\\w.-]+-[\\w-]+\\.css",
         "/brand/kov-lockup.svg", "/index\\.html",   "/apple-touch-icon.png", "/assets/[\\w.-]+-[\\w-]+\\.js",
     };
     const auto table = embedded_assets();
-    ASSERT_EQ(table.size(), expected.size());
+    ASSERT_GE(table.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_TRUE(std::regex_match(std::string(table[i].path), std::regex(expected[i])))
             << "entry " << i << " is " << table[i].path;
+    }
+    for (std::size_t i = expected.size() + 1; i < table.size(); ++i) {
+        EXPECT_LT(table[i - 1].path, table[i].path) << "entry " << i << " is out of order";
     }
 }
 
@@ -50,10 +57,9 @@ TEST(EmbeddedAssets, ThePageLoadsTheEmbeddedScriptAndStylesheet) {
     const AssetServer server(embedded_assets());
     const auto page = server.content_of("/index.html");
     EXPECT_NE(page.find("<title>Kov</title>"), std::string::npos);
-    for (const auto& asset : embedded_assets()) {
-        if (asset.path.starts_with("/assets/")) {
-            EXPECT_NE(page.find("\"" + std::string(asset.path) + "\""), std::string::npos) << asset.path;
-        }
+    for (const auto entry : {kStylesheetEntry, kScriptEntry}) {
+        const auto path = std::string(embedded_assets()[entry].path);
+        EXPECT_NE(page.find("\"" + path + "\""), std::string::npos) << path;
     }
 }
 
@@ -96,7 +102,7 @@ TEST(AssetServer, AnswersWithTheChosenAssetAndItsType) {
         EXPECT_EQ(response.mime_type, "text/html") << path;
         EXPECT_EQ(response.body, page) << path;
     }
-    const auto& script = embedded_assets().back();
+    const auto& script = embedded_assets()[kScriptEntry];
     const auto response = server.respond(script.path);
     EXPECT_EQ(response.mime_type, "text/javascript");
     EXPECT_EQ(response.body, dist_file(script.path));

@@ -1,5 +1,7 @@
 import type { AuthUser } from '../../api';
 import { useChrome } from '../../editor-ui/context';
+// The page's own module, not the feature's index: the charts stay out of the entry script.
+import { StatisticsScreen } from '../../features/statistics/StatisticsScreen';
 import type { AppView } from './view';
 import { ViewPlaceholder } from './ViewPlaceholder';
 
@@ -17,7 +19,7 @@ export interface AppFrameProps {
  * viewport high, inside which the current view scrolls. It has no header of
  * its own; the views carry their own bars.
  */
-export function AppFrame({ view }: AppFrameProps) {
+export function AppFrame({ view, setView }: AppFrameProps) {
   const { runtime } = useChrome();
   return (
     <div
@@ -26,7 +28,7 @@ export function AppFrame({ view }: AppFrameProps) {
       data-runtime={runtime}
       data-view={view}
     >
-      <ViewPlaceholder view={view === 'stats' ? 'stats' : 'editor'} />
+      {view === 'stats' ? <StatisticsScreen onBack={() => setView('editor')} /> : <ViewPlaceholder view="editor" />}
     </div>
   );
 }

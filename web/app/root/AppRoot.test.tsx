@@ -56,7 +56,7 @@ test('signed in with settings: the frame with the view from the path, touch clas
   authStore.setSession(profile({}), tokens());
   const { unmount } = renderApp();
   expect(frame()).toHaveAttribute('data-view', 'stats');
-  expect(frame()!.querySelector('[data-view-placeholder="stats"]')).not.toBeNull();
+  expect(frame()!.querySelector('[role="status"][aria-label="Загрузка статистики"]')).not.toBeNull();
   expect(document.documentElement).toHaveClass(TOUCH_CLASS);
   unmount();
   expect(document.documentElement).not.toHaveClass(TOUCH_CLASS);

@@ -8,10 +8,29 @@
 #include <utility>
 #include <vector>
 
+#include "platform/linux/renderer_choice.hpp"
 #include "platform/web_window.hpp"
 
 namespace kov::shell::platform {
 namespace {
+
+GdkRGBA rgba_of(std::uint32_t rgb) {
+    return GdkRGBA{((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0, (rgb & 0xff) / 255.0, 1.0};
+}
+
+// Chooses the renderer for this machine, once per process, and logs the choice.
+// Runs before the toolkit starts: on the software path the toolkit is kept
+// from loading the GL stack for its own windows, which would only cost time.
+Renderer process_renderer() {
+    static const Renderer renderer = [] {
+        const auto choice = choose_renderer(probe_graphics());
+        const bool software = choice.renderer == Renderer::software;
+        if (software) g_setenv("GDK_GL", "disable", TRUE);
+        g_message("renderer: %s (%s)", software ? "software" : "accelerated", choice.reason.c_str());
+        return choice.renderer;
+    }();
+    return renderer;
+}
 
 std::string user_folder(const char* base, const std::string& name) {
     gchar* path = g_build_filename(base, name.c_str(), nullptr);
@@ -44,27 +63,39 @@ GdkPixbuf* decode_png(std::span<const std::uint8_t> png) {
     return pixbuf;
 }
 
+// The window's own fill, which GTK draws from the first frame after mapping
+// until the web view covers it.
+void paint_background(GtkWidget* window, std::uint32_t rgb) {
+    char css[64];
+    g_snprintf(css, sizeof css, "window { background-color: #%06x; }", rgb & 0xffffffu);
+    GtkCssProvider* provider = gtk_css_provider_new();
+    if (gtk_css_provider_load_from_data(provider, css, -1, nullptr)) {
+        gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(provider),
+                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    }
+    g_object_unref(provider);
+}
+
 class GtkWebWindow final : public WebWindow {
 public:
-    explicit GtkWebWindow(const WindowOptions& options) {
+    GtkWebWindow(const WindowOptions& options, Renderer renderer)
+        : renderer_(renderer), background_(rgba_of(options.background_rgb)) {
         const auto data_folder = user_folder(g_get_user_data_dir(), options.data_folder_name);
         const auto cache_folder = user_folder(g_get_user_cache_dir(), options.data_folder_name);
         WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
             "base-data-directory", data_folder.c_str(), "base-cache-directory", cache_folder.c_str(), nullptr);
         context_ = webkit_web_context_new_with_website_data_manager(data);
         g_object_unref(data);
+        // One page of our own, never a history of pages to keep in memory.
+        webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
         const auto cookies = user_folder(data_folder.c_str(), "cookies.sqlite");
         webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context_), cookies.c_str(),
                                                      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-
         content_ = webkit_user_content_manager_new();
-        view_ = WEBKIT_WEB_VIEW(
-            g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content_, nullptr));
-        g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
-        g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
 
         window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         gtk_window_set_title(GTK_WINDOW(window_), options.title.c_str());
+        paint_background(window_, options.background_rgb);
         gtk_window_set_default_size(GTK_WINDOW(window_), options.initial_size.width, options.initial_size.height);
         GdkGeometry geometry{};
         geometry.min_width = options.minimum_size.width;
@@ -74,8 +105,9 @@ public:
             gtk_window_set_icon(GTK_WINDOW(window_), icon);
             g_object_unref(icon);
         }
-        gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
         g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete_event), this);
+        g_signal_connect(window_, "map-event", G_CALLBACK(on_map_event), this);
+        g_signal_connect_after(window_, "draw", G_CALLBACK(on_window_drawn), this);
     }
 
     ~GtkWebWindow() override { release(); }
@@ -105,7 +137,16 @@ public:
 
     void set_close_hook(CloseHook hook) override { close_hook_ = std::move(hook); }
 
-    void navigate(const std::string& url) override { webkit_web_view_load_uri(view_, url.c_str()); }
+    void set_observer(WindowObserver observer) override { observer_ = std::move(observer); }
+
+    // Until the web view exists, the last URL asked for waits for it.
+    void navigate(const std::string& url) override {
+        if (view_ != nullptr) {
+            webkit_web_view_load_uri(view_, url.c_str());
+        } else {
+            pending_url_ = url;
+        }
+    }
 
     void run() override {
         gtk_widget_show_all(window_);
@@ -166,18 +207,100 @@ private:
 
     // The network layer refuses an HTTP redirect to a non-HTTP scheme, such as the
     // auth service sending the window back to kov://app/#tokens; such a redirect
-    // into a served origin is followed as a new navigation instead.
+    // into a served origin is followed as a new navigation instead, but only as
+    // the end of a trip out that the app itself started (its page navigating
+    // away, as sign-in does): any other page's redirect into the app is dropped,
+    // so no page can hand the app a session of its choosing.
+    // Every navigation is reported to the observer on its way.
     static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                      gpointer data) {
-        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+        auto* self = static_cast<GtkWebWindow*>(data);
         auto* action =
             webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-        if (!webkit_navigation_action_is_redirect(action)) return FALSE;
         const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-        if (static_cast<GtkWebWindow*>(data)->served_origin_of(target) == nullptr) return FALSE;
+        self->report_request(target);
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+        bool into_app = self->served_origin_of(target) != nullptr;
+        if (!webkit_navigation_action_is_redirect(action)) {
+            const char* current = webkit_web_view_get_uri(view);
+            if (into_app)
+                self->trip_out_of_app_ = false;
+            else if (current != nullptr && self->served_origin_of(current) != nullptr)
+                self->trip_out_of_app_ = true;
+            return FALSE;
+        }
+        if (!into_app) return FALSE;
         webkit_policy_decision_ignore(decision);
+        if (!self->trip_out_of_app_) return TRUE;
+        self->trip_out_of_app_ = false;
         webkit_web_view_load_uri(view, target);
         return TRUE;
+    }
+
+    static void on_resource_load_started(WebKitWebView*, WebKitWebResource*, WebKitURIRequest* request, gpointer data) {
+        static_cast<GtkWebWindow*>(data)->report_request(webkit_uri_request_get_uri(request));
+    }
+
+    static gboolean on_map_event(GtkWidget*, GdkEvent*, gpointer data) {
+        static_cast<GtkWebWindow*>(data)->report_mark(StartupMark::window_mapped);
+        return FALSE;
+    }
+
+    // The window maps and paints its background first, so that it shows at once;
+    // the web view, whose creation starts its processes and takes a while, is
+    // made once that first frame has gone out.
+    static gboolean on_window_drawn(GtkWidget*, cairo_t*, gpointer data) {
+        auto* self = static_cast<GtkWebWindow*>(data);
+        if (self->view_ == nullptr && self->view_timer_ == 0) self->view_timer_ = g_idle_add(add_view, self);
+        return FALSE;
+    }
+
+    static gboolean add_view(gpointer data) {
+        auto* self = static_cast<GtkWebWindow*>(data);
+        self->view_timer_ = 0;
+        self->create_view();
+        return G_SOURCE_REMOVE;
+    }
+
+    void create_view() {
+        view_ = WEBKIT_WEB_VIEW(
+            g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content_, nullptr));
+        // Without a GPU, composited drawing runs on an emulated GPU and is many
+        // times slower than drawing the page directly.
+        if (renderer_ == Renderer::software) {
+            webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view_),
+                                                             WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+        }
+        webkit_web_view_set_background_color(view_, &background_);
+        g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+        g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+        g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+        g_signal_connect(view_, "resource-load-started", G_CALLBACK(on_resource_load_started), this);
+        if (pending_url_) {
+            webkit_web_view_load_uri(view_, pending_url_->c_str());
+            pending_url_.reset();
+        }
+        gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+        gtk_widget_show(GTK_WIDGET(view_));
+    }
+
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+        auto* self = static_cast<GtkWebWindow*>(data);
+        if (event == WEBKIT_LOAD_STARTED) self->report_mark(StartupMark::web_process_ready);
+        if (event == WEBKIT_LOAD_COMMITTED) self->report_mark(StartupMark::page_committed);
+    }
+
+    void report_request(const char* uri) const {
+        if (observer_.on_request && uri != nullptr) observer_.on_request(uri);
+    }
+
+    // Each mark once: later loads (a return from another origin) start no new start-up.
+    void report_mark(StartupMark mark) {
+        const auto bit = 1u << static_cast<unsigned>(mark);
+        if ((marks_reported_ & bit) != 0) return;
+        marks_reported_ |= bit;
+        if (observer_.on_startup_mark) observer_.on_startup_mark(mark);
     }
 
     // A close request runs the hook once; further requests while it runs are ignored.
@@ -185,7 +308,7 @@ private:
         auto* self = static_cast<GtkWebWindow*>(data);
         if (self->closing_) return TRUE;
         self->closing_ = true;
-        if (!self->close_hook_) {
+        if (!self->close_hook_ || self->view_ == nullptr) {
             gtk_main_quit();
             return TRUE;
         }
@@ -235,6 +358,8 @@ private:
     }
 
     void release() {
+        if (view_timer_ != 0) g_source_remove(view_timer_);
+        view_timer_ = 0;
         if (hook_timer_ != 0) g_source_remove(hook_timer_);
         hook_timer_ = 0;
         if (hook_cancellable_ != nullptr) {
@@ -251,12 +376,20 @@ private:
         context_ = nullptr;
     }
 
+    const Renderer renderer_;
+    const GdkRGBA background_;
     WebKitWebContext* context_ = nullptr;
     WebKitUserContentManager* content_ = nullptr;
     GtkWidget* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
     std::vector<ServedOrigin> served_;
     std::optional<CloseHook> close_hook_;
+    WindowObserver observer_;
+    std::optional<std::string> pending_url_;
+    // The app's page has navigated away and may be redirected back into it.
+    bool trip_out_of_app_ = false;
+    guint view_timer_ = 0;
+    unsigned marks_reported_ = 0;
     GCancellable* hook_cancellable_ = nullptr;
     guint hook_timer_ = 0;
     bool closing_ = false;
@@ -266,8 +399,9 @@ private:
 }  // namespace
 
 std::unique_ptr<WebWindow> create_web_window(const WindowOptions& options) {
+    const auto renderer = process_renderer();
     if (!gtk_init_check(nullptr, nullptr)) throw PlatformError("cannot open a display for the window");
-    return std::make_unique<GtkWebWindow>(options);
+    return std::make_unique<GtkWebWindow>(options, renderer);
 }
 
 }  // namespace kov::shell::platform

@@ -1,0 +1,19 @@
+import { formatDayShort, formatInteger } from '../format';
+import type { StatsDayPoint } from '../types';
+
+/** The words of the focus day for a chart's text equivalent; empty without a focus point. */
+export function focusSentence(points: readonly StatsDayPoint[], focusDay: string | null): string {
+  const point = focusDay === null ? undefined : points.find((entry) => entry.day === focusDay);
+  if (!point) return '';
+  return ` Фокус дня ${formatDayShort(point.day)}: ${formatInteger(point.wordCount)} слов, ${formatInteger(point.noteCount)} заметок.`;
+}
+
+/** Tooltip label of a day. */
+export function dayLabel(label: unknown): string {
+  return formatDayShort(String(label ?? ''));
+}
+
+/** Whether the focus day is one of the chart's days, so its marker can be drawn. */
+export function hasDay(points: readonly { readonly day: string }[], day: string | null): day is string {
+  return day !== null && points.some((point) => point.day === day);
+}

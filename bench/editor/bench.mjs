@@ -1,8 +1,9 @@
 // Keystroke-to-paint bench of the editor surface in Chromium: serves page.html
 // with Vite, types 200 characters through the real input path into notes of
-// 100, 1,000 and 10,000 paragraphs, incremental drawing beside full rebuilds
-// and beside the page alone (the key written straight into the text, no editor),
-// and writes the table to editor.md and editor.json in the output folder.
+// 100 to 50,000 paragraphs, the app's drawing (long notes in groups) beside the
+// flat drawing, full rebuilds and the page alone (the key written straight into
+// the text, no editor); then pastes 1,000 lines and selects all. Writes the
+// table to editor.md and editor.json in the output folder.
 import { createRequire } from 'node:module';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
@@ -16,9 +17,13 @@ const { createServer } = await import(pathToFileURL(requireWeb.resolve('vite')).
 const { default: tailwindcss } = await import(pathToFileURL(requireWeb.resolve('@tailwindcss/vite')).href);
 const { chromium } = requireWeb('playwright-core');
 
-const SIZES = [100, 1000, 10000];
-const MODES = ['incremental', 'full', 'page'];
+// KOV_EDITOR_BENCH_SIZES and KOV_EDITOR_BENCH_MODES (comma-separated) run a part of the table.
+const SIZES = process.env.KOV_EDITOR_BENCH_SIZES?.split(',').map(Number) ?? [100, 1000, 10000, 50000];
+const MODES = process.env.KOV_EDITOR_BENCH_MODES?.split(',') ?? ['grouped', 'flat', 'full', 'page'];
+/** Full rebuilds of every block on each key take seconds per key beyond this. */
+const FULL_UP_TO = 10000;
 const KEYSTROKES = 200;
+const PASTED_LINES = 1000;
 const WARMUP = 10;
 
 function percentile(sorted, p) {
@@ -49,8 +54,14 @@ const browser = await chromium.launch({
 
 const rows = [];
 try {
+  // One page first, so that the server's first compilation of the modules is not timed.
+  const warmup = await browser.newPage();
+  await warmup.goto(`${origin}/page.html?paragraphs=10&mode=flat`);
+  await warmup.waitForFunction(() => window.bench?.ready === true, null, { timeout: 120_000 });
+  await warmup.close();
   for (const paragraphs of SIZES) {
     for (const mode of MODES) {
+      if (mode === 'full' && paragraphs > FULL_UP_TO) continue;
       const page = await browser.newPage({ viewport: { width: 1000, height: 800 } });
       await page.goto(`${origin}/page.html?paragraphs=${paragraphs}&mode=${mode}`);
       await page.waitForFunction(() => window.bench?.ready === true, null, { timeout: 120_000 });
@@ -64,8 +75,21 @@ try {
       }
       const after = await page.evaluate(() => window.bench.textLength());
       if (after - before !== WARMUP + KEYSTROKES) throw new Error(`${mode} ${paragraphs}: typed ${after - before} characters`);
-      const { latencies, drawing } = await page.evaluate(() => window.bench);
+      const { latencies, drawing, openMs } = await page.evaluate(() => window.bench);
       const measured = latencies.slice(WARMUP).sort((a, b) => a - b);
+
+      // Paste 1,000 lines at the caret, then select all with the keyboard.
+      await page.evaluate((lines) => window.bench.measurePaste(lines), PASTED_LINES);
+      await page.waitForFunction(() => window.bench.pasteMs.length === 1, null, { polling: 'raf', timeout: 120_000 });
+      const pasted = (await page.evaluate(() => window.bench.textLength())) - after;
+      if (pasted < PASTED_LINES * 20) throw new Error(`${mode} ${paragraphs}: pasted ${pasted} characters`);
+      const keys = WARMUP + KEYSTROKES;
+      await page.keyboard.press('Control+A');
+      await page.waitForFunction((n) => window.bench.latencies.length > n, keys, { polling: 'raf', timeout: 120_000 });
+      const selected = await page.evaluate(() => (getSelection()?.toString().length ?? 0) > 0);
+      if (!selected) throw new Error(`${mode} ${paragraphs}: nothing selected`);
+      const { pasteMs, latencies: afterKeys } = await page.evaluate(() => window.bench);
+
       const drawn = drawing.slice(-KEYSTROKES).sort((a, b) => a - b);
       const ms = (value) => Number(value.toFixed(2));
       const row = {
@@ -76,9 +100,15 @@ try {
         p95Ms: ms(percentile(measured, 95)),
         drawMedianMs: drawn.length > 0 ? ms(percentile(drawn, 50)) : null,
         drawP95Ms: drawn.length > 0 ? ms(percentile(drawn, 95)) : null,
+        openMs: ms(openMs),
+        pasteMs: ms(pasteMs[0]),
+        selectAllMs: ms(afterKeys[keys]),
       };
       rows.push(row);
-      console.error(`${paragraphs} ${mode}: median ${row.medianMs} ms, p95 ${row.p95Ms} ms, syncDom ${row.drawMedianMs}/${row.drawP95Ms} ms`);
+      console.error(
+        `${paragraphs} ${mode}: median ${row.medianMs} ms, p95 ${row.p95Ms} ms, syncDom ${row.drawMedianMs}/${row.drawP95Ms} ms, ` +
+          `open ${row.openMs} ms, paste ${row.pasteMs} ms, select all ${row.selectAllMs} ms`,
+      );
       await page.close();
     }
   }
@@ -88,15 +118,17 @@ try {
 }
 
 const lines = [
-  '| paragraphs | drawing | keystrokes | keystroke to paint, median (ms) | p95 (ms) | syncDom, median (ms) | p95 (ms) |',
-  '|---:|---|---:|---:|---:|---:|---:|',
+  '| paragraphs | drawing | keystrokes | keystroke to paint, median (ms) | p95 (ms) | syncDom, median (ms) | p95 (ms) | open (ms) | paste 1,000 lines (ms) | select all (ms) |',
+  '|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|',
   ...rows.map((r) => {
-    const times = [r.medianMs, r.p95Ms, r.drawMedianMs, r.drawP95Ms].map((v) => (v === null ? '–' : v.toFixed(2)));
+    const times = [r.medianMs, r.p95Ms, r.drawMedianMs, r.drawP95Ms, r.openMs, r.pasteMs, r.selectAllMs].map((v) =>
+      v === null ? '–' : v.toFixed(2),
+    );
     return `| ${[r.paragraphs.toLocaleString('en-US'), r.mode, r.keystrokes, ...times].join(' | ')} |`;
   }),
 ];
 const table = lines.join('\n');
-console.log('Keystroke to next paint (Chromium, headless, 200 keystrokes after 10 warm-up)\n');
+console.log('Event to next paint (Chromium, headless; 200 keystrokes after 10 warm-up, then one paste and one select all)\n');
 console.log(table);
 mkdirSync(out, { recursive: true });
 writeFileSync(path.join(out, 'editor.md'), `${table}\n`);

@@ -1,22 +1,36 @@
-// The bench page: an editor surface over a note of N paragraphs (?paragraphs=N),
-// drawn incrementally or rebuilt in full on every change (?mode=full); or, for
-// a baseline of the browser's own cost (?mode=page), the same paragraphs drawn
-// once and each key written straight into the caret's text node. Every
-// keydown records the time from the key event to the first task after the next
-// frame, i.e. keystroke to next paint, in `window.bench.latencies`; every
-// drawing of a change records the time `syncDom` took in `window.bench.drawing`.
-// The page wears the app's own stylesheet (web/styles), so the figures are those
-// of the real editor surface.
+// The bench page: an editor surface over a note of N paragraphs (?paragraphs=N)
+// in one of four drawings (?mode=):
+// - grouped: the view as the app mounts it (a long note's blocks in groups);
+// - flat: every block a child of the editable element, however long the note;
+// - full: flat, and every block rebuilt on every change;
+// - page: a baseline of the browser's own cost: the paragraphs drawn flat once
+//   and each key written straight into the caret's text node, no editor.
+// `window.bench` records, from the event to the first task after the next
+// frame (event to next paint): every keydown in `latencies`, the opening of the
+// note in `openMs`, and each `measurePaste` in `pasteMs`; and the time `syncDom`
+// took for each drawing in `drawing`. The page wears the app's own stylesheet
+// (web/styles), so the figures are those of the real editor surface.
 import '../../web/styles/index.css';
 import { EditorStateBinding } from '../../web/core/editor/EditorStateBinding';
 import { createBlock, createDocument } from '../../web/core/model/document';
 import { defaultEditorPlugins } from '../../web/core/plugins/defaults';
-import { mountEditorView } from '../../web/core/view/mountEditorView';
+import { DocumentView } from '../../web/core/view/DocumentView';
+import { mountDocumentView } from '../../web/core/view/mountEditorView';
 
 const params = new URLSearchParams(location.search);
 const paragraphs = Number(params.get('paragraphs') ?? '100');
-const mode = params.get('mode') ?? 'incremental';
+const mode = params.get('mode') ?? 'grouped';
 
+const nextTask = (callback: () => void) => {
+  const channel = new MessageChannel();
+  channel.port1.onmessage = callback;
+  channel.port2.postMessage(null);
+};
+/** Calls back with the time from `start` to the first task after the next frame. */
+const untilPainted = (start: number, done: (ms: number) => void) =>
+  requestAnimationFrame(() => nextTask(() => done(performance.now() - start)));
+
+const openStart = performance.now();
 const blocks = Array.from({ length: paragraphs }, (_, i) =>
   createBlock('paragraph', [{ text: `Paragraph ${i + 1}: a line of a long note, long enough to wrap once in the page, whatever the width of the column.`, marks: [] }]),
 );
@@ -29,57 +43,85 @@ editor.updateSelection({
   head: { blockId: middle.id, offset: 10 },
   isCollapsed: true,
 });
-const mounted = mountEditorView(element, editor, { binding });
-if (mode === 'full') editor.onDocChanged(() => mounted.view.invalidate());
-if (mode === 'page') {
-  mounted.destroy();
-  element.addEventListener('keydown', (event) => {
-    event.preventDefault();
-    const text = mounted.view.getBlockEls().get(middle.id)!.firstChild as Text;
-    text.insertData(10, event.key);
-    getSelection()?.setBaseAndExtent(text, 11, text, 11);
-  });
-}
-
+const view = new DocumentView(mode === 'grouped' ? {} : { grouping: null });
 // How long the view itself takes to draw each change.
 const drawing: number[] = [];
-const view = mounted.view;
 const syncDom = view.syncDom.bind(view);
 view.syncDom = (container, doc) => {
   const start = performance.now();
   syncDom(container, doc);
   drawing.push(performance.now() - start);
 };
-
-const latencies: number[] = [];
-const nextTask = (callback: () => void) => {
-  const channel = new MessageChannel();
-  channel.port1.onmessage = callback;
-  channel.port2.postMessage(null);
-};
-window.addEventListener(
-  'keydown',
-  (event) => {
-    const start = event.timeStamp;
-    requestAnimationFrame(() => nextTask(() => latencies.push(performance.now() - start)));
-  },
-  true,
-);
-
+const mounted = mountDocumentView(view, element, editor, { binding });
 element.focus();
 mounted.render();
 mounted.view.getBlockEls().get(middle.id)?.scrollIntoView({ block: 'center', behavior: 'instant' });
+// The first drawing counts in the opening, not among the drawings of changes.
+drawing.length = 0;
+
+if (mode === 'full') editor.onDocChanged(() => mounted.view.invalidate());
+if (mode === 'page') {
+  mounted.destroy();
+  const caretText = () => mounted.view.getBlockEls().get(middle.id)!.firstChild as Text;
+  let caret = 10;
+  const write = (text: string) => {
+    const node = caretText();
+    node.insertData(caret, text);
+    caret += text.length;
+    getSelection()?.setBaseAndExtent(node, caret, node, caret);
+  };
+  // Shortcuts (select all) are the page's own.
+  element.addEventListener('keydown', (event) => {
+    if (event.ctrlKey || event.metaKey) return;
+    event.preventDefault();
+    write(event.key);
+  });
+  element.addEventListener('paste', (event) => {
+    event.preventDefault();
+    write(event.clipboardData?.getData('text/plain') ?? '');
+  });
+}
+
+const latencies: number[] = [];
+window.addEventListener('keydown', (event) => untilPainted(event.timeStamp, (ms) => latencies.push(ms)), true);
+
+const pasteMs: number[] = [];
+/** Pastes `lines` lines of plain text at the caret. */
+function measurePaste(lines: number): void {
+  const text = Array.from({ length: lines }, (_, i) => `Pasted paragraph ${i + 1}, a line of its own.`).join('\n');
+  const data = new DataTransfer();
+  data.setData('text/plain', text);
+  const start = performance.now();
+  element.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+  untilPainted(start, (ms) => pasteMs.push(ms));
+}
+
 declare global {
   interface Window {
-    bench: { latencies: number[]; drawing: number[]; ready: boolean; textLength: () => number };
+    bench: {
+      latencies: number[];
+      drawing: number[];
+      pasteMs: number[];
+      openMs: number | null;
+      ready: boolean;
+      textLength: () => number;
+      measurePaste: (lines: number) => void;
+    };
   }
 }
 window.bench = {
   latencies,
   drawing,
-  ready: true,
+  pasteMs,
+  openMs: null,
+  ready: false,
+  measurePaste,
   textLength: () =>
     mode === 'page'
       ? (element.textContent ?? '').length
       : editor.doc.blocks.reduce((sum, b) => sum + b.content.reduce((n, r) => n + r.text.length, 0), 0),
 };
+untilPainted(openStart, (ms) => {
+  window.bench.openMs = ms;
+  window.bench.ready = true;
+});

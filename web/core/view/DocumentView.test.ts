@@ -183,3 +183,79 @@ describe('block elements', () => {
     expect([...view.getBlockEls().keys()]).toEqual(['a', 'b']);
   });
 });
+
+describe('long notes in groups', () => {
+  const grouping = { size: 4, groupFrom: 12, flatBelow: 8 };
+  const many = (n: number, prefix = 'p') => Array.from({ length: n }, (_, i) => block(`${prefix}${i}`, `${prefix} ${i}`));
+  /** The block elements in page order, and whether each sits in a group of the container. */
+  const drawnBlocks = (container: HTMLElement) =>
+    Array.from(container.querySelectorAll<HTMLElement>('.kov-block'), (el) => ({
+      id: el.dataset.blockId,
+      grouped: el.parentElement !== container && el.parentElement!.parentElement === container,
+    }));
+
+  const moveTo = (d: NoteDocument, id: string, at: number): NoteDocument => {
+    const moving = d.blocks.find((b) => b.id === id)!;
+    const rest = d.blocks.filter((b) => b.id !== id);
+    return { ...d, blocks: [...rest.slice(0, at), moving, ...rest.slice(at)] };
+  };
+  const steps: Array<[string, (d: NoteDocument) => NoteDocument]> = [
+    ['a block typed into', (d) => replace(d, 'p5', (b) => ({ ...b, content: [{ text: 'p 5!', marks: [] }] }))],
+    ['a block inserted inside a group', (d) => ({ ...d, blocks: [...d.blocks.slice(0, 6), block('n0', 'new'), ...d.blocks.slice(6)] })],
+    ['ten blocks pasted', (d) => ({ ...d, blocks: [...d.blocks.slice(0, 9), ...many(10, 'q'), ...d.blocks.slice(9)] })],
+    ['a block moved from the end to the start', (d) => moveTo(d, 'p19', 1)],
+    ['a block moved from the start to the end', (d) => moveTo(d, 'p0', d.blocks.length - 1)],
+    ['a range across groups removed', (d) => ({ ...d, blocks: [...d.blocks.slice(0, 3), ...d.blocks.slice(14)] })],
+    ['a block retagged', (d) => replace(d, 'p16', (b) => ({ ...b, type: 'heading', attrs: { level: 2 } }))],
+    ['a section folded across a boundary', (d) => ({
+      ...d,
+      blocks: d.blocks.map((b, i) =>
+        i === 2 ? { ...b, attrs: { collapsed: true, summary: 'Folded', collapseGroupIds: [d.blocks[3].id, d.blocks[4].id, d.blocks[5].id] } }
+        : i >= 3 && i <= 5 ? { ...b, attrs: { collapsed: true, collapseGroupLeader: d.blocks[2].id } }
+        : b,
+      ),
+    })],
+    ['shrunk below the flat limit', (d) => ({ ...d, blocks: d.blocks.slice(0, 7) })],
+    ['grown back to the group limit', (d) => ({ ...d, blocks: [...d.blocks, ...many(5, 'r')] })],
+  ];
+
+  test('after every change: one element per block, in order, the same blocks as a flat drawing', () => {
+    vi.useFakeTimers();
+    const grouped = new DocumentView({ grouping });
+    const flat = new DocumentView({ grouping: null });
+    const [x, y] = [document.createElement('div'), document.createElement('div')];
+    let current = doc(...many(20));
+    grouped.syncDom(x, current);
+    flat.syncDom(y, current);
+    const kept = new Map(grouped.getBlockEls());
+    for (const [name, step] of steps) {
+      const previous = current;
+      current = step(current);
+      grouped.syncDom(x, current);
+      flat.syncDom(y, current);
+      vi.advanceTimersByTime(500);
+      const ids = current.blocks.map((b) => b.id);
+      const blocks = drawnBlocks(x);
+      expect(blocks.map((b) => b.id), name).toEqual(ids);
+      expect(blocks.every((b) => b.grouped), name).toBe(ids.length >= grouping.flatBelow);
+      expect([...grouped.getBlockEls().keys()].sort(), name).toEqual([...ids].sort());
+      for (const id of ids) expect(x.querySelector(`[data-block-id="${id}"].kov-block`), name).toBe(grouped.getBlockEls().get(id));
+      expect(Array.from(y.children, (el) => el.outerHTML), name).toEqual(Array.from(x.querySelectorAll('.kov-block'), (el) => el.outerHTML));
+      // Blocks that stayed the same kind keep their element wherever they went.
+      for (const b of previous.blocks) {
+        const same = current.blocks.find((c) => c.id === b.id);
+        if (same && same.type === b.type) expect(grouped.getBlockEls().get(b.id), `${name}: ${b.id}`).toBe(kept.get(b.id));
+      }
+      kept.clear();
+      for (const [id, el] of grouped.getBlockEls()) kept.set(id, el);
+      expect(x.querySelectorAll('.kov-block-group:empty')).toHaveLength(0);
+    }
+  });
+
+  test('a short note keeps its blocks as the container children, with no group', () => {
+    const view = new DocumentView({ grouping });
+    const container = document.createElement('div');
+    view.syncDom(container, doc(...many(11)));
+    expect(Array.from(container.children, (el) => el.getAttribute('data-block-id'))).toEqual(many(11).map((b) => b.id));
+  });
+});

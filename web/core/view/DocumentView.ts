@@ -6,7 +6,9 @@ import {
   blockElementTag,
   type BlockDisplayState,
 } from './blockElement';
+import { defaultBlockGrouping, drawsGrouped, planBlockGroups, type BlockGroup, type BlockGrouping } from './blockGroups';
 import { presentGroupMembers, renderCollapsedLine } from './collapsedLine';
+import { GroupHeights } from './groupHeights';
 import { renderBlockContent } from './renderBlockContent';
 import { sameDrawnBlock } from './sameBlock';
 import { renderTodoRow } from './todoRow';
@@ -15,6 +17,8 @@ const ENTERING = 'kov-block-entering';
 const TRANSITION = 'kov-state-transition';
 const ENTERING_MS = 420;
 const TRANSITION_MS = 260;
+/** The class of the elements that hold the blocks of a long note in groups. */
+const GROUP_CLASS = 'kov-block-group';
 
 /** What a block element shows now: the block value, its display state and its group badge. */
 interface Drawn {
@@ -23,13 +27,38 @@ interface Drawn {
   members: number;
 }
 
+/** How a view draws: `grouping` null draws every note flat. */
+export interface DocumentViewOptions {
+  grouping?: BlockGrouping | null;
+}
+
+/** A block animation to start once the page has laid the blocks out. */
+interface Animation {
+  id: string;
+  element: HTMLElement;
+  className: string;
+  ms: number;
+}
+
 /**
  * Draws the top-level blocks of a document into the editable element. Every
  * block is one element kept by block id; an element's inside is rebuilt only
  * when its block's value or display state changed since the last call, which
  * gives the same page as rebuilding every block each time.
+ *
+ * A short note's block elements are the editable element's children. A long
+ * one's (see `BlockGrouping`) sit in group elements of consecutive blocks, which
+ * the page skips laying out and painting while they are out of view; a group
+ * skipped keeps the height it had when last drawn. Animations play only on
+ * blocks in view.
  */
 export class DocumentView {
+  private readonly grouping: BlockGrouping | null;
+  /** The groups of the last call, in order; null while the note is drawn flat. */
+  private groups: BlockGroup[] | null = null;
+  private readonly groupEls = new Map<number, HTMLElement>();
+  private nextGroupKey = 0;
+  private readonly heights = new GroupHeights();
   private readonly elements = new Map<string, HTMLElement>();
   private readonly states = new Map<string, BlockDisplayState>();
   /** The pending end of each block's animation, by block id. */
@@ -37,6 +66,15 @@ export class DocumentView {
   private readonly drawn = new Map<string, Drawn>();
   /** The top-level block ids of the last call, in order. */
   private drawnIds: string[] = [];
+
+  constructor(options: DocumentViewOptions = {}) {
+    this.grouping = options.grouping === undefined ? defaultBlockGrouping : options.grouping;
+  }
+
+  /** Stops following the groups' heights; the drawing stays as it is. */
+  destroy(): void {
+    this.heights.disconnect();
+  }
 
   /** The element of each drawn block, by block id (the view's own map). */
   getBlockEls(): Map<string, HTMLElement> {
@@ -60,7 +98,8 @@ export class DocumentView {
     const lookup = (id: string) => index().get(id);
     const isTopLevel = (id: string) => index().has(id);
 
-    if (!this.sameIdsAsDrawn(blocks)) {
+    const regrouped = !this.sameIdsAsDrawn(blocks);
+    if (regrouped) {
       for (const [id, element] of this.elements) {
         if (isTopLevel(id)) continue;
         this.cancelAnimationEnd(id);
@@ -70,58 +109,124 @@ export class DocumentView {
         this.drawn.delete(id);
       }
       this.drawnIds = blocks.map((b) => b.id);
+      this.groups = drawsGrouped(this.grouping, blocks.length, this.groups !== null)
+        ? planBlockGroups(this.groups ?? [], this.drawnIds, this.grouping!.size, () => this.nextGroupKey++)
+        : null;
     }
 
-    const animations: Array<{ id: string; element: HTMLElement; className: string; ms: number }> = [];
+    const groups = this.groups;
+    /** Groups whose shown blocks may have changed. */
+    const touched = new Set<number>();
+    const animations: Animation[] = [];
+    let parent = container;
     let previous: HTMLElement | null = null;
+    let previousGroup: HTMLElement | null = null;
+    let groupIndex = 0;
+    let inGroup = 0;
 
     for (const block of blocks) {
+      if (groups !== null && inGroup === 0) {
+        parent = this.groupElement(groups[groupIndex].key, container.ownerDocument);
+        this.place(container, previousGroup, parent);
+        if (regrouped) touched.add(groupIndex);
+        previousGroup = parent;
+        previous = null;
+      }
       const drawn = this.drawn.get(block.id);
       if (drawn && drawn.block === block && !foldable(block)) {
         // The very block drawn last time, shown in full whatever the others do: only its place is checked.
         const element = this.elements.get(block.id)!;
-        this.place(container, previous, element);
+        this.place(parent, previous, element);
         previous = element;
-        continue;
-      }
-
-      const tag = blockElementTag(block);
-      let element = this.elements.get(block.id);
-      const isNew = element === undefined;
-      if (element === undefined || element.tagName.toLowerCase() !== tag) {
-        const created = document.createElement(tag);
-        created.setAttribute('data-block-id', block.id);
-        created.className = blockClassName(block);
-        element?.replaceWith(created);
-        element = created;
-        this.elements.set(block.id, created);
-        this.drawn.delete(block.id);
-      }
-
-      const state = blockDisplayState(block, lookup);
-      const members = state === 'collapsed' ? presentGroupMembers(block, isTopLevel) : 0;
-      const last = this.drawn.get(block.id);
-      if (last && last.state === state && last.members === members && sameDrawnBlock(last.block, block)) {
-        // Same nodes as before; only the class order is settled as a rebuild would.
-        if (state === 'collapsed') element.className = blockClassName(block, currentAnimations(element), state);
       } else {
-        this.fill(element, block, state, members);
-        this.drawn.set(block.id, { block, state, members });
+        const stateBefore = this.states.get(block.id);
+        previous = this.drawBlock(block, parent, previous, lookup, isTopLevel, animations);
+        if (this.states.get(block.id) !== stateBefore) touched.add(groupIndex);
       }
-
-      this.place(container, previous, element);
-
-      const lastState = this.states.get(block.id);
-      if (state !== 'hidden' && (isNew || lastState === 'hidden')) {
-        animations.push(this.restartAnimation(block, element, ENTERING, ENTERING_MS, state));
-      } else if (lastState !== undefined && lastState !== state && state !== 'hidden') {
-        animations.push(this.restartAnimation(block, element, TRANSITION, TRANSITION_MS, state));
+      if (groups !== null) {
+        if (++inGroup === groups[groupIndex].ids.length) {
+          groupIndex++;
+          inGroup = 0;
+        }
       }
-      this.states.set(block.id, state);
-      previous = element;
     }
 
+    if (regrouped) this.dropUnusedGroups();
+    if (groups !== null) for (const i of touched) this.heights.setShown(this.groupEls.get(groups[i].key)!, this.shownBlocks(groups[i]));
     if (animations.length > 0) this.playAnimations(container, animations);
+  }
+
+  /** Draws a new or changed block into `parent` after `previous`; returns its element. */
+  private drawBlock(
+    block: Block,
+    parent: HTMLElement,
+    previous: HTMLElement | null,
+    lookup: (id: string) => Block | undefined,
+    isTopLevel: (id: string) => boolean,
+    animations: Animation[],
+  ): HTMLElement {
+    const tag = blockElementTag(block);
+    let element = this.elements.get(block.id);
+    const isNew = element === undefined;
+    if (element === undefined || element.tagName.toLowerCase() !== tag) {
+      const created = document.createElement(tag);
+      created.setAttribute('data-block-id', block.id);
+      created.className = blockClassName(block);
+      element?.replaceWith(created);
+      element = created;
+      this.elements.set(block.id, created);
+      this.drawn.delete(block.id);
+    }
+
+    const state = blockDisplayState(block, lookup);
+    const members = state === 'collapsed' ? presentGroupMembers(block, isTopLevel) : 0;
+    const last = this.drawn.get(block.id);
+    if (last && last.state === state && last.members === members && sameDrawnBlock(last.block, block)) {
+      // Same nodes as before; only the class order is settled as a rebuild would.
+      if (state === 'collapsed') element.className = blockClassName(block, currentAnimations(element), state);
+    } else {
+      this.fill(element, block, state, members);
+      this.drawn.set(block.id, { block, state, members });
+    }
+
+    this.place(parent, previous, element);
+
+    const lastState = this.states.get(block.id);
+    if (state !== 'hidden' && (isNew || lastState === 'hidden')) {
+      animations.push(this.restartAnimation(block, element, ENTERING, ENTERING_MS, state));
+    } else if (lastState !== undefined && lastState !== state && state !== 'hidden') {
+      animations.push(this.restartAnimation(block, element, TRANSITION, TRANSITION_MS, state));
+    }
+    this.states.set(block.id, state);
+    return element;
+  }
+
+  /** The element of the group with this key, made when it has none. */
+  private groupElement(key: number, doc: Document): HTMLElement {
+    let element = this.groupEls.get(key);
+    if (element === undefined) {
+      element = doc.createElement('div');
+      element.className = GROUP_CLASS;
+      this.groupEls.set(key, element);
+    }
+    return element;
+  }
+
+  /** Takes the group elements that no group of the last plan uses off the page. */
+  private dropUnusedGroups(): void {
+    const used = new Set(this.groups?.map((g) => g.key));
+    for (const [key, element] of this.groupEls) {
+      if (used.has(key)) continue;
+      element.remove();
+      this.heights.forget(element);
+      this.groupEls.delete(key);
+    }
+  }
+
+  private shownBlocks(group: BlockGroup): number {
+    let shown = 0;
+    for (const id of group.ids) if (this.states.get(id) !== 'hidden') shown++;
+    return shown;
   }
 
   /** Puts the element directly after `previous` (first in the container without one) unless it is there. */
@@ -158,22 +263,22 @@ export class DocumentView {
   }
 
   /** Takes both animation classes off and cancels the block's pending animation end; the class goes on after one layout. */
-  private restartAnimation(block: Block, element: HTMLElement, className: string, ms: number, state: BlockDisplayState) {
+  private restartAnimation(block: Block, element: HTMLElement, className: string, ms: number, state: BlockDisplayState): Animation {
     this.cancelAnimationEnd(block.id);
     element.className = blockClassName(block, [], state);
     return { id: block.id, element, className, ms };
   }
 
-  private playAnimations(
-    container: HTMLElement,
-    animations: Array<{ id: string; element: HTMLElement; className: string; ms: number }>,
-  ): void {
-    // One forced layout restarts every animation of this call.
+  private playAnimations(container: HTMLElement, animations: Animation[]): void {
+    // One forced layout restarts every animation of this call and places the blocks for the view test.
     void container.offsetWidth;
+    // Every block is measured before any class goes on, so the page lays out once.
+    const inView = viewTest(container);
+    const shown = animations.filter(({ element }) => inView(element));
     // One timer per animation class of this call ends them together: a note of
     // thousands of new blocks sets two timers, not thousands.
     const ends = new Map<string, AnimationEnd>();
-    for (const { id, element, className, ms } of animations) {
+    for (const { id, element, className, ms } of shown) {
       element.classList.add(className);
       let end = ends.get(className);
       if (end === undefined) {
@@ -187,11 +292,19 @@ export class DocumentView {
     }
   }
 
-  /** Takes the animation class off the blocks of a batch that still wait for it and still own their element. */
+  /**
+   * Takes the animation class off the blocks of a batch that still wait for it
+   * and still own their element, and drops their finished animations: a block
+   * that has left the view keeps its style, so the class alone would leave them.
+   */
   private endAnimations(end: AnimationEnd): void {
     for (const [id, element] of end.elements) {
       this.animationEnds.delete(id);
-      if (this.elements.get(id) === element) element.classList.remove(end.className);
+      if (this.elements.get(id) !== element) continue;
+      element.classList.remove(end.className);
+      for (const animation of element.getAnimations?.() ?? []) {
+        if (animation instanceof CSSAnimation) animation.cancel();
+      }
     }
   }
 
@@ -210,6 +323,28 @@ interface AnimationEnd {
 /** Whether the block carries folding attributes, so that its display state may depend on other blocks. */
 function foldable(block: Block): boolean {
   return block.attrs.collapsed !== undefined || block.attrs.collapseGroupLeader !== undefined;
+}
+
+/**
+ * Whether a block element is in the window's view now. A block of a group out
+ * of view is not, and is not measured: the page would lay out its group.
+ */
+function viewTest(container: HTMLElement): (element: HTMLElement) => boolean {
+  const height = container.ownerDocument.defaultView?.innerHeight ?? 0;
+  const within = (element: Element) => {
+    const rect = element.getBoundingClientRect();
+    return rect.bottom >= 0 && rect.top <= height;
+  };
+  const groups = new Map<Element, boolean>();
+  return (element) => {
+    const parent = element.parentElement;
+    if (parent !== null && parent !== container && parent.classList.contains(GROUP_CLASS)) {
+      let shown = groups.get(parent);
+      if (shown === undefined) groups.set(parent, (shown = within(parent)));
+      if (!shown) return false;
+    }
+    return within(element);
+  };
 }
 
 function currentAnimations(element: HTMLElement): string[] {

@@ -1,5 +1,5 @@
 import type { Editor } from '../editor/Editor';
-import type { EditorSelection } from '../model/types';
+import type { DocPosition, EditorSelection } from '../model/types';
 import { domPointFromPosition, positionFromDomPoint } from './positionMapping';
 
 /**
@@ -15,7 +15,7 @@ export class SelectionSync {
 
   constructor(
     private readonly container: HTMLElement,
-    private readonly editor: Pick<Editor, 'updateSelection'>,
+    private readonly editor: Pick<Editor, 'updateSelection' | 'selection'>,
     private readonly getBlockEls: () => ReadonlyMap<string, HTMLElement>,
   ) {
     container.ownerDocument.addEventListener('selectionchange', this.onSelectionChange);
@@ -55,11 +55,18 @@ export class SelectionSync {
     const blockEls = this.getBlockEls();
     const anchor = positionFromDomPoint(this.container, blockEls, page.anchorNode, page.anchorOffset);
     const head = page.focusNode && positionFromDomPoint(this.container, blockEls, page.focusNode, page.focusOffset);
-    if (anchor && head) this.editor.updateSelection({ anchor, head, isCollapsed: page.isCollapsed });
+    if (!anchor || !head) return;
+    const current = this.editor.selection;
+    if (samePosition(current.anchor, anchor) && samePosition(current.head, head) && current.isCollapsed === page.isCollapsed) return;
+    this.editor.updateSelection({ anchor, head, isCollapsed: page.isCollapsed });
   }
 
   /** Stops listening to the page. */
   destroy(): void {
     this.container.ownerDocument.removeEventListener('selectionchange', this.onSelectionChange);
   }
+}
+
+function samePosition(a: DocPosition, b: DocPosition): boolean {
+  return a.blockId === b.blockId && a.offset === b.offset;
 }

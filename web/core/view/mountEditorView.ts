@@ -45,7 +45,16 @@ export interface MountedEditorView {
  * clicks into commands, and runs the highlight tool's pointer strokes.
  */
 export function mountEditorView(element: HTMLElement, editor: Editor, options: EditorViewOptions = {}): MountedEditorView {
-  const view = new DocumentView();
+  return mountDocumentView(new DocumentView(), element, editor, options);
+}
+
+/** `mountEditorView` with a document view of the caller's making (for example one that never groups blocks). */
+export function mountDocumentView(
+  view: DocumentView,
+  element: HTMLElement,
+  editor: Editor,
+  options: EditorViewOptions = {},
+): MountedEditorView {
   const getBlockEls = () => view.getBlockEls();
   const selectionSync = new SelectionSync(element, editor, getBlockEls);
   const trigger = new NoteLinkTrigger(editor, options.noteSearch, element.ownerDocument);
@@ -92,6 +101,9 @@ export function mountEditorView(element: HTMLElement, editor: Editor, options: E
     drawnDoc = undefined;
     schedule();
   };
+  // A click moves the page selection a moment before its "selectionchange" arrives; a key that
+  // comes in between (the page is busy drawing a long note) acts where the click put the caret.
+  const takePageSelection = () => selectionSync.syncToEditor();
   const click = (event: MouseEvent) =>
     handleEditableClick(event, { editor, element, onNoteNavigate: options.onNoteNavigate });
   const applyToolMode = () => {
@@ -108,6 +120,8 @@ export function mountEditorView(element: HTMLElement, editor: Editor, options: E
   editor.setHitTestProvider(editableHitTest(element, getBlockEls));
   const unsubscribeDoc = editor.onDocChanged(schedule);
   const unsubscribeSelection = editor.onSelectionChanged(schedule);
+  element.addEventListener('keydown', takePageSelection, true);
+  element.addEventListener('beforeinput', takePageSelection, true);
   element.addEventListener('compositionstart', compositionStart);
   element.addEventListener('compositionend', compositionEnd);
   element.addEventListener('click', click);
@@ -122,6 +136,7 @@ export function mountEditorView(element: HTMLElement, editor: Editor, options: E
     render,
     destroy() {
       destroyed = true;
+      view.destroy();
       unsubscribeDoc();
       unsubscribeSelection();
       inputHandler.destroy();
@@ -129,6 +144,8 @@ export function mountEditorView(element: HTMLElement, editor: Editor, options: E
       detachPointer();
       trigger.close();
       editor.setHitTestProvider(null);
+      element.removeEventListener('keydown', takePageSelection, true);
+      element.removeEventListener('beforeinput', takePageSelection, true);
       element.removeEventListener('compositionstart', compositionStart);
       element.removeEventListener('compositionend', compositionEnd);
       element.removeEventListener('click', click);

@@ -75,3 +75,36 @@ describe('positionFromDomPoint', () => {
     }
   });
 });
+
+describe('positionFromDomPoint between the blocks of groups', () => {
+  // The fixture's three blocks, "p" and "e" in one group and "t" in the next.
+  function grouped() {
+    const f = fixture();
+    const [first, second] = [document.createElement('div'), document.createElement('div')];
+    first.append(f.blockEls.get('p')!, f.blockEls.get('e')!);
+    second.append(f.blockEls.get('t')!);
+    f.container.replaceChildren(first, second);
+    return { ...f, first, second };
+  }
+
+  test.each([
+    ['a group before its second block', (g: ReturnType<typeof grouped>) => [g.first, 1], { blockId: 'e', offset: 0 }],
+    ['a group past its last block: the end of that block', (g: ReturnType<typeof grouped>) => [g.first, 2], { blockId: 'e', offset: 0 }],
+    ['the last group past its end', (g: ReturnType<typeof grouped>) => [g.second, 1], { blockId: 't', offset: 2 }],
+    ['the container before the second group', (g: ReturnType<typeof grouped>) => [g.container, 1], { blockId: 't', offset: 0 }],
+    ['the container past its end: the end of the last block', (g: ReturnType<typeof grouped>) => [g.container, 2], { blockId: 't', offset: 2 }],
+    ['the container at its start', (g: ReturnType<typeof grouped>) => [g.container, 0], { blockId: 'p', offset: 0 }],
+    ['text inside a grouped block', (g: ReturnType<typeof grouped>) => [g.texts.bc, 1], { blockId: 'p', offset: 2 }],
+  ] as const)('%s', (_name, point, expected) => {
+    const g = grouped();
+    const [node, offset] = point(g) as [Node, number];
+    expect(positionFromDomPoint(g.container, g.blockEls, node, offset)).toEqual(expected);
+  });
+
+  test('an element in the container that holds no block maps to nothing', () => {
+    const g = grouped();
+    const overlay = document.createElement('div');
+    g.container.append(overlay);
+    expect(positionFromDomPoint(g.container, g.blockEls, overlay, 0)).toBeUndefined();
+  });
+});

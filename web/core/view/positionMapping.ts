@@ -39,9 +39,29 @@ export function domPointFromPosition(blockEls: ReadonlyMap<string, HTMLElement>,
   return undefined;
 }
 
-function blockIdElement(element: Element | null): Element | null {
-  if (!element) return null;
-  return element.hasAttribute('data-block-id') ? element : element.querySelector('[data-block-id]');
+/**
+ * The position at a boundary between the children of an element that holds
+ * blocks (the container, or a group of blocks in it): the start of the block at
+ * that child, or, past the last child, the end of the last block.
+ */
+function positionBetweenBlocks(
+  parent: Node,
+  blockEls: ReadonlyMap<string, HTMLElement>,
+  offset: number,
+): DocPosition | undefined {
+  const children = parent.childNodes;
+  if (children.length === 0) return undefined;
+  const atEnd = offset >= children.length;
+  const child = children[Math.min(offset, children.length - 1)];
+  if (!(child instanceof Element)) return undefined;
+  let found: Element | null = child;
+  if (!child.hasAttribute('data-block-id')) {
+    const inside = child.querySelectorAll('[data-block-id]');
+    found = inside.length === 0 ? null : inside[atEnd ? inside.length - 1 : 0];
+  }
+  const blockId = found?.getAttribute('data-block-id');
+  if (!found || !blockId) return undefined;
+  return { blockId, offset: atEnd ? textLength(blockEls.get(blockId) ?? found) : 0 };
 }
 
 /** The document position of a page position inside the container, or nothing when no block holds it. */
@@ -51,15 +71,7 @@ export function positionFromDomPoint(
   node: Node,
   offset: number,
 ): DocPosition | undefined {
-  if (node === container) {
-    const children = container.childNodes;
-    if (children.length === 0) return undefined;
-    const child = children[Math.min(offset, children.length - 1)];
-    const element = blockIdElement(child instanceof Element ? child : null);
-    const blockId = element?.getAttribute('data-block-id');
-    if (!element || !blockId) return undefined;
-    return { blockId, offset: offset >= children.length ? textLength(element) : 0 };
-  }
+  if (node === container) return positionBetweenBlocks(container, blockEls, offset);
 
   let current: Node | null = node.nodeType === Node.TEXT_NODE ? node.parentNode : node;
   let blockId: string | null = null;
@@ -70,7 +82,10 @@ export function positionFromDomPoint(
     }
     current = current.parentNode;
   }
-  if (blockId === null) return undefined;
+  if (blockId === null) {
+    // A point between the blocks of a group.
+    return current === container && node instanceof Element ? positionBetweenBlocks(node, blockEls, offset) : undefined;
+  }
   const element = blockEls.get(blockId);
   if (!element) return undefined;
 

@@ -4,3 +4,4 @@ export * from './context';
 export * from './controls';
 export * from './content';
 export * from './menus';
+export * from './chrome';

@@ -1,13 +1,7 @@
 import { collapseWhitespace, entityKey, normaliseEntities, sortEntities } from '../records';
-import type { Entity, EntityType } from '../records';
+import type { Entity, EntityLinkInput } from '../records';
 
-/** What a view asks to tie to the open note: an existing entity (with its id) or a new one. */
-export interface EntityLinkInput {
-  name: string;
-  type: EntityType;
-  id?: string;
-  categoryId?: string;
-}
+export type { EntityLinkInput };
 
 /** The link input with its name collapsed and a blank category dropped; null when the name is blank. */
 export function normaliseLinkInput(input: EntityLinkInput): EntityLinkInput | null {

@@ -21,6 +21,14 @@ export interface EntityCategory {
   isDefault: boolean;
 }
 
+/** What a view asks to tie to the open note: an existing entity (with its id) or a new one. */
+export interface EntityLinkInput {
+  name: string;
+  type: EntityType;
+  id?: string;
+  categoryId?: string;
+}
+
 const russianBase = new Intl.Collator('ru', { sensitivity: 'base' });
 const russian = new Intl.Collator('ru');
 

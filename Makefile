@@ -11,7 +11,7 @@ DATA_DIR ?= $(or $(XDG_DATA_HOME),$(HOME)/.local/share)/kov
 LISTEN ?= 127.0.0.1:8790
 NODE_BIN := $(ROOT)/web/node_modules/.bin
 
-.PHONY: deps build web native run dev test test-web test-e2e test-server test-shell bench clean
+.PHONY: deps build web native run dev package test test-web test-e2e test-server test-shell test-package bench clean
 
 deps:
 	@scripts/install-deps
@@ -32,6 +32,12 @@ run: build
 dev: deps native
 	@scripts/run-dev "$(LISTEN)" "$(DATA_DIR)"
 
+# build/package/kov_<version>_amd64.deb from the binaries in build/bin.
+package: native
+	rm -f $(ROOT)/build/package/*.deb
+	cd $(CMAKE_DIR) && cpack -G DEB -B $(ROOT)/build/package > /dev/null
+	@ls $(ROOT)/build/package/*.deb
+
 test: deps
 	@scripts/run-tests
 
@@ -46,6 +52,9 @@ test-server: native
 
 test-shell: build
 	@scripts/test-layer shell
+
+test-package: package
+	@scripts/test-layer package
 
 bench: build
 	@scripts/run-bench

@@ -17,6 +17,7 @@ AppConfig make_app_config() {
                 .minimum_inner_size = {1100, 760},
                 .background_rgb = 0xfaf8f5,
             },
+        .service_origin = KOV_SERVICE_ORIGIN,
     };
 }
 

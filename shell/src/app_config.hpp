@@ -28,6 +28,9 @@ struct AppConfig {
     std::string identifier;
     std::string authors;
     WindowConfig main_window;
+    // The origin of the services, as the embedded front end was built with it
+    // (KOV_SERVICE_ORIGIN); empty means the page's own origin.
+    std::string service_origin;
 };
 
 // The configuration of Kov Desktop.

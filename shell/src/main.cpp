@@ -4,6 +4,7 @@
 
 #include "app_config.hpp"
 #include "main_window.hpp"
+#include "services/window_services.hpp"
 #include "shell_context.hpp"
 
 #ifdef KOV_SHELL_TEST_BUILD
@@ -20,7 +21,9 @@ int main() {
         add_test_page_script(*window);
         observe_for_tests(*window);
 #endif
-        window->navigate(start_url(context.config));
+        // Ends after the window's event loop: the page can still save while the window closes.
+        services::WindowServices services(*window, start_url(context.config),
+                                          services::local_services_for(context.config));
         window->run();
         return 0;
     } catch (const std::exception& error) {

@@ -8,6 +8,7 @@ import ctypes
 import json
 import os
 import re
+import signal
 import subprocess
 import threading
 import time
@@ -208,11 +209,12 @@ class Desktop:
 
     def __init__(self, binary, home, script=None):
         env = dict(os.environ, XDG_DATA_HOME=str(home / "data"), XDG_CACHE_HOME=str(home / "cache"),
-                   XDG_CONFIG_HOME=str(home / "config"))
+                   XDG_CONFIG_HOME=str(home / "config"), XDG_STATE_HOME=str(home / "state"))
         env.pop("KOV_DESKTOP_TEST_SCRIPT", None)
         if script is not None:
             env["KOV_DESKTOP_TEST_SCRIPT"] = script
         home.mkdir(parents=True, exist_ok=True)
+        self.home = home
         self.log = home / "stderr.log"
         with open(self.log, "w") as log:
             self.spawned = time.time() * 1000
@@ -262,4 +264,16 @@ class Desktop:
         if self.process.poll() is None:
             self.process.kill()
         self.process.wait()
+        stop_started_server(self.home / "state")
         return self.log.read_text()
+
+
+def stop_started_server(state_home):
+    """Ends the kov-server that a window started, if it still runs: a killed
+    window never got to stop it. The window's state folder names it."""
+    try:
+        pid = int((state_home / "kov/started-server").read_text().split()[0])
+        if Path(f"/proc/{pid}/comm").read_text().strip() == "kov-server":
+            os.kill(pid, signal.SIGTERM)
+    except (OSError, ValueError, IndexError):
+        pass

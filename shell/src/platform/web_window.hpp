@@ -108,6 +108,15 @@ public:
     // Loads a URL in the web view.
     virtual void navigate(const std::string& url) = 0;
 
+    // Shows a page of the shell's own, given as HTML, as if it came from the
+    // origin (so it may use that origin's assets). Replaces what the view shows.
+    virtual void show_page(const Origin& origin, std::string html) = 0;
+
+    // Runs the task soon on the thread that runs the event loop. May be called
+    // from any thread while the window exists; a task still waiting when the
+    // window is destroyed never runs.
+    virtual void post(std::function<void()> task) = 0;
+
     // Runs the event loop on the calling thread until the window closes.
     // Throws PlatformError if the web view dies underneath.
     virtual void run() = 0;

@@ -1,8 +1,11 @@
 // The Linux backend of the platform layer: a GTK 3 window holding a
 // WebKitGTK 4.1 web view.
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <csignal>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -139,18 +142,41 @@ public:
 
     void set_observer(WindowObserver observer) override { observer_ = std::move(observer); }
 
-    // Until the web view exists, the last URL asked for waits for it.
+    // Until the web view exists, the last page asked for waits for it.
     void navigate(const std::string& url) override {
-        if (view_ != nullptr) {
-            webkit_web_view_load_uri(view_, url.c_str());
-        } else {
-            pending_url_ = url;
-        }
+        pending_load_ = PendingLoad{url, {}};
+        if (view_ != nullptr) load_pending();
     }
 
+    void show_page(const Origin& origin, std::string html) override {
+        pending_load_ = PendingLoad{origin.url() + "/", std::move(html)};
+        if (view_ != nullptr) load_pending();
+    }
+
+    void post(std::function<void()> task) override {
+        struct Posted {
+            std::weak_ptr<GtkWebWindow*> window;
+            std::function<void()> task;
+        };
+        g_main_context_invoke_full(
+            nullptr, G_PRIORITY_DEFAULT,
+            [](gpointer data) {
+                const auto* posted = static_cast<Posted*>(data);
+                if (!posted->window.expired()) posted->task();
+                return G_SOURCE_REMOVE;
+            },
+            new Posted{alive_, std::move(task)}, [](gpointer data) { delete static_cast<Posted*>(data); });
+    }
+
+    // SIGTERM, SIGINT and SIGHUP (a session ending, Ctrl+C) close the window as
+    // its close button does, so the page may finish saving and the run ends normally.
     void run() override {
         gtk_widget_show_all(window_);
+        const guint signal_sources[] = {g_unix_signal_add(SIGTERM, on_quit_signal, this),
+                                        g_unix_signal_add(SIGINT, on_quit_signal, this),
+                                        g_unix_signal_add(SIGHUP, on_quit_signal, this)};
         gtk_main();
+        for (const guint source : signal_sources) g_source_remove(source);
         if (!fatal_error_.empty()) throw PlatformError(fatal_error_);
     }
 
@@ -277,12 +303,25 @@ private:
         g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
         g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
         g_signal_connect(view_, "resource-load-started", G_CALLBACK(on_resource_load_started), this);
-        if (pending_url_) {
-            webkit_web_view_load_uri(view_, pending_url_->c_str());
-            pending_url_.reset();
-        }
+        load_pending();
         gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
         gtk_widget_show(GTK_WIDGET(view_));
+    }
+
+    // A URL, or HTML shown with that URL as its address.
+    struct PendingLoad {
+        std::string url;
+        std::optional<std::string> html;
+    };
+
+    void load_pending() {
+        if (!pending_load_) return;
+        if (pending_load_->html) {
+            webkit_web_view_load_html(view_, pending_load_->html->c_str(), pending_load_->url.c_str());
+        } else {
+            webkit_web_view_load_uri(view_, pending_load_->url.c_str());
+        }
+        pending_load_.reset();
     }
 
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
@@ -330,6 +369,11 @@ private:
         const bool cancelled = error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
         if (error != nullptr) g_error_free(error);
         if (!cancelled) static_cast<GtkWebWindow*>(data)->finish_close();
+    }
+
+    static gboolean on_quit_signal(gpointer data) {
+        on_delete_event(nullptr, nullptr, data);
+        return G_SOURCE_CONTINUE;
     }
 
     static gboolean on_hook_timeout(gpointer data) {
@@ -385,7 +429,9 @@ private:
     std::vector<ServedOrigin> served_;
     std::optional<CloseHook> close_hook_;
     WindowObserver observer_;
-    std::optional<std::string> pending_url_;
+    std::optional<PendingLoad> pending_load_;
+    // Tasks posted to the event loop run only while this lives: it goes with the window.
+    std::shared_ptr<GtkWebWindow*> alive_ = std::make_shared<GtkWebWindow*>(this);
     // The app's page has navigated away and may be redirected back into it.
     bool trip_out_of_app_ = false;
     guint view_timer_ = 0;

@@ -59,5 +59,10 @@ test-package: package
 bench: build
 	@scripts/run-bench
 
+# Fuzzes kov-server's readers of outside input, FUZZ_SECONDS (default 60) per target.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@scripts/run-fuzz $(FUZZ_SECONDS)
+
 clean:
 	rm -rf build web/dist

@@ -2,8 +2,8 @@
 // similarity quality on the labelled note set; `/ai/similar` and
 // `/stats/statistics` (90 days) latency over a generated corpus of 10,000
 // notes with 90 days of writing log and moods; 2,000 open notification streams
-// of one user with one notification fanned out to all of them (server memory
-// per stream and time to deliver).
+// (16 per user, the most a user keeps) with one notification fanned out to the
+// streams of its user (server memory per stream and time to deliver).
 //
 // Usage: kov-server-insight-bench OUTPUT_DIR [NOTE_COUNT] [STREAMS]
 #include <arpa/inet.h>
@@ -77,6 +77,8 @@ std::pair<int, int> labelled_set_quality(const fs::path& fixture) {
 struct Seeded {
     std::string user;
     std::string token;
+    // Tokens of further users, each for its share of the streams.
+    std::vector<std::string> stream_tokens;
 };
 
 // Notes through the storage backend; then, for each note, a save in one of the
@@ -97,7 +99,8 @@ Seeded seed(const fs::path& data, std::uint32_t count) {
     storage::StorageAccess(database).connect(*database.acquire(), user);
     storage::NoteEvents none;
     storage::LocalBackend backend(database, none);
-    notifications::StreamNotifier notifier;
+    notifications::NotificationHub streams(notifications::keep_alive_interval());
+    notifications::StreamNotifier notifier(streams);
     stats::WritingLog log(notifier);
     auto now =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
@@ -127,7 +130,10 @@ Seeded seed(const fs::path& data, std::uint32_t count) {
     }
     transaction.commit();
     auth::TokenService tokens(auth::load_signing_key(data), 24 * 3600);
-    return {user, tokens.issue(user, now.count() / 1000)};
+    std::vector<std::string> stream_tokens;
+    for (int i = 0; i < 200; ++i)
+        stream_tokens.push_back(tokens.issue("streams-" + std::to_string(i), now.count() / 1000));
+    return {user, tokens.issue(user, now.count() / 1000), std::move(stream_tokens)};
 }
 
 std::size_t resident_kilobytes(pid_t pid) {
@@ -272,8 +278,15 @@ int main(int argc, char** argv) {
         // Streams: memory before and after opening them all, then one notification to all.
         std::this_thread::sleep_for(300ms);
         idle_kb = resident_kilobytes(server.pid());
+        // The seeded user's own streams first, then the other users' (16 each).
+        constexpr std::size_t per_user = notifications::NotificationHub::kMaxStreamsPerUser;
         std::vector<int> fds;
-        for (std::size_t i = 0; i < streams; ++i) fds.push_back(open_stream(server.port(), seeded.token));
+        for (std::size_t i = 0; i < streams; ++i) {
+            const std::string& token =
+                i < per_user ? seeded.token : seeded.stream_tokens[(i / per_user) % seeded.stream_tokens.size()];
+            fds.push_back(open_stream(server.port(), token));
+        }
+        std::vector<int> own(fds.begin(), fds.begin() + static_cast<std::ptrdiff_t>(std::min(per_user, streams)));
         auto opened = wait_for_all(fds, ": connected\n\n", std::chrono::steady_clock::now(), 60s);
         std::size_t connected =
             static_cast<std::size_t>(std::count_if(opened.begin(), opened.end(), [](double t) { return t >= 0; }));
@@ -292,7 +305,7 @@ int main(int argc, char** argv) {
                                 .dump(),
                             answer));
         analyse_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        delivered = wait_for_all(fds, "event: notification\n", start, 60s);
+        delivered = wait_for_all(own, "event: notification\n", start, 60s);
         for (int fd : fds) ::close(fd);
     }
     std::error_code ec;
@@ -316,8 +329,9 @@ int main(int argc, char** argv) {
     for (const auto& result : results) table << bench::table_row(result) << "\n";
     std::snprintf(
         line, sizeof line,
-        "\n%zu streams of one user: server RSS %.1f MiB idle, %.1f MiB with the streams open: %.1f KiB per "
-        "stream. One notification (POST /ai/analyze, answered %zu in %.1f ms) reached %zu streams: p50 %.1f ms, "
+        "\n%zu streams, 16 per user: server RSS %.1f MiB idle, %.1f MiB with the streams open: %.1f KiB per "
+        "stream. One notification (POST /ai/analyze, answered %zu in %.1f ms) reached its user's %zu streams: p50 "
+        "%.1f ms, "
         "p99 %.1f ms, last %.1f ms after the request was sent.\n",
         streams, idle_kb / 1024.0, streams_kb / 1024.0,
         streams ? (static_cast<double>(streams_kb) - static_cast<double>(idle_kb)) / static_cast<double>(streams) : 0.0,
@@ -330,5 +344,5 @@ int main(int argc, char** argv) {
     for (const auto& result : results) {
         if (result.failures) return 1;
     }
-    return arrived.size() == streams ? 0 : 1;
+    return arrived.size() == std::min(streams, notifications::NotificationHub::kMaxStreamsPerUser) ? 0 : 1;
 }

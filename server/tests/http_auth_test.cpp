@@ -2,12 +2,20 @@
 // logout, the profile and its settings.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
+#include "auth/providers.hpp"
+#include "auth/tokens.hpp"
 #include "crypto/encoding.hpp"
+#include "http/url.hpp"
+#include "notifications_support.hpp"
 #include "support/kov_client.hpp"
 #include "support/server_suite.hpp"
 
 using namespace kov::test;
 using nlohmann::json;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -105,6 +113,29 @@ TEST_F(Auth, FormWithoutMatchingCsrfIsRefused) {
     EXPECT_EQ(post(form.cookie, form.csrf).status, 303);
 }
 
+TEST_F(Auth, TheSignInStateTravelsThroughTheFormIntoTheFragment) {
+    client().register_user("state@example.com");
+    struct Case {
+        std::optional<std::string> state;
+        const char* mode;
+    };
+    for (const auto& c : {Case{"3f9a0c2e-ü/+&#=", "signin"}, Case{std::nullopt, "signin"}, Case{"n0nce", "register"}}) {
+        std::string email = std::string(c.mode) == "register" ? "state-new@example.com" : "state@example.com";
+        auto result = client().submit_sign_in(email, "correct horse", c.mode, c.state);
+        ASSERT_EQ(result.status, 303) << result.body;
+        auto fragment = fragment_of(result.header("location"));
+        EXPECT_FALSE(fragment["access_token"].empty());
+        if (c.state)
+            EXPECT_EQ(kov::http::percent_decode(fragment["state"]), *c.state);
+        else
+            EXPECT_EQ(fragment.count("state"), 0u);
+    }
+    std::string too_long(kov::auth::max_state_length + 1, 'x');
+    auto page = client().call("GET", start_target(client().redirect()) + "&state=" + too_long);
+    EXPECT_EQ(page.status, 400);
+    EXPECT_EQ(page.body.find("<form"), std::string::npos);
+}
+
 TEST_F(Auth, FiveWrongPasswordsLockTheEmail) {
     client().register_user("locked@example.com");
     for (int i = 0; i < 5; ++i)
@@ -112,9 +143,12 @@ TEST_F(Auth, FiveWrongPasswordsLockTheEmail) {
     EXPECT_EQ(client().submit_sign_in("locked@example.com", "correct horse", "signin").status, 429);
 }
 
-TEST_F(Auth, RefreshRotatesAndAReplayRevokesTheFamily) {
+TEST_F(Auth, RefreshRotatesAndAReplayAfterTheSuccessorWasUsedRevokesTheFamily) {
     Tokens tokens = client().register_user("refresh@example.com");
-    auto first = client().call("POST", "/auth/refresh", "", {{"refreshToken", tokens.refresh}});
+    auto refresh = [](const std::string& token) {
+        return client().call("POST", "/auth/refresh", "", {{"refreshToken", token}});
+    };
+    auto first = refresh(tokens.refresh);
     ASSERT_EQ(first.status, 200);
     json body = first.json();
     EXPECT_EQ(body["expiresIn"], 900);
@@ -123,10 +157,21 @@ TEST_F(Auth, RefreshRotatesAndAReplayRevokesTheFamily) {
     EXPECT_NE(second_token, tokens.refresh);
     EXPECT_EQ(client().call("GET", "/auth/me", body["accessToken"]).status, 200);
 
-    // The old token again: refused, and the newer one of its family dies too.
-    EXPECT_EQ(client().call("POST", "/auth/refresh", "", {{"refreshToken", tokens.refresh}}).status, 401);
-    EXPECT_EQ(client().call("POST", "/auth/refresh", "", {{"refreshToken", second_token}}).status, 401);
-    EXPECT_EQ(client().call("POST", "/auth/refresh", "", {{"refreshToken", "made-up"}}).status, 401);
+    // The old token again at once (its answer was lost, or another window
+    // refreshed too) while the newer one is unused: a fresh pair of the family.
+    auto again = refresh(tokens.refresh);
+    ASSERT_EQ(again.status, 200) << again.body;
+    std::string third_token = again.json()["refreshToken"];
+    EXPECT_NE(third_token, second_token);
+    EXPECT_EQ(client().call("GET", "/auth/me", again.json()["accessToken"]).status, 200);
+    auto fourth = refresh(third_token);
+    ASSERT_EQ(fourth.status, 200);
+
+    // Once the successor has been used, the old token is a replay: refused,
+    // and the newest token of its family dies too.
+    EXPECT_EQ(refresh(tokens.refresh).status, 401);
+    EXPECT_EQ(refresh(fourth.json()["refreshToken"]).status, 401);
+    EXPECT_EQ(refresh("made-up").status, 401);
     EXPECT_EQ(client().call("POST", "/auth/refresh", "", {{"token", "x"}}).status, 400);
 }
 
@@ -177,3 +222,67 @@ TEST(AuthSettings, ExpiredAccessTokensAre401) {
 }
 
 }  // namespace
+
+namespace {
+
+// A server whose streams send a keep-alive comment after 200 ms of silence,
+// with a signing key the test knows (so a stream needs no sign-up).
+class Registrations : public ServerSuite {
+protected:
+    static constexpr const char* kKey = "a signing key of the test, long enough";
+    static void SetUpTestSuite() {
+        ::setenv("KOV_STREAM_KEEPALIVE_MS", "200", 1);
+        ::setenv("KOV_TOKEN_KEY", kKey, 1);
+        start_server();
+        ::unsetenv("KOV_STREAM_KEEPALIVE_MS");
+        ::unsetenv("KOV_TOKEN_KEY");
+    }
+};
+
+}  // namespace
+
+TEST_F(Registrations, ABurstOfSignUpsNeitherStallsStreamsNorGoesUnlimited) {
+    auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+    EventStream stream(port(), kov::auth::TokenService(kKey, 900).issue("watcher", now.count()));
+    ASSERT_TRUE(stream.wait_for(": connected\n\n", 2s));
+    auto keep_alives = [&stream] {
+        std::size_t count = 0;
+        for (auto at = stream.body().find(": keep-alive"); at != std::string::npos;
+             at = stream.body().find(": keep-alive", at + 1))
+            ++count;
+        return count;
+    };
+
+    std::atomic<int> registered{0};
+    std::vector<std::thread> burst;
+    for (int i = 0; i < 20; ++i) {
+        burst.emplace_back([i, &registered] {
+            auto result =
+                client().submit_sign_in("burst" + std::to_string(i) + "@example.com", "correct horse", "register");
+            if (result.status == 303) ++registered;
+        });
+    }
+    // The longest wait between two keep-alives while the sign-ups are hashed.
+    auto last = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration longest{};
+    std::size_t seen = keep_alives();
+    while (registered < 20 && std::chrono::steady_clock::now() - last < 10s) {
+        stream.wait_for("never sent", 20ms);
+        if (auto now_seen = keep_alives(); now_seen > seen) {
+            auto now = std::chrono::steady_clock::now();
+            longest = std::max(longest, now - last);
+            last = now;
+            seen = now_seen;
+        }
+    }
+    for (auto& thread : burst) thread.join();
+    EXPECT_EQ(registered, 20);
+    EXPECT_LT(longest, 1000ms) << "keep-alives every 200 ms";
+
+    // Twenty sign-ups from this address are all it may make for a while.
+    auto refused = client().submit_sign_in("one-too-many@example.com", "correct horse", "register");
+    EXPECT_EQ(refused.status, 429);
+    EXPECT_NE(refused.body.find("Слишком много регистраций"), std::string::npos);
+    // Signing in is not a registration.
+    EXPECT_EQ(client().submit_sign_in("burst0@example.com", "correct horse", "signin").status, 303);
+}

@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "crypto/encoding.hpp"
 #include "support/kov_client.hpp"
 #include "support/server_suite.hpp"
 
@@ -75,7 +76,7 @@ protected:
     static void SetUpTestSuite() {
         auto web = folder() / "web";
         std::filesystem::create_directories(web / "assets");
-        std::ofstream(web / "index.html") << "<!doctype html><title>Kov</title>";
+        std::ofstream(web / "index.html") << "<!doctype html><title>Kov</title><style>body{margin:0}</style>";
         std::ofstream(web / "assets" / "app.js") << "console.log(1)";
         std::ofstream(folder() / "secret.txt") << "secret";
         start_server({"--web-root", web.string(), "--allow-origin", "http://localhost:5173"});
@@ -171,6 +172,63 @@ TEST_F(Gateway, WebRootServesFilesWithPageFallbackAndNeverLeavesTheRoot) {
         auto result = client().call("GET", target);
         EXPECT_EQ(result.body.find("secret"), std::string::npos) << target;
     }
+}
+
+TEST_F(Gateway, PagesCarrySecurityHeaders) {
+    auto page = client().call("GET", "/statistics");
+    std::string policy = page.header("content-security-policy");
+    for (const std::string& part :
+         {std::string("default-src 'self'"), std::string("script-src 'self';"), std::string("frame-ancestors 'none'"),
+          std::string("object-src 'none'"),
+          std::string("connect-src 'self' http://127.0.0.1:") + std::to_string(port()),
+          // SHA-256 of the page's own inline style "body{margin:0}", and nothing inline beyond it.
+          std::string("style-src 'self' 'sha256-") + kov::crypto::base64_encode(kov::crypto::sha256("body{margin:0}")) +
+              "';"}) {
+        EXPECT_NE(policy.find(part), std::string::npos) << part << " in " << policy;
+    }
+    EXPECT_EQ(policy.find("unsafe-inline"), std::string::npos) << policy;
+    for (const char* target : {"/", "/assets/app.js"}) {
+        auto answer = client().call("GET", target);
+        EXPECT_EQ(answer.header("x-content-type-options"), "nosniff") << target;
+        EXPECT_EQ(answer.header("referrer-policy"), "no-referrer") << target;
+    }
+    EXPECT_EQ(client().call("GET", "/assets/app.js").header("content-security-policy"), "");
+}
+
+TEST_F(Gateway, TheTooLargeAnswerCarriesCors) {
+    std::string origin = "http://localhost:5173";
+    auto result = send_request(port(), {"POST",
+                                        "/api/notes/n1",
+                                        {{"Content-Type", "application/json"}, {"Origin", origin}},
+                                        std::string(4 * 1024 * 1024 + 1, 'a')});
+    EXPECT_EQ(result.status, 413);
+    EXPECT_EQ(result.header("access-control-allow-origin"), origin);
+}
+
+TEST_F(Gateway, JsonNestedDeeperThanSixtyFourLevelsIsRefused) {
+    auto nested = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+    // {"refreshToken": [[...]]}: the outer object is level 1.
+    auto refresh = [&](int inner_levels) {
+        return send_request(port(), {"POST",
+                                     "/auth/refresh",
+                                     {{"Content-Type", "application/json"}},
+                                     "{\"refreshToken\":" + nested(inner_levels) + "}"});
+    };
+    EXPECT_EQ(refresh(63).json()["error"], "invalid_request");  // 64 levels: read, then refused for its type
+    for (int inner : {64, 100'000}) {
+        auto result = refresh(inner);
+        EXPECT_EQ(result.status, 400) << inner;
+        EXPECT_EQ(result.json()["error"], "json_too_deep") << inner;
+        EXPECT_FALSE(result.json()["message"].get<std::string>().empty());
+    }
+    // Brackets inside strings do not count.
+    EXPECT_EQ(send_request(port(), {"POST",
+                                    "/auth/refresh",
+                                    {{"Content-Type", "application/json"}},
+                                    "{\"refreshToken\":\"" + std::string(1000, '[') + "\"}"})
+                  .status,
+              401);
+    EXPECT_EQ(client().call("GET", "/auth/providers").status, 200);
 }
 
 TEST(ServicePorts, EachServiceAnswersWithoutPrefix) {

@@ -323,3 +323,41 @@ TEST_F(Storage, MoodActivitiesCountTheirUseInNotes) {
 }
 
 }  // namespace
+
+TEST_F(Storage, DeeplyNestedNotesAndSettingsAreRefusedAndNothingIsStored) {
+    auto user = fresh_user("deep");
+    // JSON text of nested objects, `levels` deep in all.
+    auto nested = [](int levels) {
+        std::string text;
+        for (int i = 1; i < levels; ++i) text += "{\"a\":";
+        return text + "{}" + std::string(static_cast<std::size_t>(levels - 1), '}');
+    };
+    struct Case {
+        int levels;
+        int status;
+    };
+    for (const auto& c : {Case{64, 200}, Case{65, 400}, Case{100'000, 400}}) {
+        std::string id = "deep" + std::to_string(c.levels);
+        auto saved =
+            client().call("PUT", "/api/notes/" + id, user.access, {{"title", "t"}, {"content", nested(c.levels)}});
+        EXPECT_EQ(saved.status, c.status) << c.levels;
+        if (c.status == 400) {
+            EXPECT_EQ(saved.json()["error"], "json_too_deep");
+            EXPECT_EQ(client().call("GET", "/api/notes/" + id, user.access).status, 404);
+        }
+        // The same depth as a settings patch: {"settings": {"x": ...}}.
+        auto patched =
+            send_request(port(), {"PATCH",
+                                  "/auth/me/settings",
+                                  {{"Authorization", "Bearer " + user.access}, {"Content-Type", "application/json"}},
+                                  "{\"settings\":{\"x\":" + nested(c.levels - 2) + "}}"});
+        EXPECT_EQ(patched.status, c.status) << c.levels;
+    }
+    // Plain text may hold any brackets.
+    EXPECT_EQ(client()
+                  .call("PUT", "/api/notes/brackets", user.access,
+                        {{"title", "t"}, {"content", std::string(100, '[') + " текст"}})
+                  .status,
+              200);
+    EXPECT_EQ(client().call("GET", "/auth/me", user.access).status, 200);
+}

@@ -156,3 +156,28 @@ TEST_F(Notifications, StreamNeedsAToken) {
     EXPECT_EQ(anonymous.status(), 401);
     EXPECT_TRUE(anonymous.wait_for("unauthorized", 2s));
 }
+
+TEST(Shutdown, SigtermEndsOpenStreamsProperlyAndExitsCleanly) {
+    TempDir dir;
+    ServerProcess server(dir.path() / "data");
+    KovClient client(server.port());
+    auto anna = client.storage_user("shutdown@example.com");
+    std::vector<std::unique_ptr<EventStream>> streams;
+    for (int i = 0; i < 3; ++i) {
+        streams.push_back(std::make_unique<EventStream>(server.port(), anna.access));
+        ASSERT_TRUE(streams.back()->wait_for(": connected\n\n", 2s));
+    }
+    EXPECT_EQ(server.stop(), 0);
+    for (const auto& stream : streams) EXPECT_TRUE(stream->wait_for_end(2s)) << stream->body();
+}
+
+TEST_F(Notifications, AUsersSeventeenthStreamEndsTheOldest) {
+    auto anna = fresh_user("notify");
+    std::vector<std::unique_ptr<EventStream>> streams;
+    for (int i = 0; i < 17; ++i) {
+        streams.push_back(std::make_unique<EventStream>(port(), anna.access));
+        ASSERT_TRUE(streams.back()->wait_for(": connected\n\n", 2s));
+    }
+    EXPECT_TRUE(streams.front()->wait_for_end(2s));
+    EXPECT_FALSE(streams[1]->wait_for_end(200ms));
+}

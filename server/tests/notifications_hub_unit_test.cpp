@@ -3,50 +3,12 @@
 #include <thread>
 
 #include "notifications/notification_hub.hpp"
+#include "support/fake_sink.hpp"
 
 using namespace kov;
 using namespace kov::notifications;
+using kov::test::FakeSink;
 using namespace std::chrono_literals;
-
-namespace {
-
-// A sink that records what it is sent and keeps scheduled tasks for the test to run.
-class FakeSink : public http::StreamSink {
-public:
-    bool send(std::string chunk) override {
-        if (!open_) return false;
-        chunks.push_back(std::move(chunk));
-        return true;
-    }
-    void close() override {
-        if (!open_) return;
-        open_ = false;
-        for (auto& callback : closers) callback();
-    }
-    bool is_open() const override { return open_; }
-    void schedule(std::chrono::milliseconds delay, std::function<void()> task) override {
-        delays.push_back(delay);
-        tasks.push_back(std::move(task));
-    }
-    void on_close(std::function<void()> callback) override { closers.push_back(std::move(callback)); }
-
-    // Runs the tasks scheduled so far (they may schedule more).
-    void run_scheduled() {
-        auto pending = std::move(tasks);
-        tasks.clear();
-        for (auto& task : pending) task();
-    }
-
-    std::vector<std::string> chunks;
-    std::vector<std::chrono::milliseconds> delays;
-    std::vector<std::function<void()>> tasks;
-    std::vector<std::function<void()>> closers;
-
-private:
-    bool open_ = true;
-};
-
-}  // namespace
 
 TEST(NotificationsHub, FansOutToEveryStreamOfTheUserOnly) {
     auto hub = std::make_shared<NotificationHub>(10min);
@@ -105,4 +67,23 @@ TEST(NotificationsHub, KeepAliveCommentOnlyAfterSilence) {
     ASSERT_EQ(other->chunks.size(), 2u);
     EXPECT_EQ(other->chunks[1], ": keep-alive\n\n");
     EXPECT_EQ(other->tasks.size(), 1u);
+}
+
+TEST(NotificationsHub, AUserKeepsAtMostSixteenStreamsAndTheOldestEnds) {
+    auto hub = std::make_shared<NotificationHub>(10min);
+    std::vector<std::shared_ptr<FakeSink>> sinks;
+    for (std::size_t i = 0; i < NotificationHub::kMaxStreamsPerUser + 2; ++i) {
+        sinks.push_back(std::make_shared<FakeSink>());
+        hub->attach("anna", sinks.back());
+    }
+    hub->attach("boris", std::make_shared<FakeSink>());
+    EXPECT_EQ(hub->stream_count(), NotificationHub::kMaxStreamsPerUser + 1);
+    EXPECT_FALSE(sinks[0]->is_open());
+    EXPECT_FALSE(sinks[1]->is_open());
+    EXPECT_TRUE(sinks[2]->is_open());
+    EXPECT_EQ(hub->publish("anna", "x"), NotificationHub::kMaxStreamsPerUser);
+
+    hub->close_all();
+    EXPECT_EQ(hub->stream_count(), 0u);
+    for (const auto& sink : sinks) EXPECT_FALSE(sink->is_open());
 }

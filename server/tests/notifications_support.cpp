@@ -89,13 +89,26 @@ void EventStream::decode() {
         if (raw_.size() < line + 2 + size + 2) return;
         body_ += raw_.substr(line + 2, size);
         raw_.erase(0, line + 2 + size + 2);
-        if (size == 0) return;
+        if (size == 0) {
+            ended_ = true;
+            return;
+        }
     }
 }
 
 bool EventStream::wait_for(const std::string& text, std::chrono::milliseconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (body_.find(text) == std::string::npos) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        if (read_some(std::min(left, std::chrono::milliseconds(100)))) decode();
+    }
+    return true;
+}
+
+bool EventStream::wait_for_end(std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!ended_) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         if (read_some(std::min(left, std::chrono::milliseconds(100)))) decode();

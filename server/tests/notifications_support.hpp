@@ -29,6 +29,9 @@ public:
     // Reads until the body received so far (from the start) holds `text` or the
     // time runs out; returns whether it does.
     bool wait_for(const std::string& text, std::chrono::milliseconds timeout);
+    // Reads until the body has ended properly (its last chunk came) or the
+    // time runs out; returns whether it has.
+    bool wait_for_end(std::chrono::milliseconds timeout);
     // The decoded body received so far.
     const std::string& body() const { return body_; }
     // The `data:` JSON of every `notification` event received so far.
@@ -43,6 +46,7 @@ private:
     std::string head_;
     std::string raw_;   // bytes after the head, still chunk-encoded
     std::string body_;  // decoded body
+    bool ended_ = false;
 };
 
 }  // namespace kov::test

@@ -98,3 +98,59 @@ TEST_F(Stats, DefaultPeriodAndBadInput) {
     }
     EXPECT_EQ(client().call("GET", "/stats/statistics").status, 401);
 }
+
+namespace {
+
+// A server whose clock starts at 23:30 UTC on Sunday 1 March 2026.
+class StatsTimeZone : public Stats {
+protected:
+    static void SetUpTestSuite() {
+        ::setenv("KOV_CLOCK_START", "2026-03-01T23:30:00Z", 1);
+        start_server();
+        ::unsetenv("KOV_CLOCK_START");
+    }
+    static json report(const Tokens& user, const std::string& query) {
+        auto result = client().call("GET", "/stats/statistics?" + query, user.access);
+        EXPECT_EQ(result.status, 200) << query << " " << result.body;
+        return result.json();
+    }
+};
+
+}  // namespace
+
+TEST_F(StatsTimeZone, DaysAndHoursAreTheUsersZone) {
+    auto user = fresh_user("zone");
+    save(user, "late", "три слова здесь", std::nullopt);
+
+    struct Case {
+        const char* tz;  // nullptr: no tz
+        const char* day;
+        int hour;
+    };
+    for (const auto& c : {Case{nullptr, "2026-03-01", 23}, Case{"Europe/Moscow", "2026-03-02", 2},
+                          Case{"America/New_York", "2026-03-01", 18}, Case{"Asia/Kathmandu", "2026-03-02", 5}}) {
+        std::string tz = c.tz ? std::string("&tz=") + c.tz : "";
+        auto both = report(user, "from=2026-03-01&to=2026-03-02" + tz);
+        int on_first = both["points"][0]["wordCount"], on_second = both["points"][1]["wordCount"];
+        EXPECT_EQ(std::string(c.day) == "2026-03-01" ? on_first : on_second, 3) << tz;
+        EXPECT_EQ(on_first + on_second, 3) << tz;
+        EXPECT_EQ(both["heatmap"][std::string(c.day) == "2026-03-01" ? 0 : 1]["weekday"],
+                  std::string(c.day) == "2026-03-01" ? 7 : 1);
+
+        auto day = report(user, std::string("from=") + c.day + "&to=" + c.day + tz);
+        EXPECT_EQ(day["hourly"][c.hour], (json{{"hour", c.hour}, {"noteCount", 1}, {"wordCount", 3}})) << tz;
+        EXPECT_EQ(day["streaks"]["currentDays"], 1) << tz;
+        // Without a period the report ends on today in that zone.
+        EXPECT_EQ(report(user, c.tz ? "tz=" + std::string(c.tz) : "")["to"], c.day) << tz;
+    }
+}
+
+TEST_F(StatsTimeZone, UnknownZonesAreRefused) {
+    auto user = fresh_user("zone");
+    for (const std::string tz : {"Mars/Olympus", "..%2F..%2Fetc%2Fpasswd", "", "Europe%2FMoscow%2F..", "zone.tab"}) {
+        auto result = client().call("GET", "/stats/statistics?from=2026-03-01&to=2026-03-01&tz=" + tz, user.access);
+        EXPECT_EQ(result.status, 400) << tz << " " << result.body;
+        EXPECT_EQ(result.json()["error"], "invalid_time_zone") << tz;
+        EXPECT_FALSE(result.json()["message"].get<std::string>().empty());
+    }
+}

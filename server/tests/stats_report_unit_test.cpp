@@ -16,32 +16,39 @@ common::Day day(const char* text) { return *common::parse_day(text); }
 // A week from Monday 2026-03-02 to Sunday 2026-03-08 with a known answer.
 const Period kWeek{day("2026-03-02"), day("2026-03-08")};
 
+// The instant of half past `hour` (UTC) on a day.
+std::int64_t at(const char* text, int hour) {
+    return day(text).time_since_epoch().count() * 86'400'000 + hour * 3'600'000 + 1'800'000;
+}
+
+const common::TimeZone& utc = *common::TimeZone::utc();
+
 std::vector<WritingLogRow> week_log() {
     return {
-        {day("2026-03-01"), 10, "n9", 999},  // before the period
-        {day("2026-03-02"), 9, "n1", 100},  {day("2026-03-02"), 10, "n1", 20},
-        {day("2026-03-02"), 10, "n2", 0},   {day("2026-03-03"), 8, "n1", 40},
-        {day("2026-03-05"), 22, "n3", 10},  {day("2026-03-06"), 7, "n3", 0},
-        {day("2026-03-07"), 12, "n4", 300}, {day("2026-03-07"), 13, "n1", -5},
-        {day("2026-03-09"), 1, "n9", 999},  // after the period
+        {at("2026-03-01", 10), 9, 999},  // before the period
+        {at("2026-03-02", 9), 1, 100},  {at("2026-03-02", 10), 1, 20},
+        {at("2026-03-02", 10), 2, 0},   {at("2026-03-03", 8), 1, 40},
+        {at("2026-03-05", 22), 3, 10},  {at("2026-03-06", 7), 3, 0},
+        {at("2026-03-07", 12), 4, 300}, {at("2026-03-07", 13), 1, -5},
+        {at("2026-03-09", 1), 9, 999},  // after the period
     };
 }
 
 std::vector<MoodRow> week_moods() {
     return {
-        {day("2026-03-02"), 80, "good", {"Работа", "Спорт"}, {"Отдых"}},
-        {day("2026-03-02"), 20, "bad", {"Работа"}, {}},
-        {day("2026-03-05"), 90, "great", {"Спорт"}, {}},
-        {day("2026-03-07"), 30, "bad", {}, {"Отдых", "Чтение"}},
-        {day("2026-03-07"), 75, "good", {}, {}},
-        {day("2026-03-10"), 0, "awful", {"Работа"}, {}},  // after the period
+        {at("2026-03-02", 8), 80, "good", {"Работа", "Спорт"}, {"Отдых"}},
+        {at("2026-03-02", 9), 20, "bad", {"Работа"}, {}},
+        {at("2026-03-05", 8), 90, "great", {"Спорт"}, {}},
+        {at("2026-03-07", 8), 30, "bad", {}, {"Отдых", "Чтение"}},
+        {at("2026-03-07", 9), 75, "good", {}, {}},
+        {at("2026-03-10", 8), 0, "awful", {"Работа"}, {}},  // after the period
     };
 }
 
 }  // namespace
 
 TEST(StatsReport, FixedWeekGivesKnownWritingFigures) {
-    auto report = build_report(kWeek, week_log(), week_moods());
+    auto report = build_report(kWeek, utc, week_log(), week_moods());
     auto json = to_json(report);
 
     std::vector<std::pair<int, int>> points;
@@ -79,7 +86,7 @@ TEST(StatsReport, FixedWeekGivesKnownWritingFigures) {
 }
 
 TEST(StatsReport, FixedWeekGivesKnownMoodSummary) {
-    auto mood = to_json(build_report(kWeek, week_log(), week_moods()))["mood"];
+    auto mood = to_json(build_report(kWeek, utc, week_log(), week_moods()))["mood"];
     EXPECT_EQ(mood["entries"], 5);
     EXPECT_EQ(mood["averageValue"], 59.0);
     // bad and good are tied at two entries each: the higher level wins.
@@ -99,7 +106,7 @@ TEST(StatsReport, FixedWeekGivesKnownMoodSummary) {
 
 TEST(StatsReport, OneDayPeriodHasHourlyDistinctNotes) {
     Period monday{day("2026-03-02"), day("2026-03-02")};
-    auto json = to_json(build_report(monday, week_log(), {}));
+    auto json = to_json(build_report(monday, utc, week_log(), {}));
     ASSERT_EQ(json["hourly"].size(), 24u);
     EXPECT_EQ(json["hourly"][9], (nlohmann::json{{"hour", 9}, {"noteCount", 1}, {"wordCount", 100}}));
     EXPECT_EQ(json["hourly"][10], (nlohmann::json{{"hour", 10}, {"noteCount", 2}, {"wordCount", 20}}));
@@ -107,8 +114,30 @@ TEST(StatsReport, OneDayPeriodHasHourlyDistinctNotes) {
     EXPECT_EQ(json["streaks"]["currentDays"], 1);
 }
 
+TEST(StatsReport, DaysHoursAndWeekdaysAreThoseOfTheZone) {
+    auto moscow = common::TimeZone::find("Europe/Moscow");
+    ASSERT_TRUE(moscow);
+    // 23:30 UTC on Sunday 1 March is 02:30 on Monday 2 March in Moscow.
+    std::vector<WritingLogRow> log{{at("2026-03-01", 23), 1, 50}};
+    std::vector<MoodRow> moods{{at("2026-03-01", 23), 70, "good", {}, {}}};
+    Period both{day("2026-03-01"), day("2026-03-02")};
+    auto words_by_day = [&](const common::TimeZone& zone) {
+        auto json = to_json(build_report(both, zone, log, moods));
+        EXPECT_EQ(json["mood"]["points"][0]["entryCount"], json["points"][0]["noteCount"]);
+        return std::vector<int>{json["points"][0]["wordCount"], json["points"][1]["wordCount"]};
+    };
+    EXPECT_EQ(words_by_day(utc), (std::vector<int>{50, 0}));
+    EXPECT_EQ(words_by_day(*moscow), (std::vector<int>{0, 50}));
+
+    auto monday = to_json(build_report({day("2026-03-02"), day("2026-03-02")}, *moscow, log, moods));
+    EXPECT_EQ(monday["hourly"][2], (nlohmann::json{{"hour", 2}, {"noteCount", 1}, {"wordCount", 50}}));
+    EXPECT_EQ(monday["hourly"][23]["wordCount"], 0);
+    EXPECT_EQ(monday["weekdays"][0]["wordCount"], 50);
+    EXPECT_EQ(monday["heatmap"][0]["weekday"], 1);
+}
+
 TEST(StatsReport, EmptyPeriodHasNullsAndZeros) {
-    auto json = to_json(build_report(kWeek, {}, {}));
+    auto json = to_json(build_report(kWeek, utc, {}, {}));
     EXPECT_EQ(json["bestDayByWords"], nullptr);
     EXPECT_EQ(json["bestDayByNotes"], nullptr);
     EXPECT_EQ(json["mood"]["averageValue"], nullptr);
@@ -160,22 +189,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, StatsPeriod,
                                            PeriodCase{"", std::nullopt, nullptr, nullptr},
                                            PeriodCase{std::nullopt, "2026-12-14T00:00", nullptr, nullptr}));
 
-TEST(StatsUtcDay, IsoMomentsBecomeUtcDayAndHour) {
+TEST(StatsUtcDay, IsoTimesBecomeInstants) {
     struct Case {
         const char* text;
-        const char* day;
-        int hour;
+        const char* utc;
     };
-    for (const auto& c :
-         {Case{"2026-03-01T22:15:00.000Z", "2026-03-01", 22}, Case{"2026-03-02T01:15:00+03:00", "2026-03-01", 22},
-          Case{"2026-03-01T22:15:00-0230", "2026-03-02", 0}, Case{"2026-03-01", "2026-03-01", 0}}) {
-        auto moment = common::parse_iso_moment(c.text);
-        ASSERT_TRUE(moment) << c.text;
-        EXPECT_EQ(common::format_day(moment->day), c.day) << c.text;
-        EXPECT_EQ(moment->hour, c.hour) << c.text;
+    for (const auto& c : {Case{"2026-03-01T22:15:00.000Z", "2026-03-01T22:15:00.000Z"},
+                          Case{"2026-03-02T01:15:30+03:00", "2026-03-01T22:15:30.000Z"},
+                          Case{"2026-03-01T22:15:00-0230", "2026-03-02T00:45:00.000Z"},
+                          Case{"2026-03-01", "2026-03-01T00:00:00.000Z"}}) {
+        auto instant = common::parse_iso_instant(c.text);
+        ASSERT_TRUE(instant) << c.text;
+        EXPECT_EQ(common::format_iso_millis(*instant), c.utc) << c.text;
     }
     for (const char* bad : {"", "yesterday", "2026-03-01T25:00Z", "2026-03-01T10:00Zjunk"}) {
-        EXPECT_FALSE(common::parse_iso_moment(bad)) << bad;
+        EXPECT_FALSE(common::parse_iso_instant(bad)) << bad;
     }
 }
 
@@ -189,13 +217,13 @@ TEST(StatsMoodRecord, ReadsTheEnvelopeMoodLeniently) {
     ASSERT_TRUE(mood);
     EXPECT_EQ(mood->value, 14);
     EXPECT_EQ(mood->label, "awful");
-    EXPECT_EQ(common::format_day(mood->day), "2026-03-01");
+    EXPECT_EQ(common::format_iso_millis(mood->at_ms), "2026-03-01T22:15:00.000Z");
     EXPECT_EQ(mood->current_activities, std::vector<std::string>{"Работа"});
     EXPECT_TRUE(mood->planned_activities.empty());
 
     auto undated = mood_from_content(R"({"mood":{"value":60,"label":"ok"}})", saved);
     ASSERT_TRUE(undated);
-    EXPECT_EQ(common::format_day(undated->day), "2026-03-01");
+    EXPECT_EQ(undated->at_ms, saved);
     for (const char* none : {"plain text", R"({"mood":null})", R"({"mood":{"value":"50"}})", "[1,2]"}) {
         EXPECT_FALSE(mood_from_content(none, saved)) << none;
     }

@@ -84,18 +84,24 @@ describe.skipIf(!gateway)(`service clients against kov-server${gateway ? '' : ` 
 
   test('registering through the local provider returns tokens in the fragment, which start-up takes and removes', async () => {
     const redirect = `${gateway}/?noteId=n1`;
-    const answer = await submitPageForm(api.authClient.getAuthorizeUrl('kov', redirect), { email, password, mode: 'register' });
+    const session = new Map<string, string>();
+    const signIns = new api.BrowserStorage(() => ({
+      getItem: (key: string) => session.get(key) ?? null,
+      setItem: (key: string, value: string) => void session.set(key, value),
+      removeItem: (key: string) => void session.delete(key),
+    }));
+    const nonce = api.beginSignIn(signIns);
+    const answer = await submitPageForm(api.authClient.getAuthorizeUrl('kov', redirect, nonce), { email, password, mode: 'register' });
     expect(answer.status).toBe(303);
     const location = new URL(answer.headers.get('Location')!, gateway);
     expect(location.origin + location.pathname + location.search).toBe(redirect);
 
     const replaced: string[] = [];
-    const state = api.initialAuthState(new api.BrowserStorage(() => null), {
-      pathname: location.pathname,
-      search: location.search,
-      hash: location.hash,
-      replaceUrl: (url) => replaced.push(url),
-    });
+    const state = api.initialAuthState(
+      new api.BrowserStorage(() => null),
+      { pathname: location.pathname, search: location.search, hash: location.hash, replaceUrl: (url) => replaced.push(url) },
+      signIns,
+    );
     expect(replaced).toEqual(['/?noteId=n1']);
     expect(state.status).toBe('checking');
     expect(state.tokens!.expiresAt).toBeGreaterThan(Date.now() + 60_000);

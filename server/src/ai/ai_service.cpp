@@ -95,10 +95,9 @@ void register_ai_routes(http::Router& router, Services& services) {
         auto analysis = ai::to_json(ai::analyse_note(analysis_request, *indexes->for_user(user)), false);
         db::Transaction transaction(*connection);
         ai::store_analysis(*connection, user, hash, analysis, common::now_ms());
-        auto send_notice = services.notifier.store(*connection, user, "ai_suggestion", "Анализ заметки готов",
-                                                   analysis_body(analysis_request, analysis));
+        services.notifier.notify(*connection, user, "ai_suggestion", "Анализ заметки готов",
+                                 analysis_body(analysis_request, analysis));
         transaction.commit();
-        send_notice();
         return http::json_ok(analysis);
     });
 }

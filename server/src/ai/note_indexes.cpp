@@ -31,12 +31,16 @@ std::shared_ptr<SimilarityIndex> NoteIndexes::for_user(const std::string& user_i
     return index;
 }
 
-void NoteIndexes::on_note_saved(db::Connection&, const storage::NoteChange& change) {
-    for_user(change.user_id)->put(indexed_note(change.note_id, change.title, change.text));
+void NoteIndexes::on_note_saved(db::Connection& connection, const storage::NoteChange& change) {
+    connection.after_commit(
+        [this, user_id = change.user_id, note = indexed_note(change.note_id, change.title, change.text)]() mutable {
+            for_user(user_id)->put(std::move(note));
+        });
 }
 
-void NoteIndexes::on_note_deleted(db::Connection&, const storage::NoteChange& change) {
-    for_user(change.user_id)->remove(change.note_id);
+void NoteIndexes::on_note_deleted(db::Connection& connection, const storage::NoteChange& change) {
+    connection.after_commit(
+        [this, user_id = change.user_id, note_id = change.note_id] { for_user(user_id)->remove(note_id); });
 }
 
 }  // namespace kov::ai

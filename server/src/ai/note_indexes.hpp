@@ -1,7 +1,9 @@
 #pragma once
 // The similarity index of every user, filled from the stored notes at start-up
-// and changed by each note save and deletion (inside the storage transaction),
-// so the next request sees the change without rebuilding anything.
+// and changed by each note save and deletion once its storage transaction has
+// committed, so the next request sees the change without rebuilding anything
+// and a failed save leaves the index as it was. The index lives as long as the
+// note events that feed it.
 #include <memory>
 #include <mutex>
 #include <string>

@@ -32,6 +32,24 @@ static void prepare_data_dir(const fs::path& dir) {
         throw std::runtime_error("data folder " + dir.string() + " is not writable");
 }
 
+// The origins the served pages call for the services: the gateway (under both
+// loopback names on a loopback address) and, with --service-ports, each
+// service's own port.
+static std::vector<std::string> service_origins(const Config& config, std::uint16_t gateway_port) {
+    bool loopback = config.host == "127.0.0.1" || config.host == "localhost";
+    std::string host = config.host.find(':') != std::string::npos ? "[" + config.host + "]" : config.host;
+    std::vector<std::uint16_t> ports{gateway_port};
+    if (config.service_ports)
+        for (const http::ServiceMount& mount : http::service_mounts()) ports.push_back(mount.port);
+    std::vector<std::string> origins;
+    for (std::uint16_t port : ports) {
+        for (const std::string& name :
+             loopback ? std::vector<std::string>{"127.0.0.1", "localhost"} : std::vector<std::string>{host})
+            origins.push_back("http://" + name + ":" + std::to_string(port));
+    }
+    return origins;
+}
+
 void run_server(const Config& config) {
     crypto::initialise();
     // Notes, accounts and the signing key are for this user's eyes only.
@@ -42,24 +60,29 @@ void run_server(const Config& config) {
     register_migrations(migrations);
     db::Database database({config.data_dir / "kov.db", {text::register_search_tokenizer}}, migrations);
 
+    // The server goes first, so that everything holding its connections
+    // (streams, handlers) is gone before it.
+    std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 4);
+    http::Server server(threads);
+
     auth::TokenService tokens(auth::load_signing_key(config.data_dir), config.access_token_lifetime);
     http::OriginPolicy origins(config.host, config.port, config.allow_origins);
     storage::NoteEvents note_events;
     auth::AttemptLimiter sign_in_limiter;
-    notifications::StreamNotifier notifier;
-    Services services{config, database, tokens, origins, note_events, sign_in_limiter, notifier};
+    auto streams = std::make_shared<notifications::NotificationHub>(notifications::keep_alive_interval());
+    notifications::StreamNotifier notifier(*streams);
+    Services services{config, database, tokens, origins, note_events, sign_in_limiter, notifier, *streams};
+    server.on_stop([streams] { streams->close_all(); });
 
     http::Router router;
     register_routes(router, services);
     http::StaticFiles files(config.web_root);
-
-    std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 4);
-    http::Server server(threads);
     http::Gateway gateway(router, origins, files);
     std::uint16_t port =
         server.listen(config.host, config.port, [&gateway](http::Request& request) { return gateway.handle(request); });
     // With port 0 the gateway's own origin is known only now (before any request).
     origins = http::OriginPolicy(config.host, port, config.allow_origins);
+    files = http::StaticFiles(config.web_root, service_origins(config, port));
     if (config.service_ports) {
         for (const http::ServiceMount& mount : http::service_mounts()) {
             http::ServiceId id = mount.id;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "common/utc_time.hpp"
 #include "http/url.hpp"
 
 namespace kov::app {
@@ -100,6 +101,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
         if (*end != '\0' || seconds <= 0) throw UsageError("KOV_ACCESS_TOKEN_TTL must be a positive number of seconds");
         config.access_token_lifetime = seconds;
     }
+    if (const char* start = std::getenv("KOV_CLOCK_START"); start && *start && !common::parse_iso_instant(start))
+        throw UsageError("KOV_CLOCK_START must be an ISO-8601 time such as 2026-03-01T23:30:00Z");
     return result;
 }
 

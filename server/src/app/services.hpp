@@ -3,7 +3,6 @@
 // how routes are added and app/modules.cpp for where a module is plugged in.
 #pragma once
 
-#include <functional>
 #include <string>
 
 namespace kov::db {
@@ -21,6 +20,9 @@ struct Request;
 namespace kov::storage {
 class NoteEvents;
 }
+namespace kov::notifications {
+class NotificationHub;
+}
 
 namespace kov::app {
 
@@ -28,17 +30,13 @@ struct Config;
 
 // How a service tells a user something without knowing the notifications
 // service: the notification is stored on the caller's connection (inside its
-// transaction, if any) and sent to every open stream of the user.
+// transaction, if any) and sent to every open stream of the user once that
+// transaction has committed, so a rolled-back change announces nothing.
 class Notifier {
 public:
     virtual ~Notifier() = default;
-    // Stores a delivered notification and sends it at once.
     virtual void notify(db::Connection& connection, const std::string& user_id, const std::string& kind,
                         const std::string& title, const std::string& body) = 0;
-    // Stores a delivered notification; the returned step sends it, for the
-    // caller to run after its commit.
-    virtual std::function<void()> store(db::Connection& connection, const std::string& user_id, const std::string& kind,
-                                        const std::string& title, const std::string& body) = 0;
 };
 
 struct Services {
@@ -51,6 +49,8 @@ struct Services {
     auth::AttemptLimiter& sign_in_limiter;
     // Notifications to users, for every service.
     Notifier& notifier;
+    // The open notification streams (the notifications service's own).
+    notifications::NotificationHub& notification_streams;
 
     // The id of the signed-in user from the `Authorization: Bearer` token;
     // throws HttpError 401 `unauthorized` when it is missing or not valid.

@@ -1,5 +1,6 @@
 // Limits password guessing: after 5 failed attempts for one email, or 20 from
 // one address, within 15 minutes, further attempts are refused for a minute.
+// Other limits serve other costly attempts (registrations count each one).
 #pragma once
 
 #include <chrono>
@@ -25,6 +26,7 @@ public:
 
     // Whether an attempt for this email from this address is refused now.
     bool locked(const std::string& email, const std::string& address, Clock::time_point now = Clock::now());
+    // Counts an attempt against both limits.
     void record_failure(const std::string& email, const std::string& address, Clock::time_point now = Clock::now());
     // A successful sign-in clears the email's failures.
     void record_success(const std::string& email);

@@ -1,9 +1,11 @@
 // The local identity provider "kov": a server-rendered page where a user
 // signs in with an email and a password, or registers.
 #include <chrono>
+#include <limits>
 
 #include "app/services.hpp"
 #include "auth/accounts.hpp"
+#include "auth/attempt_limiter.hpp"
 #include "auth/credentials_page.hpp"
 #include "auth/passwords.hpp"
 #include "auth/providers.hpp"
@@ -16,6 +18,15 @@
 namespace kov::auth {
 namespace {
 
+// Registrations from one address, limited like failed sign-ins: 20 within 15
+// minutes, then none for a minute.
+AttemptLimiter::Limits registration_limits() {
+    AttemptLimiter::Limits limits;
+    limits.per_email = std::numeric_limits<std::size_t>::max();
+    limits.per_address = 20;
+    return limits;
+}
+
 class LocalProvider : public IdentityProvider {
 public:
     std::string id() const override { return "kov"; }
@@ -24,7 +35,7 @@ public:
         router.add(http::ServiceId::auth, "GET", "/auth/kov/start",
                    [&services](http::Request& request) { return start_page(services, request); });
         router.add(http::ServiceId::auth, "POST", "/auth/kov/start",
-                   [&services](http::Request& request) { return submit(services, request); });
+                   [this, &services](http::Request& request) { return submit(services, request); });
     }
 
 private:
@@ -47,7 +58,8 @@ private:
         return response;
     }
 
-    static http::Response bad_redirect() {
+    // The page for a start request that cannot go on (no allowed redirect, a state too long).
+    static http::Response bad_start() {
         CredentialsPage page;
         page.title = "Вход в Kov";
         page.message = "Адрес возврата не указан или не разрешён. Откройте вход из приложения Kov.";
@@ -55,14 +67,16 @@ private:
         return html_page(400, page);
     }
 
+    // The state travels in the form's target (the start address with its query).
     static http::Response start_page(app::Services& services, http::Request& request) {
-        if (!allowed_redirect(services, request)) return bad_redirect();
+        if (!allowed_redirect(services, request) || !sign_in_state(request)) return bad_start();
         return render(services, request, 200, page_for(request));
     }
 
-    static http::Response submit(app::Services& services, http::Request& request) {
+    http::Response submit(app::Services& services, http::Request& request) {
         auto redirect = allowed_redirect(services, request);
-        if (!redirect) return bad_redirect();
+        auto state = sign_in_state(request);
+        if (!redirect || !state) return bad_start();
         auto form = http::parse_form(request.body);
         auto field = [&form](const char* name) {
             auto it = form.find(name);
@@ -86,6 +100,9 @@ private:
         if (mode == "register") {
             if (common::utf16_length(password) < min_password_length)
                 return fail(400, "Пароль должен быть не короче 8 символов.");
+            if (registrations_.locked(email, request.remote_address))
+                return fail(429, "Слишком много регистраций с этого адреса. Подождите немного и попробуйте снова.");
+            registrations_.record_failure(email, request.remote_address);
             auto user = create_local_user(*connection, email, password, common::now_ms());
             if (!user) return fail(409, "Аккаунт с таким email уже есть. Войдите или укажите другой email.");
             user_id = user->id;
@@ -99,8 +116,10 @@ private:
         } else {
             return fail(400, "Выберите «Войти» или «Создать аккаунт».");
         }
-        return finish_sign_in(services, *connection, user_id, *redirect);
+        return finish_sign_in(services, *connection, user_id, *redirect, *state);
     }
+
+    AttemptLimiter registrations_{registration_limits()};
 };
 
 }  // namespace

@@ -1,4 +1,6 @@
-// Password hashing with Argon2id at libsodium's interactive limits.
+// Password hashing with Argon2id at libsodium's interactive limits; at most two
+// hashes (or checks) run at a time, so a burst of sign-ups cannot take all
+// memory and cores. Blocking: call from a worker, never a network thread.
 #pragma once
 
 #include <string>

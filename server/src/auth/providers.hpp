@@ -1,6 +1,6 @@
 // Identity providers of the auth service. Each provider owns its pages under
-// `/auth/<id>/...` (at least `start?redirect=URL`) and ends a successful
-// sign-in with finish_sign_in. The local provider "kov" (email and password)
+// `/auth/<id>/...` (at least `start?redirect=URL[&state=NONCE]`) and ends a
+// successful sign-in with finish_sign_in, passing the state on. The local provider "kov" (email and password)
 // is the only one today; an OAuth/OIDC provider is one more class here that
 // links the provider's subject to a user through the `identities` table.
 #pragma once
@@ -37,9 +37,17 @@ std::vector<std::shared_ptr<IdentityProvider>> make_identity_providers();
 // The `redirect` parameter of a start page when its origin is allowed.
 std::optional<std::string> allowed_redirect(const app::Services& services, const http::Request& request);
 
+// The longest `state` a start page takes.
+inline constexpr std::size_t max_state_length = 256;
+
+// The `state` parameter of a start page: the client's sign-in nonce, handed
+// back unchanged with the tokens. Absent is fine (nothing inside); one longer
+// than `max_state_length` is refused (nothing outside).
+std::optional<std::optional<std::string>> sign_in_state(const http::Request& request);
+
 // Starts a session for the user and answers 303 to `redirect` with
-// `#access_token=…&refresh_token=…&expires_in=…`.
+// `#access_token=…&refresh_token=…&expires_in=…`, and `&state=…` when given.
 http::Response finish_sign_in(const app::Services& services, db::Connection& connection, const std::string& user_id,
-                              const std::string& redirect);
+                              const std::string& redirect, const std::optional<std::string>& state);
 
 }  // namespace kov::auth

@@ -47,6 +47,8 @@ void register_auth_migrations(db::Migrations& migrations) {
         );
         CREATE INDEX refresh_tokens_by_family ON refresh_tokens (family);
     )");
+    // The token each refresh token was rotated into (the hash), for the reuse grace.
+    migrations.add("auth", 2, "ALTER TABLE refresh_tokens ADD COLUMN successor TEXT;");
 }
 
 static auth::User signed_in_user(Services& services, db::Connection& connection, const http::Request& request) {

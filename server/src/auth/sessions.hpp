@@ -1,6 +1,8 @@
 // Sign-in sessions: an access token plus a refresh token. Refresh tokens are
 // random, stored only as SHA-256 hashes, rotated on every use; presenting a
-// token that was already rotated revokes its whole family.
+// token that was already rotated revokes its whole family, except within 30 s
+// of its rotation while its successor is still unused (an answer lost on the
+// way, two windows refreshing at once): then it gets a new pair of the family.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,7 @@ namespace kov::auth {
 class TokenService;
 
 inline constexpr std::int64_t refresh_lifetime_seconds = 30LL * 24 * 3600;
+inline constexpr std::int64_t refresh_reuse_grace_seconds = 30;
 
 struct IssuedTokens {
     std::string user_id;
@@ -28,7 +31,7 @@ struct IssuedTokens {
 IssuedTokens start_session(db::Connection& connection, const TokenService& tokens, const std::string& user_id,
                            std::int64_t now);
 // Rotates a refresh token; nothing when it is unknown, expired, revoked or
-// already rotated (then the family is revoked).
+// already rotated outside the grace above (then the family is revoked).
 std::optional<IssuedTokens> rotate_session(db::Connection& connection, const TokenService& tokens,
                                            const std::string& refresh_token, std::int64_t now);
 // Revokes the refresh token's family.

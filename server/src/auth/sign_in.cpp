@@ -13,13 +13,20 @@ std::optional<std::string> allowed_redirect(const app::Services& services, const
     return redirect;
 }
 
+std::optional<std::optional<std::string>> sign_in_state(const http::Request& request) {
+    auto state = request.query_param("state");
+    if (state && state->size() > max_state_length) return std::nullopt;
+    return state;
+}
+
 http::Response finish_sign_in(const app::Services& services, db::Connection& connection, const std::string& user_id,
-                              const std::string& redirect) {
+                              const std::string& redirect, const std::optional<std::string>& state) {
     IssuedTokens issued = start_session(connection, services.tokens, user_id, common::now_seconds());
     std::string target = redirect.substr(0, redirect.find('#'));
     target += "#access_token=" + http::percent_encode(issued.access_token) +
               "&refresh_token=" + http::percent_encode(issued.refresh_token) +
               "&expires_in=" + std::to_string(issued.expires_in);
+    if (state) target += "&state=" + http::percent_encode(*state);
     http::Response response;
     response.status = 303;
     response.with_header("Location", target).with_header("Cache-Control", "no-store");

@@ -1,4 +1,6 @@
-// The one wall clock of the server: every stored time comes from here.
+// The one wall clock of the server: every stored time comes from here. With
+// KOV_CLOCK_START (an ISO-8601 time) set, the clock shows that time at its
+// first reading and runs on from there (for trying dates and time zones).
 #pragma once
 
 #include <cstdint>

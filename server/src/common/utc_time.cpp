@@ -1,5 +1,6 @@
 #include "common/utc_time.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kov::common {
@@ -39,18 +40,18 @@ std::string format_day(Day day) {
 
 int iso_weekday(Day day) { return static_cast<int>(std::chrono::weekday{day}.iso_encoding()); }
 
-std::optional<UtcMoment> parse_iso_moment(std::string_view text) {
+std::optional<std::int64_t> parse_iso_instant(std::string_view text) {
     auto day = parse_day(text.substr(0, 10));
     if (!day) return std::nullopt;
-    if (text.size() == 10) return UtcMoment{*day, 0};
+    if (text.size() == 10) return std::chrono::sys_time<std::chrono::milliseconds>{*day}.time_since_epoch().count();
     int hour = 0, minute = 0;
     if (text.size() < 16 || (text[10] != 'T' && text[10] != 't' && text[10] != ' ') || text[13] != ':' ||
         !read_digits(text, 11, 2, hour) || !read_digits(text, 14, 2, minute) || hour > 23 || minute > 59) {
         return std::nullopt;
     }
     std::size_t pos = 16;
+    int second = 0;
     if (pos < text.size() && text[pos] == ':') {
-        int second = 0;
         if (!read_digits(text, pos + 1, 2, second) || second > 60) return std::nullopt;
         pos += 3;
         if (pos < text.size() && (text[pos] == '.' || text[pos] == ',')) {
@@ -76,11 +77,9 @@ std::optional<UtcMoment> parse_iso_moment(std::string_view text) {
     } else {
         return std::nullopt;
     }
-    auto moment = std::chrono::sys_time<std::chrono::minutes>{*day} + std::chrono::hours{hour} +
-                  std::chrono::minutes{minute - offset_minutes};
-    auto utc_day = std::chrono::floor<std::chrono::days>(moment);
-    auto utc_hour = std::chrono::duration_cast<std::chrono::hours>(moment - utc_day).count();
-    return UtcMoment{utc_day, static_cast<int>(utc_hour)};
+    auto moment = std::chrono::sys_time<std::chrono::seconds>{*day} + std::chrono::hours{hour} +
+                  std::chrono::minutes{minute - offset_minutes} + std::chrono::seconds{std::min(second, 59)};
+    return std::chrono::duration_cast<std::chrono::milliseconds>(moment.time_since_epoch()).count();
 }
 
 UtcMoment utc_moment(std::int64_t epoch_ms) {

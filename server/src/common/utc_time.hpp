@@ -1,6 +1,7 @@
 #pragma once
-// Calendar days in UTC: parsing and printing `YYYY-MM-DD`, the UTC day and
-// hour of an ISO-8601 time or of epoch milliseconds, and ISO-8601 printing.
+// Calendar days in UTC: parsing and printing `YYYY-MM-DD`, the instant of an
+// ISO-8601 time, the UTC day and hour of epoch milliseconds, and ISO-8601
+// printing.
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -20,15 +21,18 @@ std::string format_day(Day day);
 // 1 = Monday ... 7 = Sunday.
 int iso_weekday(Day day);
 
-// The UTC day and hour of an ISO-8601 time such as `2026-03-01T22:15:00.000Z`
-// or `2026-03-02T01:15:00+03:00`; a bare day counts as its midnight.
+// The instant, in milliseconds since the epoch, of an ISO-8601 time such as
+// `2026-03-01T22:15:00.000Z` or `2026-03-02T01:15:00+03:00` (to the second;
+// a time without a zone is read as UTC); a bare day counts as its UTC midnight.
+std::optional<std::int64_t> parse_iso_instant(std::string_view text);
+
+// A calendar day and an hour of it.
 struct UtcMoment {
     Day day;
     int hour = 0;
 };
-std::optional<UtcMoment> parse_iso_moment(std::string_view text);
-
-// The UTC day and hour of a time in milliseconds since the epoch.
+// The UTC day and hour of a time in milliseconds since the epoch (or of a
+// zone's wall time counted the same way, see TimeZone::wall_ms).
 UtcMoment utc_moment(std::int64_t epoch_ms);
 
 // `YYYY-MM-DDTHH:MM:SS.mmmZ` of a time in milliseconds since the epoch.

@@ -10,14 +10,19 @@ void initialise() {
     if (sodium_init() < 0) throw std::runtime_error("libsodium failed to initialise");
 }
 
-std::string base64url_encode(std::string_view bytes) {
-    const int variant = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
+static std::string base64_with(std::string_view bytes, int variant) {
     std::string out(sodium_base64_encoded_len(bytes.size(), variant), '\0');
     sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
                       variant);
     out.resize(out.size() - 1);  // the terminating NUL
     return out;
 }
+
+std::string base64url_encode(std::string_view bytes) {
+    return base64_with(bytes, sodium_base64_VARIANT_URLSAFE_NO_PADDING);
+}
+
+std::string base64_encode(std::string_view bytes) { return base64_with(bytes, sodium_base64_VARIANT_ORIGINAL); }
 
 std::optional<std::string> base64url_decode(std::string_view text) {
     std::string out(text.size(), '\0');

@@ -1,4 +1,4 @@
-// Encodings and primitives over libsodium: base64url, random tokens, SHA-256
+// Encodings and primitives over libsodium: base64 and base64url, random tokens, SHA-256
 // and HMAC-SHA-256, constant-time comparison.
 #pragma once
 
@@ -12,6 +12,8 @@ namespace kov::crypto {
 void initialise();
 
 std::string base64url_encode(std::string_view bytes);
+// Standard base64 with padding.
+std::string base64_encode(std::string_view bytes);
 // Nothing when the text is not unpadded base64url.
 std::optional<std::string> base64url_decode(std::string_view text);
 std::string hex_encode(std::string_view bytes);

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <exception>
+
 namespace kov::db {
 
 bool DbError::is_constraint() const { return (code_ & 0xff) == SQLITE_CONSTRAINT; }
@@ -56,6 +59,12 @@ Statement& Statement::bind(int index, const std::optional<std::string>& text) {
     return text ? bind(index, std::string_view(*text)) : bind(index, nullptr);
 }
 
+Statement& Statement::bind_blob(int index, std::string_view bytes) {
+    int rc = sqlite3_bind_blob64(statement_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK) connection_->fail(rc);
+    return *this;
+}
+
 Statement& Statement::bind_pointer(int index, void* pointer, const char* type) {
     int rc = sqlite3_bind_pointer(statement_, index, pointer, type, nullptr);
     if (rc != SQLITE_OK) connection_->fail(rc);
@@ -82,6 +91,12 @@ std::string Statement::text(int column) const {
     const unsigned char* data = sqlite3_column_text(statement_, column);
     int size = sqlite3_column_bytes(statement_, column);
     return data ? std::string(reinterpret_cast<const char*>(data), static_cast<size_t>(size)) : std::string{};
+}
+
+std::string_view Statement::blob(int column) const {
+    const void* data = sqlite3_column_blob(statement_, column);
+    int size = sqlite3_column_bytes(statement_, column);
+    return data ? std::string_view(static_cast<const char*>(data), static_cast<size_t>(size)) : std::string_view{};
 }
 
 std::optional<std::string> Statement::optional_text(int column) const {
@@ -145,14 +160,30 @@ void Connection::execute_script(const char* sql) {
 std::int64_t Connection::changes() const { return sqlite3_changes64(db_); }
 std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
 
+void Connection::after_commit(std::function<void()> step) {
+    if (in_transaction_) {
+        after_commit_.push_back(std::move(step));
+        return;
+    }
+    try {
+        step();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "after-commit step failed: %s\n", error.what());
+    }
+}
+
 // ---- Transaction --------------------------------------------------------
 
 Transaction::Transaction(Connection& connection, Kind kind) : connection_(connection) {
     connection_.prepare(kind == Kind::write ? "BEGIN IMMEDIATE" : "BEGIN").run();
+    connection_.in_transaction_ = true;
+    connection_.after_commit_.clear();
 }
 
 Transaction::~Transaction() {
     if (!open_) return;
+    connection_.in_transaction_ = false;
+    connection_.after_commit_.clear();
     try {
         connection_.prepare("ROLLBACK").run();
     } catch (const DbError&) {
@@ -163,12 +194,20 @@ Transaction::~Transaction() {
 void Transaction::commit() {
     connection_.prepare("COMMIT").run();
     open_ = false;
+    connection_.in_transaction_ = false;
+    auto steps = std::move(connection_.after_commit_);
+    connection_.after_commit_.clear();
+    for (auto& step : steps) connection_.after_commit(std::move(step));
 }
 
 // ---- Migrations ---------------------------------------------------------
 
 void Migrations::add(std::string module, int version, std::string sql) {
-    migrations_.push_back({std::move(module), version, std::move(sql)});
+    migrations_.push_back({std::move(module), version, std::move(sql), nullptr});
+}
+
+void Migrations::add(std::string module, int version, Step step) {
+    migrations_.push_back({std::move(module), version, {}, std::move(step)});
 }
 
 void Migrations::apply(Connection& connection) const {
@@ -182,7 +221,10 @@ void Migrations::apply(Connection& connection) const {
         done.bind(1, migration.module).bind(2, migration.version);
         bool applied = done.step();
         if (applied) continue;
-        connection.execute_script(migration.sql.c_str());
+        if (migration.step)
+            migration.step(connection);
+        else
+            connection.execute_script(migration.sql.c_str());
         connection.prepare("INSERT INTO schema_migrations (module, version, applied_at) VALUES (?1, ?2, unixepoch())")
             .bind(1, migration.module)
             .bind(2, migration.version)

@@ -58,6 +58,7 @@ public:
     Statement& bind(int index, double value);
     Statement& bind(int index, std::nullptr_t);
     Statement& bind(int index, const std::optional<std::string>& text);
+    Statement& bind_blob(int index, std::string_view bytes);
     // Binds a pointer value for sqlite3_bind_pointer-aware functions.
     Statement& bind_pointer(int index, void* pointer, const char* type);
 
@@ -70,6 +71,8 @@ public:
     std::int64_t integer(int column) const;
     double real(int column) const;
     std::string text(int column) const;
+    // The column's bytes (a blob) without a copy; valid until the next step or reset.
+    std::string_view blob(int column) const;
     std::optional<std::string> optional_text(int column) const;
 
 private:
@@ -94,8 +97,15 @@ public:
     sqlite3* handle() const { return db_; }
     [[noreturn]] void fail(int code) const;
 
+    // Runs `step` once the transaction open on this connection has committed;
+    // a rollback drops it. Without an open transaction it runs at once. Steps
+    // are side effects outside the database (notifications, in-memory
+    // indexes); one that throws is logged and does not stop the others.
+    void after_commit(std::function<void()> step);
+
 private:
     friend class Statement;
+    friend class Transaction;
     struct Cached {
         sqlite3_stmt* statement;
         bool in_use;
@@ -104,10 +114,13 @@ private:
 
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, Cached> cache_;
+    bool in_transaction_ = false;
+    std::vector<std::function<void()>> after_commit_;
 };
 
 // A transaction that rolls back unless committed. Writers take the write lock
-// at BEGIN (IMMEDIATE) so they never fail half-way on a lock upgrade.
+// at BEGIN (IMMEDIATE) so they never fail half-way on a lock upgrade. After a
+// successful COMMIT it runs the connection's after-commit steps, in order.
 class Transaction {
 public:
     enum class Kind { read, write };
@@ -125,7 +138,11 @@ private:
 // Schema changes of every module, applied in order at start-up.
 class Migrations {
 public:
+    using Step = std::function<void(Connection&)>;
     void add(std::string module, int version, std::string sql);
+    // A change that needs code (rewriting stored data, say); it runs on the
+    // connection inside the version's transaction.
+    void add(std::string module, int version, Step step);
     // Applies the versions not yet recorded, each in its own transaction.
     void apply(Connection& connection) const;
 
@@ -134,6 +151,7 @@ private:
         std::string module;
         int version;
         std::string sql;
+        Step step;
     };
     std::vector<Migration> migrations_;
 };

@@ -1,5 +1,7 @@
 #include "http/gateway.hpp"
 
+#include "http/json.hpp"
+
 namespace kov::http {
 
 Gateway::Gateway(const Router& router, const OriginPolicy& origins, const StaticFiles& files)
@@ -10,15 +12,27 @@ static bool is_preflight(const Request& request) {
 }
 
 Response Gateway::answer(ServiceId service, Request& request) const {
-    Response response = is_preflight(request) ? origins_.preflight(request) : router_.dispatch(service, request);
-    if (!is_preflight(request)) origins_.decorate(request, response);
+    if (is_preflight(request)) return finish(origins_.preflight(request));
+    Response response = router_.dispatch(service, request);
+    origins_.decorate(request, response);
+    return finish(std::move(response));
+}
+
+Response Gateway::finish(Response response) const {
     bool has_cache_control = false;
     for (const auto& [name, value] : response.headers) has_cache_control = has_cache_control || name == "Cache-Control";
     if (!has_cache_control) response.with_header("Cache-Control", "no-store");
     return response;
 }
 
+Response Gateway::too_large(const Request& request) const {
+    Response response = error_response(413, "payload_too_large", "Тело запроса больше 4 МиБ.");
+    origins_.decorate(request, response);
+    return finish(std::move(response));
+}
+
 Response Gateway::handle(Request& request) const {
+    if (request.body_too_large) return too_large(request);
     auto segments = split_path(request.path);
     std::string_view first = segments.empty() ? std::string_view{} : segments.front();
     if (first != "api" && router_.knows_path(ServiceId::storage, request.path) &&
@@ -35,6 +49,9 @@ Response Gateway::handle(Request& request) const {
     return files_.serve(request);
 }
 
-Response Gateway::handle_service(ServiceId service, Request& request) const { return answer(service, request); }
+Response Gateway::handle_service(ServiceId service, Request& request) const {
+    if (request.body_too_large) return too_large(request);
+    return answer(service, request);
+}
 
 }  // namespace kov::http

@@ -1,4 +1,5 @@
-// The front door of every listener: CORS (preflights and headers), the split
+// The front door of every listener: CORS (preflights and headers, on every
+// answer including 413), the split
 // of the gateway's paths between the five services and the web root, and the
 // per-service listeners of --service-ports (paths without prefix).
 //
@@ -26,6 +27,10 @@ public:
 
 private:
     Response answer(ServiceId service, Request& request) const;
+    // The headers every answer of the services gets.
+    Response finish(Response response) const;
+    // The 413 answer to a request whose body was over the limit.
+    Response too_large(const Request& request) const;
 
     const Router& router_;
     const OriginPolicy& origins_;

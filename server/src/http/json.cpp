@@ -1,5 +1,7 @@
 #include "http/json.hpp"
 
+#include "common/json_depth.hpp"
+
 namespace kov::http {
 
 Response json_response(int status, const json& body) {
@@ -24,7 +26,14 @@ Response no_content() {
 
 void bad_request(const std::string& message) { throw HttpError(400, "invalid_request", message); }
 
+void refuse_deep_json(const char* what) {
+    throw HttpError(400, "json_too_deep",
+                    std::string(what) + " вложено слишком глубоко: допускается не больше " +
+                        std::to_string(common::kMaxJsonDepth) + " уровней.");
+}
+
 json parse_json_object(const Request& request) {
+    if (!common::json_depth_within(request.body)) refuse_deep_json("Тело запроса");
     json value = json::parse(request.body, nullptr, false);
     if (value.is_discarded()) throw HttpError(400, "invalid_json", "Тело запроса не является корректным JSON.");
     if (!value.is_object()) bad_request("Ожидался JSON-объект.");

@@ -34,9 +34,13 @@ inline Response json_ok(const json& body) { return json_response(200, body); }
 Response error_response(int status, const std::string& code, const std::string& message, const json& details = nullptr);
 Response no_content();
 
-// The request body as a JSON object; 400 `invalid_json` when it does not parse
-// and 400 `invalid_request` when it is not an object.
+// The request body as a JSON object; 400 `json_too_deep` when it nests deeper
+// than common::kMaxJsonDepth, 400 `invalid_json` when it does not parse and
+// 400 `invalid_request` when it is not an object.
 json parse_json_object(const Request& request);
+// Raises the 400 `json_too_deep` error for `what` (a Russian noun phrase, such
+// as "Содержимое заметки").
+[[noreturn]] void refuse_deep_json(const char* what);
 
 // Members of a request object; each throws 400 `invalid_request` naming the
 // member when it is missing or of another type.

@@ -25,6 +25,8 @@ struct Request {
     std::map<std::string, std::string> params;  // from `{name}` segments of the route
     std::string body;
     std::string remote_address;
+    // The body was over the size limit and was not read: the answer must be 413.
+    bool body_too_large = false;
 
     // The header's value, or empty when absent.
     std::string header(const std::string& lower_name) const;

@@ -8,10 +8,12 @@
 #include <boost/beast/http.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -33,10 +35,76 @@ namespace {
 constexpr auto idle_timeout = std::chrono::seconds(60);
 constexpr auto write_timeout = std::chrono::seconds(30);
 
+// How long a stop waits for answers in progress and open streams to end.
+constexpr auto drain_timeout = std::chrono::seconds(3);
+
 void log_request(const std::string& method, const std::string& path, int status,
                  std::chrono::steady_clock::duration elapsed) {
     double ms = std::chrono::duration<double, std::milli>(elapsed).count();
     std::fprintf(stderr, "%s %s %d %.1fms\n", method.c_str(), path.c_str(), status, ms);
+}
+
+// Logs an exception that ended some work of the server, naming that work.
+void log_failure(const std::string& context, std::exception_ptr error) {
+    if (!error) return;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "kov-server: %s failed: %s\n", context.c_str(), failure.what());
+    } catch (...) {
+        std::fprintf(stderr, "kov-server: %s failed\n", context.c_str());
+    }
+}
+
+// What every connection shares: the worker pool that runs handlers (they may
+// block: password hashing, database waits) and the count of exchanges in
+// progress (a request being answered, an open stream).
+struct Shared {
+    explicit Shared(std::size_t workers) : workers(workers) {}
+    net::thread_pool workers;
+    std::atomic<int> busy{0};
+};
+
+// Counts one exchange as busy for its lifetime.
+class BusyMark {
+public:
+    explicit BusyMark(Shared& shared) : shared_(shared) { ++shared_.busy; }
+    ~BusyMark() { --shared_.busy; }
+    BusyMark(const BusyMark&) = delete;
+    BusyMark& operator=(const BusyMark&) = delete;
+
+private:
+    Shared& shared_;
+};
+
+Response internal_error() {
+    Response response;
+    response.status = 500;
+    response.content_type = "application/json; charset=utf-8";
+    response.body = R"({"error":"internal_error","message":"Внутренняя ошибка сервера."})";
+    return response;
+}
+
+// The handler's answer, computed on the worker pool; the coroutine resumes on
+// its own executor. An exception becomes a logged 500.
+awaitable<Response> answer_on_workers(Shared& shared, const RequestHandler& handler, Request& request) {
+    co_return co_await net::async_initiate<decltype(use_awaitable), void(Response)>(
+        [&shared, &handler, &request](auto completion) {
+            net::post(shared.workers, [&handler, &request, completion = std::move(completion)]() mutable {
+                Response response;
+                try {
+                    response = handler(request);
+                } catch (...) {
+                    log_failure("answering " + request.method + " " + request.path, std::current_exception());
+                    response = internal_error();
+                }
+                auto executor = net::get_associated_executor(completion);
+                net::post(executor, [completion = std::move(completion), response = std::move(response)]() mutable {
+                    completion(std::move(response));
+                });
+            });
+        },
+        use_awaitable);
 }
 
 Request to_request(const bhttp::request<bhttp::string_body>& message, const std::string& remote) {
@@ -216,20 +284,24 @@ awaitable<void> drain_and_close(beast::tcp_stream& stream) {
     stream.socket().close(ec);
 }
 
-// Answers 413 to a request whose body is over the limit and closes.
+// Answers 413 (through the handler, which sees `body_too_large`) to a request
+// whose body is over the limit, and closes.
 awaitable<void> reject_too_large(beast::tcp_stream& stream, const bhttp::request<bhttp::string_body>& message,
+                                 const std::string& remote, Shared& shared, const RequestHandler& handler,
                                  std::chrono::steady_clock::time_point started) {
-    bhttp::response<bhttp::string_body> too_large{bhttp::status::payload_too_large, message.version()};
-    too_large.set(bhttp::field::server, "kov-server");
-    too_large.set(bhttp::field::content_type, "application/json; charset=utf-8");
-    too_large.body() = R"({"error":"payload_too_large","message":"Тело запроса больше 4 МиБ."})";
+    Request request = to_request(message, remote);
+    request.body.clear();
+    request.body_too_large = true;
+    std::string logged_path = request.path;
+    Response response = co_await answer_on_workers(shared, handler, request);
+    bhttp::response<bhttp::string_body> too_large{static_cast<bhttp::status>(response.status), message.version()};
+    apply_headers(too_large, response);
+    too_large.body() = std::move(response.body);
     too_large.keep_alive(false);
     too_large.prepare_payload();
     beast::error_code ec;
     co_await bhttp::async_write(stream, too_large, net::redirect_error(use_awaitable, ec));
-    std::string_view target = message.target();
-    log_request(std::string(message.method_string()), std::string(target.substr(0, target.find('?'))), 413,
-                std::chrono::steady_clock::now() - started);
+    log_request(request.method, logged_path, response.status, std::chrono::steady_clock::now() - started);
     co_await drain_and_close(stream);
 }
 
@@ -261,7 +333,7 @@ awaitable<void> serve_stream(beast::tcp_stream& stream, const bhttp::request<bht
             }
             sink->peer_gone();
         },
-        net::detached);
+        [](std::exception_ptr error) { log_failure("reading a stream's peer", error); });
     response.stream(sink);
     co_await sink->pump(stream);
     stream.socket().shutdown(tcp::socket::shutdown_both, ec);
@@ -271,14 +343,11 @@ awaitable<void> serve_stream(beast::tcp_stream& stream, const bhttp::request<bht
     co_await settle.async_wait(net::redirect_error(use_awaitable, ec));
 }
 
-awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<RequestHandler> handler) {
+// Answers the requests of one connection in turn; `current` names the request
+// in progress, for the log.
+awaitable<void> serve_requests(beast::tcp_stream& stream, const std::string& remote, Shared& shared,
+                               const RequestHandler& handler, std::string& current) {
     beast::error_code ec;
-    std::string remote;
-    {
-        auto endpoint = socket.remote_endpoint(ec);
-        if (!ec) remote = endpoint.address().to_string();
-    }
-    beast::tcp_stream stream(std::move(socket));
     beast::flat_buffer buffer;
     for (;;) {
         bhttp::request_parser<bhttp::string_body> parser;
@@ -287,11 +356,13 @@ awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<RequestHand
         stream.expires_after(idle_timeout);
         co_await bhttp::async_read_header(stream, buffer, parser, net::redirect_error(use_awaitable, ec));
         auto started = std::chrono::steady_clock::now();
-        if (ec == bhttp::error::body_limit) {
-            co_await reject_too_large(stream, parser.get(), started);
+        if (ec && ec != bhttp::error::body_limit) break;
+        BusyMark busy(shared);
+        current = std::string(parser.get().method_string()) + " " + std::string(parser.get().target());
+        if (ec) {  // a Content-Length over the limit
+            co_await reject_too_large(stream, parser.get(), remote, shared, handler, started);
             co_return;
         }
-        if (ec) break;
         if (beast::iequals(parser.get()[bhttp::field::expect], "100-continue")) {
             bhttp::response<bhttp::empty_body> proceed{bhttp::status::continue_, parser.get().version()};
             co_await bhttp::async_write(stream, proceed, net::redirect_error(use_awaitable, ec));
@@ -299,14 +370,14 @@ awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<RequestHand
         }
         co_await bhttp::async_read(stream, buffer, parser, net::redirect_error(use_awaitable, ec));
         if (ec == bhttp::error::body_limit) {  // a chunked body that grew past the limit
-            co_await reject_too_large(stream, parser.get(), started);
+            co_await reject_too_large(stream, parser.get(), remote, shared, handler, started);
             co_return;
         }
         if (ec) break;
         const auto& message = parser.get();
         Request request = to_request(message, remote);
         std::string logged_path = request.path;
-        Response response = (*handler)(request);
+        Response response = co_await answer_on_workers(shared, handler, request);
         log_request(request.method, logged_path, response.status, std::chrono::steady_clock::now() - started);
 
         if (response.stream) {
@@ -326,7 +397,25 @@ awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<RequestHand
     stream.socket().shutdown(tcp::socket::shutdown_send, ec);
 }
 
-awaitable<void> accept_loop(std::shared_ptr<tcp::acceptor> acceptor, std::shared_ptr<RequestHandler> handler) {
+awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<Shared> shared,
+                                 std::shared_ptr<RequestHandler> handler) {
+    beast::error_code ec;
+    std::string remote;
+    {
+        auto endpoint = socket.remote_endpoint(ec);
+        if (!ec) remote = endpoint.address().to_string();
+    }
+    beast::tcp_stream stream(std::move(socket));
+    std::string current = "a connection from " + remote;
+    try {
+        co_await serve_requests(stream, remote, *shared, *handler, current);
+    } catch (...) {
+        log_failure(current, std::current_exception());
+    }
+}
+
+awaitable<void> accept_loop(std::shared_ptr<tcp::acceptor> acceptor, std::shared_ptr<Shared> shared,
+                            std::shared_ptr<RequestHandler> handler) {
     for (;;) {
         beast::error_code ec;
         tcp::socket socket = co_await acceptor->async_accept(net::make_strand(acceptor->get_executor()),
@@ -336,20 +425,38 @@ awaitable<void> accept_loop(std::shared_ptr<tcp::acceptor> acceptor, std::shared
             continue;
         }
         auto executor = socket.get_executor();
-        net::co_spawn(executor, serve_connection(std::move(socket), handler), net::detached);
+        net::co_spawn(executor, serve_connection(std::move(socket), shared, handler),
+                      [](std::exception_ptr error) { log_failure("a connection", error); });
     }
 }
 
 }  // namespace
 
 struct Server::Impl {
-    explicit Impl(std::size_t threads) : context(static_cast<int>(threads)), thread_count(threads) {}
+    Impl(std::size_t threads, std::size_t workers)
+        : context(static_cast<int>(threads)), thread_count(threads), shared(std::make_shared<Shared>(workers)) {}
+
+    // Stops once nothing is busy any more, or when the drain time is up.
+    void stop_when_idle(std::chrono::steady_clock::time_point deadline) {
+        if (shared->busy == 0 || std::chrono::steady_clock::now() >= deadline) {
+            context.stop();
+            return;
+        }
+        auto timer = std::make_shared<net::steady_timer>(context, std::chrono::milliseconds(10));
+        timer->async_wait([this, timer, deadline](beast::error_code) { stop_when_idle(deadline); });
+    }
+
     net::io_context context;
     std::size_t thread_count;
+    std::shared_ptr<Shared> shared;
     std::vector<std::shared_ptr<tcp::acceptor>> acceptors;
+    std::vector<std::function<void()>> stop_steps;
+    bool stopping = false;
 };
 
-Server::Server(std::size_t threads) : impl_(std::make_unique<Impl>(std::max<std::size_t>(1, threads))) {}
+Server::Server(std::size_t threads, std::size_t workers)
+    : impl_(std::make_unique<Impl>(std::max<std::size_t>(1, threads), std::max<std::size_t>(1, workers))) {}
+
 Server::~Server() = default;
 
 std::uint16_t Server::listen(const std::string& host, std::uint16_t port, RequestHandler handler) {
@@ -367,10 +474,13 @@ std::uint16_t Server::listen(const std::string& host, std::uint16_t port, Reques
     }
     std::uint16_t bound = acceptor->local_endpoint().port();
     impl_->acceptors.push_back(acceptor);
-    net::co_spawn(impl_->context, accept_loop(acceptor, std::make_shared<RequestHandler>(std::move(handler))),
-                  net::detached);
+    net::co_spawn(impl_->context,
+                  accept_loop(acceptor, impl_->shared, std::make_shared<RequestHandler>(std::move(handler))),
+                  [](std::exception_ptr error) { log_failure("accepting connections", error); });
     return bound;
 }
+
+void Server::on_stop(std::function<void()> step) { impl_->stop_steps.push_back(std::move(step)); }
 
 void Server::run() {
     net::signal_set signals(impl_->context, SIGINT, SIGTERM);
@@ -381,13 +491,24 @@ void Server::run() {
     for (std::size_t i = 1; i < impl_->thread_count; ++i) threads.emplace_back([this] { impl_->context.run(); });
     impl_->context.run();
     for (auto& thread : threads) thread.join();
+    // Handlers still running finish before their connections go away.
+    impl_->shared->workers.join();
 }
 
 void Server::stop() {
     net::post(impl_->context, [this] {
+        if (impl_->stopping) return;
+        impl_->stopping = true;
         beast::error_code ec;
         for (auto& acceptor : impl_->acceptors) acceptor->close(ec);
-        impl_->context.stop();
+        for (auto& step : impl_->stop_steps) {
+            try {
+                step();
+            } catch (...) {
+                log_failure("a stop step", std::current_exception());
+            }
+        }
+        impl_->stop_when_idle(std::chrono::steady_clock::now() + drain_timeout);
     });
 }
 

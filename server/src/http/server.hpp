@@ -1,6 +1,8 @@
-// The HTTP/1.1 server: listeners, connections as coroutines on a small thread
-// pool, request bodies up to 4 MiB, streamed bodies, one log line per request.
-// Beast stays inside server.cpp.
+// The HTTP/1.1 server: listeners, connections as coroutines on a few network
+// threads, handlers on a separate worker pool (they may block without holding
+// up other connections or streams), request bodies up to 4 MiB, streamed
+// bodies, one log line per request and one per failure. Beast stays inside
+// server.cpp.
 #pragma once
 
 #include <cstddef>
@@ -13,14 +15,16 @@
 
 namespace kov::http {
 
-// Answers one request; runs on a pool thread and must not throw.
+// Answers one request; runs on a worker thread. An exception it lets escape
+// is logged with the request and answered 500.
 using RequestHandler = std::function<Response(Request&)>;
 
 inline constexpr std::size_t max_body_bytes = 4 * 1024 * 1024;
 
 class Server {
 public:
-    explicit Server(std::size_t threads);
+    // `threads` serve connections; `workers` run handlers.
+    explicit Server(std::size_t threads, std::size_t workers = 8);
     ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
@@ -29,8 +33,13 @@ public:
     // returns the bound port. Throws std::runtime_error with a readable reason
     // (for example a busy port).
     std::uint16_t listen(const std::string& host, std::uint16_t port, RequestHandler handler);
+    // Adds a step that stop() runs after it has closed the listeners (such as
+    // ending open streams).
+    void on_stop(std::function<void()> step);
     // Runs until SIGINT or SIGTERM (or stop()), then closes everything.
     void run();
+    // Stops accepting, runs the stop steps, lets the answers in progress and
+    // the open streams end (at most 3 s) and then makes run() return.
     void stop();
 
 private:

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "crypto/encoding.hpp"
 #include "http/json.hpp"
 #include "http/router.hpp"
 #include "http/url.hpp"
@@ -13,7 +14,8 @@ namespace kov::http {
 
 namespace fs = std::filesystem;
 
-StaticFiles::StaticFiles(std::optional<fs::path> root) {
+StaticFiles::StaticFiles(std::optional<fs::path> root, std::vector<std::string> service_origins)
+    : service_origins_(std::move(service_origins)) {
     if (root) {
         std::error_code ec;
         fs::path canonical = fs::canonical(*root, ec);
@@ -37,8 +39,29 @@ std::optional<Response> StaticFiles::file_response(const fs::path& file) const {
     response.body = content.str();
     bool hashed_asset = !relative.empty() && *relative.begin() == "assets";
     response.with_header("Cache-Control", hashed_asset ? "public, max-age=31536000, immutable" : "no-cache");
-    response.with_header("X-Content-Type-Options", "nosniff");
+    response.with_header("X-Content-Type-Options", "nosniff").with_header("Referrer-Policy", "no-referrer");
+    if (canonical.extension() == ".html") {
+        response.with_header("Content-Security-Policy", page_policy(response.body))
+            .with_header("X-Frame-Options", "DENY");
+    }
     return response;
+}
+
+std::string StaticFiles::page_policy(std::string_view html) const {
+    std::string styles = "'self'";
+    for (std::size_t at = html.find("<style"); at != std::string_view::npos; at = html.find("<style", at)) {
+        std::size_t open_end = html.find('>', at);
+        std::size_t close = open_end == std::string_view::npos ? open_end : html.find("</style>", open_end);
+        if (close == std::string_view::npos) break;
+        styles +=
+            " 'sha256-" + crypto::base64_encode(crypto::sha256(html.substr(open_end + 1, close - open_end - 1))) + "'";
+        at = close;
+    }
+    std::string services = "'self'";
+    for (const std::string& origin : service_origins_) services += " " + origin;
+    return "default-src 'self'; script-src 'self'; style-src " + styles + "; img-src " + services +
+           " data: blob:; font-src 'self' data:; connect-src " + services +
+           "; object-src 'none'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
 }
 
 Response StaticFiles::serve(const Request& request) const {

@@ -24,10 +24,17 @@ void NotificationHub::attach(const std::string& user_id, std::shared_ptr<http::S
     auto stream = std::make_shared<Stream>();
     stream->sink = sink;
     stream->keep_alive = keep_alive_;
+    std::shared_ptr<Stream> oldest;
     {
         std::lock_guard lock(mutex_);
-        streams_[user_id].push_back(stream);
+        auto& list = streams_[user_id];
+        if (list.size() >= kMaxStreamsPerUser) {
+            oldest = list.front();
+            list.erase(list.begin());
+        }
+        list.push_back(stream);
     }
+    if (oldest) oldest->sink->close();
     std::weak_ptr<NotificationHub> weak_hub = weak_from_this();
     sink->on_close([weak_hub, user_id, raw = stream.get()] {
         if (auto hub = weak_hub.lock()) hub->detach(user_id, raw);
@@ -76,6 +83,17 @@ std::size_t NotificationHub::publish(const std::string& user_id, const std::stri
         if (stream->send(chunk)) ++reached;
     }
     return reached;
+}
+
+void NotificationHub::close_all() {
+    std::unordered_map<std::string, std::vector<std::shared_ptr<Stream>>> open;
+    {
+        std::lock_guard lock(mutex_);
+        open.swap(streams_);
+    }
+    for (const auto& [user, list] : open) {
+        for (const auto& stream : list) stream->sink->close();
+    }
 }
 
 std::size_t NotificationHub::stream_count() const {

@@ -16,13 +16,18 @@ namespace kov::notifications {
 
 class NotificationHub : public std::enable_shared_from_this<NotificationHub> {
 public:
+    static constexpr std::size_t kMaxStreamsPerUser = 16;
+
     // `keep_alive` is the longest silence on a stream before a comment is sent.
     explicit NotificationHub(std::chrono::milliseconds keep_alive);
 
     // Adds an open stream of the user: sends an opening comment, then a
     // comment after every `keep_alive` of silence; the stream leaves the hub
-    // when it closes.
+    // when it closes. A user keeps at most `kMaxStreamsPerUser` streams: the
+    // oldest beyond that is ended (its response finishes properly).
     void attach(const std::string& user_id, std::shared_ptr<http::StreamSink> sink);
+    // Ends every open stream properly and forgets them (at shutdown).
+    void close_all();
     // Queues `chunk` on every open stream of the user; the number reached.
     std::size_t publish(const std::string& user_id, const std::string& chunk);
     // Open streams of all users.

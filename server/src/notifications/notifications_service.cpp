@@ -36,7 +36,7 @@ http::Response change_status(Services& services, http::Request& request, const c
         notifications::set_notification_status(*connection, user, request.param("id"), status, common::now_ms());
     if (!notification) throw http::HttpError(404, "not_found", "Уведомление не найдено.");
     transaction.commit();
-    notifications::publish(user, *notification);
+    notifications::publish(services.notification_streams, user, *notification);
     return http::json_ok({{"notification", notifications::to_json(*notification)}});
 }
 
@@ -68,8 +68,8 @@ void register_notifications_routes(http::Router& router, Services& services) {
         response.status = 200;
         response.content_type = "text/event-stream";
         response.with_header("Cache-Control", "no-cache").with_header("X-Accel-Buffering", "no");
-        response.stream = [user](std::shared_ptr<http::StreamSink> sink) {
-            notifications::notification_hub().attach(user, std::move(sink));
+        response.stream = [user, &hub = services.notification_streams](std::shared_ptr<http::StreamSink> sink) {
+            hub.attach(user, std::move(sink));
         };
         return response;
     });

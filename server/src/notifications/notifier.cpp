@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "common/clock.hpp"
+#include "db/database.hpp"
 
 namespace kov::notifications {
-namespace {
 
 std::chrono::milliseconds keep_alive_interval() {
     std::chrono::milliseconds interval{10000};
@@ -21,35 +20,15 @@ std::chrono::milliseconds keep_alive_interval() {
     return interval;
 }
 
-}  // namespace
-
-NotificationHub& notification_hub() {
-    static const auto hub = std::make_shared<NotificationHub>(keep_alive_interval());
-    return *hub;
-}
-
-Notification notify(db::Connection& connection, const std::string& user_id, const std::string& kind,
-                    const std::string& title, const std::string& body) {
-    auto notification = store_notification(connection, user_id, kind, title, body, common::now_ms());
-    publish(user_id, notification);
-    return notification;
-}
-
 void StreamNotifier::notify(db::Connection& connection, const std::string& user_id, const std::string& kind,
                             const std::string& title, const std::string& body) {
-    notifications::notify(connection, user_id, kind, title, body);
-}
-
-std::function<void()> StreamNotifier::store(db::Connection& connection, const std::string& user_id,
-                                            const std::string& kind, const std::string& title,
-                                            const std::string& body) {
     auto notification = store_notification(connection, user_id, kind, title, body, common::now_ms());
-    return [user_id, notification] { publish(user_id, notification); };
+    connection.after_commit([&hub = hub_, user_id, notification] { publish(hub, user_id, notification); });
 }
 
-void publish(const std::string& user_id, const Notification& notification) {
+void publish(NotificationHub& hub, const std::string& user_id, const Notification& notification) {
     auto data = to_json(notification).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    notification_hub().publish(user_id, sse_event("notification", data));
+    hub.publish(user_id, sse_event("notification", data));
 }
 
 }  // namespace kov::notifications

@@ -1,8 +1,8 @@
 #pragma once
-// How any service tells a user something: the notification is stored and sent
-// at once to every open stream of that user.
-#include <functional>
-#include <memory>
+// How any service tells a user something: the notification is stored in the
+// caller's transaction and sent to every open stream of that user once that
+// transaction has committed.
+#include <chrono>
 #include <string>
 
 #include "app/services.hpp"
@@ -15,27 +15,25 @@ class Connection;
 
 namespace kov::notifications {
 
-// The streams of this process. The keep-alive interval is 10 s, or
-// KOV_STREAM_KEEPALIVE_MS (100 to 15000) when set.
-NotificationHub& notification_hub();
+// The keep-alive interval of streams: 10 s, or KOV_STREAM_KEEPALIVE_MS (100 to
+// 15000) when set.
+std::chrono::milliseconds keep_alive_interval();
 
-// Stores a delivered notification on `connection` (inside the caller's
-// transaction, if any) and sends it to the user's streams.
-Notification notify(db::Connection& connection, const std::string& user_id, const std::string& kind,
-                    const std::string& title, const std::string& body);
-
-// The notifier that app wiring hands to every service: notify() and store()
-// as above, stamped with the time now.
+// The notifier that app wiring hands to every service: stores a delivered
+// notification, stamped with the time now, and publishes it to `hub` after
+// the commit (at once when no transaction is open).
 class StreamNotifier : public app::Notifier {
 public:
+    explicit StreamNotifier(NotificationHub& hub) : hub_(hub) {}
     void notify(db::Connection& connection, const std::string& user_id, const std::string& kind,
                 const std::string& title, const std::string& body) override;
-    std::function<void()> store(db::Connection& connection, const std::string& user_id, const std::string& kind,
-                                const std::string& title, const std::string& body) override;
+
+private:
+    NotificationHub& hub_;
 };
 
 // Sends a notification (new or changed) to the user's streams as an
 // `event: notification` block.
-void publish(const std::string& user_id, const Notification& notification);
+void publish(NotificationHub& hub, const std::string& user_id, const Notification& notification);
 
 }  // namespace kov::notifications

@@ -41,11 +41,11 @@ std::optional<MoodRow> mood_from_content(std::string_view content, std::int64_t 
     auto label = mood->find("label");
     row.label = label != mood->end() && label->is_string() ? label->get<std::string>() : "";
     if (!common::mood_level_of(row.label)) row.label = common::label_for_value(row.value);
-    std::optional<common::UtcMoment> recorded;
+    std::optional<std::int64_t> recorded;
     if (auto at = mood->find("recordedAt"); at != mood->end() && at->is_string()) {
-        recorded = common::parse_iso_moment(at->get<std::string>());
+        recorded = common::parse_iso_instant(at->get<std::string>());
     }
-    row.day = recorded ? recorded->day : common::utc_moment(saved_at_ms).day;
+    row.at_ms = recorded.value_or(saved_at_ms);
     row.current_activities = activity_labels(*mood, "currentActivities");
     row.planned_activities = activity_labels(*mood, "plannedActivities");
     return row;

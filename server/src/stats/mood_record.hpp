@@ -10,9 +10,9 @@
 namespace kov::stats {
 
 // The envelope's mood, leniently: a finite numeric `value` (rounded, clamped to
-// 0-100) is required; an unknown `label` is derived from the value; the day is
-// the UTC day of `recordedAt`, or of `saved_at_ms` when that is missing or not a
-// time; activity labels are trimmed, blank ones dropped, repeats kept once.
+// 0-100) is required; an unknown `label` is derived from the value; the instant
+// is `recordedAt`, or `saved_at_ms` when that is missing or not a time; activity
+// labels are trimmed, blank ones dropped, repeats kept once.
 std::optional<MoodRow> mood_from_content(std::string_view content, std::int64_t saved_at_ms);
 
 // The number of words a text gains (whitespace-separated pieces), never negative.

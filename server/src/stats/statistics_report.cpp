@@ -4,7 +4,6 @@
 #include <cmath>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <set>
 
 namespace kov::stats {
 namespace {
@@ -37,7 +36,32 @@ std::vector<ActivityCount> rank_activities(const std::vector<std::string>& menti
     return ranked;
 }
 
-MoodSummary summarise_mood(const Period& period, const std::vector<MoodRow>& moods) {
+// The index of the row's local day in the period, or nothing outside it.
+std::optional<std::size_t> day_index(const Period& period, common::Day day) {
+    if (day < period.from || day > period.to) return std::nullopt;
+    return static_cast<std::size_t>((day - period.from).count());
+}
+
+// Tells whether a note is met for the first time in a bucket (a day or an
+// hour), for rows that come in time order. Each note remembers the last two
+// buckets it was counted in: local time runs backwards only at a change of
+// offset, where it may return once into the bucket before, so two suffice.
+class FirstInBucket {
+public:
+    bool operator()(std::uint32_t note, std::int32_t bucket) {
+        if (note >= seen_.size()) seen_.resize(note + 1, {-1, -1});
+        auto& [last, before] = seen_[note];
+        if (bucket == last || bucket == before) return false;
+        before = last;
+        last = bucket;
+        return true;
+    }
+
+private:
+    std::vector<std::pair<std::int32_t, std::int32_t>> seen_;
+};
+
+MoodSummary summarise_mood(const Period& period, const common::TimeZone& zone, const std::vector<MoodRow>& moods) {
     MoodSummary summary;
     auto days = static_cast<std::size_t>(period.day_count());
     std::vector<double> sums(days, 0);
@@ -45,9 +69,11 @@ MoodSummary summarise_mood(const Period& period, const std::vector<MoodRow>& moo
     std::vector<std::string> current;
     std::vector<std::string> planned;
     double total = 0;
+    common::WallClock clock(zone);
     for (const auto& mood : moods) {
-        if (mood.day < period.from || mood.day > period.to) continue;
-        auto index = static_cast<std::size_t>((mood.day - period.from).count());
+        auto found = day_index(period, common::utc_moment(clock.wall_ms(mood.at_ms)).day);
+        if (!found) continue;
+        auto index = *found;
         sums[index] += mood.value;
         ++counts[index];
         ++summary.entries;
@@ -121,36 +147,37 @@ std::vector<int> intensities(const std::vector<DayCounts>& points) {
     return result;
 }
 
-StatisticsReport build_report(const Period& period, const std::vector<WritingLogRow>& log,
+StatisticsReport build_report(const Period& period, const common::TimeZone& zone, const std::vector<WritingLogRow>& log,
                               const std::vector<MoodRow>& moods) {
     StatisticsReport report;
     report.period = period;
     auto days = static_cast<std::size_t>(period.day_count());
     bool one_day = days == 1;
 
-    std::vector<std::set<std::string_view>> day_notes(days);
-    std::array<std::set<std::string_view>, 24> hour_notes;
+    FirstInBucket first_in_day, first_in_hour;
+    std::array<int, 24> hour_notes{};
     std::array<std::int64_t, 24> hour_words{};
     report.points.reserve(days);
     for (std::size_t i = 0; i < days; ++i)
         report.points.push_back({period.from + std::chrono::days{static_cast<int>(i)}});
+    common::WallClock clock(zone);
     for (const auto& row : log) {
-        if (row.day < period.from || row.day > period.to) continue;
-        auto index = static_cast<std::size_t>((row.day - period.from).count());
+        auto moment = common::utc_moment(clock.wall_ms(row.at_ms));
+        auto found = day_index(period, moment.day);
+        if (!found) continue;
         auto words = std::max<std::int64_t>(0, row.words);
-        day_notes[index].insert(row.note_id);
-        report.points[index].word_count += words;
-        if (one_day && row.hour >= 0 && row.hour < 24) {
-            hour_notes[static_cast<std::size_t>(row.hour)].insert(row.note_id);
-            hour_words[static_cast<std::size_t>(row.hour)] += words;
+        if (first_in_day(row.note, static_cast<std::int32_t>(*found))) ++report.points[*found].note_count;
+        report.points[*found].word_count += words;
+        if (one_day) {
+            if (first_in_hour(row.note, moment.hour)) ++hour_notes[static_cast<std::size_t>(moment.hour)];
+            hour_words[static_cast<std::size_t>(moment.hour)] += words;
         }
     }
-    for (std::size_t i = 0; i < days; ++i) report.points[i].note_count = static_cast<int>(day_notes[i].size());
     if (one_day) {
         std::vector<HourCounts> hourly;
         for (int hour = 0; hour < 24; ++hour) {
             auto h = static_cast<std::size_t>(hour);
-            hourly.push_back({hour, static_cast<int>(hour_notes[h].size()), hour_words[h]});
+            hourly.push_back({hour, hour_notes[h], hour_words[h]});
         }
         report.hourly = std::move(hourly);
     }
@@ -213,7 +240,7 @@ StatisticsReport build_report(const Period& period, const std::vector<WritingLog
     });
     if (report.top_days.size() > kTopDays) report.top_days.resize(kTopDays);
 
-    report.mood = summarise_mood(period, moods);
+    report.mood = summarise_mood(period, zone, moods);
     return report;
 }
 

@@ -10,28 +10,29 @@
 #include <vector>
 
 #include "common/mood.hpp"
+#include "common/time_zone.hpp"
 #include "common/utc_time.hpp"
 
 namespace kov::stats {
 
-// One row of the writing log: the words a note gained in one UTC hour.
+// One entry of the writing log: the words a note gained in one save, at the
+// save's instant. Notes are numbered by the reader (equal numbers, same note).
 struct WritingLogRow {
-    common::Day day;
-    int hour = 0;
-    std::string note_id;
+    std::int64_t at_ms = 0;
+    std::uint32_t note = 0;
     std::int64_t words = 0;
 };
 
-// The mood of one note on the day it was recorded.
+// The mood of one note at the instant it was recorded.
 struct MoodRow {
-    common::Day day;
+    std::int64_t at_ms = 0;
     int value = 0;
     std::string label;
     std::vector<std::string> current_activities;
     std::vector<std::string> planned_activities;
 };
 
-// A period of whole UTC days, both ends included.
+// A period of whole calendar days of the user's time zone, both ends included.
 struct Period {
     common::Day from;
     common::Day to;
@@ -126,9 +127,11 @@ struct StatisticsReport {
 inline constexpr std::size_t kTopDays = 5;
 inline constexpr std::size_t kTopActivities = 8;
 
-// The report of `period` from the log rows and mood rows; rows outside the
-// period are ignored. A day's note count is its number of distinct notes.
-StatisticsReport build_report(const Period& period, const std::vector<WritingLogRow>& log,
+// The report of `period` from the log rows (in time order) and mood rows,
+// each counted on the day and hour its instant has in `zone`; rows outside the
+// period are ignored. A day's (or hour's) note count is its number of
+// distinct notes.
+StatisticsReport build_report(const Period& period, const common::TimeZone& zone, const std::vector<WritingLogRow>& log,
                               const std::vector<MoodRow>& moods);
 
 // The heat of each active day from the quartiles of the active days' words:

@@ -1,15 +1,32 @@
-// The statistics service: the report of a period of the user's writing and mood.
+// The statistics service: the report of a period of the user's writing and
+// mood, in the user's time zone (`tz`, an IANA name; UTC without it).
 #include <memory>
 
 #include "app/modules.hpp"
 #include "app/services.hpp"
 #include "common/clock.hpp"
+#include "common/time_zone.hpp"
 #include "db/database.hpp"
 #include "http/json.hpp"
 #include "http/router.hpp"
+#include "stats/report_zone.hpp"
 #include "stats/writing_log.hpp"
 
 namespace kov::app {
+namespace {
+
+std::shared_ptr<const common::TimeZone> zone_of(const http::Request& request) {
+    auto name = request.query_param("tz");
+    if (!name) return common::TimeZone::utc();
+    auto zone = common::TimeZone::find(*name);
+    if (!zone) {
+        throw http::HttpError(400, "invalid_time_zone",
+                              "Параметр tz должен быть названием часового пояса, например Europe/Moscow.");
+    }
+    return zone;
+}
+
+}  // namespace
 
 void register_stats_migrations(db::Migrations& migrations) { stats::add_stats_migrations(migrations); }
 
@@ -18,18 +35,20 @@ void register_stats_routes(http::Router& router, Services& services) {
 
     router.add(http::ServiceId::stats, "GET", "/statistics", [&services](http::Request& request) {
         auto user = services.require_user(request);
-        auto resolved = stats::resolve_period(request.query_param("from"), request.query_param("to"),
-                                              common::utc_moment(common::now_ms()).day);
+        auto zone = zone_of(request);
+        auto today = common::utc_moment(zone->wall_ms(common::now_ms())).day;
+        auto resolved = stats::resolve_period(request.query_param("from"), request.query_param("to"), today);
         if (auto* message = std::get_if<std::string>(&resolved)) {
             throw http::HttpError(400, "invalid_period", *message);
         }
         const auto& period = std::get<stats::Period>(resolved);
         auto connection = services.database.acquire();
+        stats::remember_report_zone(*connection, user, *zone);
         db::Transaction snapshot(*connection, db::Transaction::Kind::read);
         auto log = stats::read_writing_log(*connection, user, period);
         auto moods = stats::read_moods(*connection, user, period);
         snapshot.commit();
-        return http::json_ok(stats::to_json(stats::build_report(period, log, moods)));
+        return http::json_ok(stats::to_json(stats::build_report(period, *zone, log, moods)));
     });
 }
 

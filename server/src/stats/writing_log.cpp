@@ -1,16 +1,110 @@
 #include "stats/writing_log.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "db/database.hpp"
 #include "stats/mood_record.hpp"
+#include "stats/report_zone.hpp"
 #include "stats/streak_milestones.hpp"
 
 namespace kov::stats {
 namespace {
 
+constexpr std::int64_t kDayMs = 86'400'000;
+// An entry in a day's record: milliseconds into the UTC day, the note's
+// number and the words, each four bytes, little-endian.
+constexpr std::size_t kEntryBytes = 12;
+// How many UTC days beyond a local day its entries may lie (no zone is
+// further than 26 hours from UTC).
+constexpr std::int64_t kZoneMarginDays = 2;
+// How far back a streak is followed.
+constexpr std::int64_t kLongestStreakDays = 400;
+
+std::int64_t utc_day_of(std::int64_t at_ms) { return (at_ms >= 0 ? at_ms : at_ms - kDayMs + 1) / kDayMs; }
 std::int64_t day_number(common::Day day) { return day.time_since_epoch().count(); }
-common::Day day_from_number(std::int64_t number) { return common::Day{std::chrono::days{number}}; }
+
+void put_u32(std::string& out, std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((value >> shift) & 0xff));
+}
+
+std::uint32_t get_u32(std::string_view bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    return value;
+}
+
+// Appends the entries of one UTC day's record to `rows`, in their order.
+void decode_day(std::int64_t day, std::string_view record, std::vector<WritingLogRow>& rows) {
+    for (std::size_t at = 0; at + kEntryBytes <= record.size(); at += kEntryBytes)
+        rows.push_back({day * kDayMs + get_u32(record, at), get_u32(record, at + 4), get_u32(record, at + 8)});
+}
+
+// Calls `visit(day, record)` for the user's day records from `first` to `last`
+// (UTC day numbers), oldest first or newest first.
+template <class Visit>
+void for_each_day(db::Connection& connection, const std::string& user_id, std::int64_t first, std::int64_t last,
+                  bool newest_first, Visit visit) {
+    auto statement = connection.prepare(
+        newest_first ? "SELECT day, entries FROM writing_days WHERE user_id = ?1 AND day BETWEEN ?2 AND ?3"
+                       " ORDER BY day DESC"
+                     : "SELECT day, entries FROM writing_days WHERE user_id = ?1 AND day BETWEEN ?2 AND ?3"
+                       " ORDER BY day");
+    statement.bind(1, user_id).bind(2, first).bind(3, last);
+    while (statement.step()) visit(statement.integer(0), statement.blob(1));
+}
+
+void write_day(db::Connection& connection, const std::string& user_id, std::int64_t day, std::string_view record) {
+    connection
+        .prepare(
+            "INSERT INTO writing_days (user_id, day, entries) VALUES (?1, ?2, ?3)"
+            " ON CONFLICT (user_id, day) DO UPDATE SET entries = excluded.entries")
+        .bind(1, user_id)
+        .bind(2, day)
+        .bind_blob(3, record)
+        .run();
+}
+
+// The note's number in the user's log, given on its first entry.
+std::uint32_t note_number(db::Connection& connection, const std::string& user_id, const std::string& note_id) {
+    {
+        auto known = connection.prepare("SELECT number FROM writing_notes WHERE user_id = ?1 AND note_id = ?2");
+        if (known.bind(1, user_id).bind(2, note_id).step()) return static_cast<std::uint32_t>(known.integer(0));
+    }
+    std::int64_t next = 0;
+    {
+        auto count = connection.prepare("SELECT COUNT(*) FROM writing_notes WHERE user_id = ?1");
+        if (count.bind(1, user_id).step()) next = count.integer(0);
+    }
+    connection.prepare("INSERT INTO writing_notes (user_id, note_id, number) VALUES (?1, ?2, ?3)")
+        .bind(1, user_id)
+        .bind(2, note_id)
+        .bind(3, next)
+        .run();
+    return static_cast<std::uint32_t>(next);
+}
+
+std::string entry_bytes(std::int64_t ms_into_day, std::uint32_t note, std::int64_t words) {
+    std::string bytes;
+    put_u32(bytes, static_cast<std::uint32_t>(ms_into_day));
+    put_u32(bytes, note);
+    put_u32(bytes, static_cast<std::uint32_t>(std::clamp<std::int64_t>(words, 0, UINT32_MAX)));
+    return bytes;
+}
+
+// The day's record with an entry added in its place by time.
+std::string with_entry(std::string_view record, std::int64_t ms_into_day, std::uint32_t note, std::int64_t words) {
+    std::size_t at = record.size() - record.size() % kEntryBytes;
+    while (at >= kEntryBytes && get_u32(record, at - kEntryBytes) > ms_into_day) at -= kEntryBytes;
+    std::string updated(record.substr(0, at));
+    updated += entry_bytes(ms_into_day, note, words);
+    updated += record.substr(at, record.size() - record.size() % kEntryBytes - at);
+    return updated;
+}
 
 std::vector<std::string> labels_from_json(const std::string& text) {
     auto parsed = nlohmann::json::parse(text, nullptr, false);
@@ -20,6 +114,49 @@ std::vector<std::string> labels_from_json(const std::string& text) {
         if (item.is_string()) labels.push_back(item.get<std::string>());
     }
     return labels;
+}
+
+// Version 2: the log keeps each entry's instant (in one record per user and
+// UTC day, read whole by a report) and moods keep theirs, so that any time
+// zone can count them; the UTC hours logged before become entries at the
+// middle of their hour.
+void keep_instants(db::Connection& connection) {
+    connection.execute_script(R"sql(
+        CREATE TABLE writing_days (
+            user_id TEXT NOT NULL,
+            day INTEGER NOT NULL,
+            entries BLOB NOT NULL,
+            PRIMARY KEY (user_id, day)
+        );
+        CREATE TABLE writing_notes (
+            user_id TEXT NOT NULL,
+            note_id TEXT NOT NULL,
+            number INTEGER NOT NULL,
+            PRIMARY KEY (user_id, note_id)
+        ) WITHOUT ROWID;
+        ALTER TABLE mood_records ADD COLUMN at_ms INTEGER NOT NULL DEFAULT 0;
+        UPDATE mood_records SET at_ms = day * 86400000 + 43200000;
+        DROP INDEX mood_records_by_day;
+        ALTER TABLE mood_records DROP COLUMN day;
+        CREATE INDEX mood_records_by_time ON mood_records (user_id, at_ms);
+        CREATE TABLE stats_report_zones (
+            user_id TEXT PRIMARY KEY,
+            zone TEXT NOT NULL
+        );
+    )sql");
+    std::map<std::pair<std::string, std::int64_t>, std::string> records;
+    {
+        auto old = connection.prepare(
+            "SELECT user_id, day, hour, note_id, words FROM writing_log ORDER BY user_id, day, hour, note_id");
+        while (old.step()) {
+            std::string user_id = old.text(0);
+            auto number = note_number(connection, user_id, old.text(3));
+            records[{user_id, old.integer(1)}] +=
+                entry_bytes(old.integer(2) * 3'600'000 + 1'800'000, number, old.integer(4));
+        }
+    }
+    for (const auto& [key, record] : records) write_day(connection, key.first, key.second, record);
+    connection.execute_script("DROP TABLE writing_log;");
 }
 
 }  // namespace
@@ -46,39 +183,43 @@ void add_stats_migrations(db::Migrations& migrations) {
         );
         CREATE INDEX mood_records_by_day ON mood_records (user_id, day);
     )sql");
+    migrations.add("stats", 2, db::Migrations::Step(keep_instants));
 }
 
 void WritingLog::on_note_saved(db::Connection& connection, const storage::NoteChange& change) {
-    auto moment = common::utc_moment(change.at_ms);
-    auto day = day_number(moment.day);
-    bool day_was_quiet = [&] {
-        auto statement = connection.prepare("SELECT 1 FROM writing_log WHERE user_id = ?1 AND day = ?2 LIMIT 1");
-        statement.bind(1, change.user_id).bind(2, day);
-        return !statement.step();
-    }();
+    auto zone = report_zone(connection, change.user_id);
+    common::WallClock clock(*zone);
+    auto local_day = [&clock](std::int64_t at_ms) { return common::utc_moment(clock.wall_ms(at_ms)).day; };
+    auto day = local_day(change.at_ms);
+    auto utc_day = utc_day_of(change.at_ms);
 
-    connection
-        .prepare(
-            "INSERT INTO writing_log (user_id, day, hour, note_id, words) VALUES (?1, ?2, ?3, ?4, ?5) "
-            "ON CONFLICT (user_id, day, hour, note_id) DO UPDATE SET words = words + excluded.words")
-        .bind(1, change.user_id)
-        .bind(2, day)
-        .bind(3, moment.hour)
-        .bind(4, change.note_id)
-        .bind(5, words_added(change.previous_text.value_or(""), change.text))
-        .run();
+    // Earlier entries of the same local day lie within the UTC days just before.
+    std::vector<WritingLogRow> recent;
+    std::string record;
+    for_each_day(connection, change.user_id, utc_day - kZoneMarginDays, utc_day, false,
+                 [&](std::int64_t record_day, std::string_view bytes) {
+                     if (record_day == utc_day) record = bytes;
+                     decode_day(record_day, bytes, recent);
+                 });
+    bool day_was_quiet = std::none_of(recent.begin(), recent.end(), [&](const WritingLogRow& row) {
+        return row.at_ms < change.at_ms && local_day(row.at_ms) == day;
+    });
+    write_day(
+        connection, change.user_id, utc_day,
+        with_entry(record, change.at_ms - utc_day * kDayMs, note_number(connection, change.user_id, change.note_id),
+                   words_added(change.previous_text.value_or(""), change.text)));
 
     if (auto mood = mood_from_content(change.content, change.at_ms)) {
         connection
             .prepare(
-                "INSERT INTO mood_records (user_id, note_id, day, value, label, current_activities, "
+                "INSERT INTO mood_records (user_id, note_id, at_ms, value, label, current_activities, "
                 "planned_activities) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) "
-                "ON CONFLICT (user_id, note_id) DO UPDATE SET day = excluded.day, value = excluded.value, "
+                "ON CONFLICT (user_id, note_id) DO UPDATE SET at_ms = excluded.at_ms, value = excluded.value, "
                 "label = excluded.label, current_activities = excluded.current_activities, "
                 "planned_activities = excluded.planned_activities")
             .bind(1, change.user_id)
             .bind(2, change.note_id)
-            .bind(3, day_number(mood->day))
+            .bind(3, mood->at_ms)
             .bind(4, mood->value)
             .bind(5, mood->label)
             .bind(6, nlohmann::json(mood->current_activities).dump())
@@ -92,7 +233,7 @@ void WritingLog::on_note_saved(db::Connection& connection, const storage::NoteCh
     }
 
     if (day_was_quiet) {
-        if (auto milestone = streak_milestone(streak_ending_on(connection, change.user_id, moment.day))) {
+        if (auto milestone = streak_milestone(streak_ending_at(connection, change.user_id, *zone, change.at_ms))) {
             notifier_.notify(connection, change.user_id, "streak", milestone->title, milestone->body);
         }
     }
@@ -107,40 +248,49 @@ void WritingLog::on_note_deleted(db::Connection& connection, const storage::Note
 
 std::vector<WritingLogRow> read_writing_log(db::Connection& connection, const std::string& user_id,
                                             const Period& period) {
-    auto statement = connection.prepare(
-        "SELECT day, hour, note_id, words FROM writing_log WHERE user_id = ?1 AND day BETWEEN ?2 AND ?3");
-    statement.bind(1, user_id).bind(2, day_number(period.from)).bind(3, day_number(period.to));
     std::vector<WritingLogRow> rows;
-    while (statement.step()) {
-        rows.push_back({day_from_number(statement.integer(0)), static_cast<int>(statement.integer(1)),
-                        statement.text(2), statement.integer(3)});
-    }
+    for_each_day(connection, user_id, day_number(period.from) - kZoneMarginDays,
+                 day_number(period.to) + kZoneMarginDays, false,
+                 [&rows](std::int64_t day, std::string_view record) { decode_day(day, record, rows); });
     return rows;
 }
 
 std::vector<MoodRow> read_moods(db::Connection& connection, const std::string& user_id, const Period& period) {
     auto statement = connection.prepare(
-        "SELECT day, value, label, current_activities, planned_activities FROM mood_records "
-        "WHERE user_id = ?1 AND day BETWEEN ?2 AND ?3");
-    statement.bind(1, user_id).bind(2, day_number(period.from)).bind(3, day_number(period.to));
+        "SELECT at_ms, value, label, current_activities, planned_activities FROM mood_records "
+        "WHERE user_id = ?1 AND at_ms >= ?2 AND at_ms < ?3 ORDER BY at_ms");
+    statement.bind(1, user_id)
+        .bind(2, (day_number(period.from) - kZoneMarginDays) * kDayMs)
+        .bind(3, (day_number(period.to) + kZoneMarginDays + 1) * kDayMs);
     std::vector<MoodRow> rows;
     while (statement.step()) {
-        rows.push_back({day_from_number(statement.integer(0)), static_cast<int>(statement.integer(1)),
-                        statement.text(2), labels_from_json(statement.text(3)), labels_from_json(statement.text(4))});
+        rows.push_back({statement.integer(0), static_cast<int>(statement.integer(1)), statement.text(2),
+                        labels_from_json(statement.text(3)), labels_from_json(statement.text(4))});
     }
     return rows;
 }
 
-int streak_ending_on(db::Connection& connection, const std::string& user_id, common::Day day) {
-    auto statement = connection.prepare(
-        "SELECT DISTINCT day FROM writing_log WHERE user_id = ?1 AND day <= ?2 AND day > ?2 - 400 ORDER BY day DESC");
-    statement.bind(1, user_id).bind(2, day_number(day));
+int streak_ending_at(db::Connection& connection, const std::string& user_id, const common::TimeZone& zone,
+                     std::int64_t at_ms) {
+    common::WallClock clock(zone);
+    auto last_day = common::utc_moment(clock.wall_ms(at_ms)).day;
+    // Which of the days up to the last one (0 = the last) had writing.
+    std::vector<bool> active(static_cast<std::size_t>(kLongestStreakDays + kZoneMarginDays), false);
+    std::vector<WritingLogRow> rows;
+    auto utc_day = utc_day_of(at_ms);
+    for_each_day(connection, user_id, utc_day - kLongestStreakDays, utc_day, true,
+                 [&](std::int64_t day, std::string_view record) {
+                     rows.clear();
+                     decode_day(day, record, rows);
+                     for (const auto& row : rows) {
+                         if (row.at_ms > at_ms) continue;
+                         auto back = (last_day - common::utc_moment(clock.wall_ms(row.at_ms)).day).count();
+                         if (back >= 0 && back < static_cast<std::int64_t>(active.size()))
+                             active[static_cast<std::size_t>(back)] = true;
+                     }
+                 });
     int streak = 0;
-    auto expected = day_number(day);
-    while (statement.step() && statement.integer(0) == expected) {
-        ++streak;
-        --expected;
-    }
+    while (streak < static_cast<int>(active.size()) && active[static_cast<std::size_t>(streak)]) ++streak;
     return streak;
 }
 

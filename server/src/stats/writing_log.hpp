@@ -1,13 +1,16 @@
 #pragma once
 // The writing log and mood records that the statistics read: each note save
-// adds the words it gained to the log (per UTC day, hour and note) and records
-// the note's mood; a deletion forgets the mood (the log of past writing stays).
-// The first save of a day that completes a 3, 7, 14 or 30 day streak notifies
-// the user.
+// adds an entry with its instant and the words the note gained (kept in one
+// record per user and UTC day, so that a year's report reads a few hundred
+// rows), and records the note's mood; a deletion forgets the mood (the log of past writing stays).
+// The first save of a day (in the user's report time zone) that completes a
+// 3, 7, 14 or 30 day streak notifies the user once the save is committed.
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "app/services.hpp"
+#include "common/time_zone.hpp"
 #include "stats/statistics_report.hpp"
 #include "storage/note_events.hpp"
 
@@ -32,11 +35,16 @@ private:
     app::Notifier& notifier_;
 };
 
+// The log entries and moods of the user that may fall into `period` in any
+// time zone (the period widened by two days on each side), in time order;
+// notes are numbered per user.
 std::vector<WritingLogRow> read_writing_log(db::Connection& connection, const std::string& user_id,
                                             const Period& period);
 std::vector<MoodRow> read_moods(db::Connection& connection, const std::string& user_id, const Period& period);
 
-// The run of days with writing that ends on `day`.
-int streak_ending_on(db::Connection& connection, const std::string& user_id, common::Day day);
+// The run of days with writing, in `zone`, that ends on the day of `at_ms`
+// (entries after `at_ms` are not looked at).
+int streak_ending_at(db::Connection& connection, const std::string& user_id, const common::TimeZone& zone,
+                     std::int64_t at_ms);
 
 }  // namespace kov::stats

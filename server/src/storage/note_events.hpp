@@ -1,7 +1,9 @@
 // What other modules learn of note saves and deletions. Observers run inside
 // the storage transaction that makes the change, on the same connection, so
-// their own writes (the AI index, the writing log) commit or roll back with
-// the note. An observer that throws makes the save fail.
+// their own writes (the writing log) commit or roll back with the note; what
+// they change outside the database (the AI index, notifications) waits for the
+// commit through `Connection::after_commit`. An observer that throws makes the
+// save fail.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include "app/services.hpp"
 #include "auth/accounts.hpp"
 #include "auth/credentials_page.hpp"
+#include "common/json_depth.hpp"
 #include "common/utc_time.hpp"
 #include "common/utf8.hpp"
 #include "db/database.hpp"
@@ -91,6 +92,10 @@ storage::NoteInput note_input_of(const http::Request& request) {
     storage::NoteInput input;
     input.title = http::require_string(body, "title");
     input.content = http::require_string(body, "content");
+    // Content that is JSON is read as a note envelope, so its nesting is
+    // bounded too; plain text may hold any brackets.
+    if (!common::json_depth_within(input.content) && json::accept(input.content))
+        http::refuse_deep_json("Содержимое заметки");
     if (auto version = body.find("version"); version != body.end() && !version->is_null()) {
         if (!version->is_number_integer()) http::bad_request("Поле version должно быть целым числом.");
         input.version = version->get<std::int64_t>();

@@ -1,5 +1,6 @@
 #include "text/plain_text.hpp"
 
+#include "common/json_depth.hpp"
 #include "common/utf8.hpp"
 
 namespace kov::text {
@@ -23,7 +24,9 @@ std::string block_text(const json& block) {
     return common::collapse_whitespace(joined);
 }
 
-static void collect_lines(const json& blocks, std::string& out) {
+// Nested blocks deeper than the JSON nesting limit allows are not read.
+static void collect_lines(const json& blocks, std::string& out, int depth = 1) {
+    if (depth > common::kMaxJsonDepth) return;
     for (const json& block : blocks) {
         if (!block.is_object()) continue;
         std::string line = block_text(block);
@@ -32,7 +35,7 @@ static void collect_lines(const json& blocks, std::string& out) {
             out += line;
         }
         auto children = block.find("children");
-        if (children != block.end() && children->is_array()) collect_lines(*children, out);
+        if (children != block.end() && children->is_array()) collect_lines(*children, out, depth + 1);
     }
 }
 

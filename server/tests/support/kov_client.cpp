@@ -71,9 +71,10 @@ FormSession KovClient::open_form(const std::string& target) const {
     return session;
 }
 
-HttpResult KovClient::submit_sign_in(const std::string& email, const std::string& password,
-                                     const std::string& mode) const {
+HttpResult KovClient::submit_sign_in(const std::string& email, const std::string& password, const std::string& mode,
+                                     const std::optional<std::string>& state) const {
     std::string target = "/auth/kov/start?redirect=" + encode(redirect());
+    if (state) target += "&state=" + encode(*state);
     FormSession form = open_form(target);
     return send_request(port_,
                         {"POST",

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "support/http_client.hpp"
@@ -38,8 +39,10 @@ public:
 
     // Loads a form page and reads its csrf field and cookie.
     FormSession open_form(const std::string& target) const;
-    // Submits the sign-in page: mode "signin" or "register".
-    HttpResult submit_sign_in(const std::string& email, const std::string& password, const std::string& mode) const;
+    // Submits the sign-in page: mode "signin" or "register", with the client's
+    // sign-in `state` when given.
+    HttpResult submit_sign_in(const std::string& email, const std::string& password, const std::string& mode,
+                              const std::optional<std::string>& state = std::nullopt) const;
     // Registers a new account and returns its tokens.
     Tokens register_user(const std::string& email, const std::string& password = "correct horse") const;
     // Connects the account's storage through the connect page.

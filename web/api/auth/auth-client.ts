@@ -28,9 +28,11 @@ export class AuthClient {
     this.signedFetch = signedFetch;
   }
 
-  /** The address to send the window to for signing in with a provider. */
-  getAuthorizeUrl(providerId: string, redirectUrl: string): string {
-    return `${authUrl(`/auth/${pathSegment(providerId)}/start`)}?${new URLSearchParams({ redirect: redirectUrl })}`;
+  /** The address to send the window to for signing in with a provider; `state` comes back with the tokens. */
+  getAuthorizeUrl(providerId: string, redirectUrl: string, state?: string): string {
+    const query = new URLSearchParams({ redirect: redirectUrl });
+    if (state !== undefined) query.set('state', state);
+    return `${authUrl(`/auth/${pathSegment(providerId)}/start`)}?${query}`;
   }
 
   /** The providers on offer (empty when the answer holds none). */

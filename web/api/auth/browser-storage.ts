@@ -75,9 +75,15 @@ export function pageStorage(): BrowserStorage {
   return new BrowserStorage(() => (typeof window === 'undefined' ? null : window.localStorage));
 }
 
-/** Browser-storage keys shared by every page of the origin. */
+/** The page's session storage (this tab only, kept across its navigations), or nothing without a page. */
+export function pageSessionStorage(): BrowserStorage {
+  return new BrowserStorage(() => (typeof window === 'undefined' ? null : window.sessionStorage));
+}
+
+/** Browser-storage keys shared by every page of the origin; `signInState` lives in session storage. */
 export const StorageKeys = {
   tokens: 'kov.auth.tokens',
   user: 'kov.auth.user',
   refreshLock: 'kov.auth.refresh-lock',
+  signInState: 'kov.auth.sign-in-state',
 } as const;

@@ -3,6 +3,7 @@ export * from './tokens';
 export * from './auth-user';
 export * from './auth-store';
 export * from './startup';
+export * from './sign-in-state';
 export * from './refresh-lock';
 export * from './refresh-request';
 export * from './auth-session';

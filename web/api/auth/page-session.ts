@@ -1,14 +1,21 @@
 import { AuthSession } from './auth-session';
 import { AuthStore } from './auth-store';
-import { pageStorage } from './browser-storage';
+import { pageSessionStorage, pageStorage } from './browser-storage';
 import { tryAcquireRefreshLease, withRefreshLease } from './refresh-lock';
+import { beginSignIn } from './sign-in-state';
 import { currentStartupPage, initialAuthState } from './startup';
 import type { TokenSet } from './tokens';
 
 const storage = pageStorage();
+const signIns = pageSessionStorage();
 
 /** This page's session store, started from the sign-in return or browser storage when the script loads. */
-export const authStore: AuthStore = new AuthStore(storage, initialAuthState(storage, currentStartupPage()));
+export const authStore: AuthStore = new AuthStore(storage, initialAuthState(storage, currentStartupPage(), signIns));
+
+/** The `state` of a sign-in this page is about to start; call it just before navigating to the provider. */
+export function startSignIn(): string {
+  return beginSignIn(signIns);
+}
 
 /** Token access and signed requests over `authStore`. */
 export const authSession: AuthSession = new AuthSession(authStore);

@@ -1,6 +1,7 @@
 import { describe, expect, test } from 'vitest';
 import { fakeAccessToken, MemoryStorage } from '../test-support/fakes';
 import { BrowserStorage, StorageKeys } from './browser-storage';
+import { beginSignIn } from './sign-in-state';
 import { initialAuthState, type StartupPage } from './startup';
 
 const NOW = 1_700_000_000_000;
@@ -17,36 +18,79 @@ function storageWith(entries: Record<string, unknown> = {}) {
   return { memory, storage: new BrowserStorage(() => memory) };
 }
 
+/** Session storage holding the nonce of a sign-in this page started. */
+function pendingSignIn(nonce = 'n0nce') {
+  const { memory, storage } = storageWith();
+  beginSignIn(storage, nonce);
+  return { memory, signIns: storage };
+}
+
 describe('start-up', () => {
-  test('tokens in the fragment are stored and removed, keeping other fragment parameters', () => {
+  test('tokens in the fragment with the pending state are stored and removed, keeping other fragment parameters', () => {
     const { memory, storage } = storageWith();
-    const { startupPage, replaced } = page('#access_token=AT&state=x&refresh_token=RT&expires_in=900');
-    const state = initialAuthState(storage, startupPage, NOW);
+    const { memory: session, signIns } = pendingSignIn();
+    const { startupPage, replaced } = page('#access_token=AT&keep=x&refresh_token=RT&state=n0nce&expires_in=900');
+    const state = initialAuthState(storage, startupPage, signIns, NOW);
     const tokens = { accessToken: 'AT', refreshToken: 'RT', expiresAt: NOW + 900_000 };
     expect(state).toEqual({ status: 'checking', user: null, tokens, error: null });
-    expect(replaced).toEqual(['/notes?noteId=n1#state=x']);
+    expect(replaced).toEqual(['/notes?noteId=n1#keep=x']);
     expect(JSON.parse(memory.getItem(StorageKeys.tokens)!)).toEqual(tokens);
+    expect(session.getItem(StorageKeys.signInState)).toBeNull();
   });
 
-  test('a fragment holding only the token parameters is dropped entirely', () => {
-    const { startupPage, replaced } = page('#access_token=AT&refresh_token=RT&expires_in=60');
-    initialAuthState(storageWith().storage, startupPage, NOW);
+  test('a fragment holding only the return parameters is dropped entirely', () => {
+    const { startupPage, replaced } = page('#access_token=AT&refresh_token=RT&expires_in=60&state=n0nce');
+    initialAuthState(storageWith().storage, startupPage, pendingSignIn().signIns, NOW);
     expect(replaced).toEqual(['/notes?noteId=n1']);
+  });
+
+  test.each([
+    ['no state', '', 'n0nce'],
+    ['another state', '&state=forged', 'n0nce'],
+    ['an empty state', '&state=', 'n0nce'],
+    ['no sign-in started', '&state=n0nce', null],
+  ])('with %s the fragment tokens are removed but not used', (_name, stateParam, pending) => {
+    const stored = { accessToken: fakeAccessToken('u1'), refreshToken: 'old', expiresAt: NOW + 60_000 };
+    const { memory, storage } = storageWith({ [StorageKeys.tokens]: stored });
+    const signIns = pending === null ? storageWith().storage : pendingSignIn(pending).signIns;
+    const { startupPage, replaced } = page(`#access_token=AT&refresh_token=RT&expires_in=900${stateParam}`);
+    const state = initialAuthState(storage, startupPage, signIns, NOW);
+    expect(replaced).toEqual(['/notes?noteId=n1']);
+    expect(state.tokens).toEqual(stored);
+    expect(JSON.parse(memory.getItem(StorageKeys.tokens)!)).toEqual(stored);
+  });
+
+  test('a pending state is good for one return only', () => {
+    const { signIns } = pendingSignIn();
+    const fragment = '#access_token=AT&refresh_token=RT&expires_in=900&state=n0nce';
+    expect(initialAuthState(storageWith().storage, page(fragment).startupPage, signIns, NOW).tokens?.accessToken).toBe('AT');
+    expect(initialAuthState(storageWith().storage, page(fragment).startupPage, signIns, NOW).status).toBe('anonymous');
   });
 
   test.each(['0', '-5', 'abc', '', 'Infinity'])('expires_in %j: the tokens are removed from the address but not used', (expiresIn) => {
     const stored = { accessToken: fakeAccessToken('u1'), refreshToken: 'old', expiresAt: NOW + 1 };
     const { storage } = storageWith({ [StorageKeys.tokens]: stored });
-    const { startupPage, replaced } = page(`#access_token=AT&refresh_token=RT&expires_in=${expiresIn}&keep=1`);
-    const state = initialAuthState(storage, startupPage, NOW);
+    const { startupPage, replaced } = page(`#access_token=AT&refresh_token=RT&expires_in=${expiresIn}&state=n0nce&keep=1`);
+    const state = initialAuthState(storage, startupPage, pendingSignIn().signIns, NOW);
     expect(replaced).toEqual(['/notes?noteId=n1#keep=1']);
     expect(state.tokens).toEqual(stored);
   });
 
-  test('a fragment without token parameters is left alone', () => {
+  test('a fragment without token parameters is left alone, and so is a pending sign-in', () => {
     const { startupPage, replaced } = page('#section');
-    expect(initialAuthState(storageWith().storage, startupPage, NOW).status).toBe('anonymous');
+    const { memory: session, signIns } = pendingSignIn();
+    expect(initialAuthState(storageWith().storage, startupPage, signIns, NOW).status).toBe('anonymous');
     expect(replaced).toEqual([]);
+    expect(session.getItem(StorageKeys.signInState)).toBe('n0nce');
+  });
+
+  test('each sign-in gets a new random nonce', () => {
+    const { storage } = storageWith();
+    const first = beginSignIn(storage);
+    const second = beginSignIn(storage);
+    expect(first).toMatch(/^[0-9a-f]{32}$/);
+    expect(second).not.toBe(first);
+    expect(storage.read(StorageKeys.signInState)).toBe(second);
   });
 
   test.each([
@@ -59,7 +103,7 @@ describe('start-up', () => {
   ])('stored tokens with a %s start "checking" with the profile kept: %s', (_name, user, kept) => {
     const tokens = { accessToken: fakeAccessToken('u1'), refreshToken: 'RT', expiresAt: NOW + 60_000 };
     const { storage } = storageWith({ [StorageKeys.tokens]: tokens, [StorageKeys.user]: user });
-    const state = initialAuthState(storage, null, NOW);
+    const state = initialAuthState(storage, null, storage, NOW);
     expect(state).toEqual({ status: 'checking', tokens, user: kept ? user : null, error: null });
   });
 
@@ -70,14 +114,14 @@ describe('start-up', () => {
     ['a text expiry', { accessToken: 'a', refreshToken: 'b', expiresAt: '5' }],
   ])('with %s the state is anonymous', (_name, stored) => {
     const { storage } = storageWith(stored === undefined ? {} : { [StorageKeys.tokens]: stored });
-    expect(initialAuthState(storage, null, NOW)).toEqual({ status: 'anonymous', user: null, tokens: null, error: null });
+    expect(initialAuthState(storage, null, storage, NOW)).toEqual({ status: 'anonymous', user: null, tokens: null, error: null });
   });
 
   test('storage that throws on access counts as empty', () => {
     const storage = new BrowserStorage(() => {
       throw new Error('SecurityError');
     });
-    expect(initialAuthState(storage, null, NOW).status).toBe('anonymous');
+    expect(initialAuthState(storage, null, storage, NOW).status).toBe('anonymous');
     expect(() => storage.writeJson('k', 1)).not.toThrow();
   });
 });

@@ -89,9 +89,13 @@ export class BackendClient {
     return asNote(await this.request<unknown>(`/notes/${pathSegment(id)}`, { signal }));
   }
 
-  /** Saves a note; the answer carries its new version and update time. */
-  async putNote(id: string, input: NoteInput): Promise<Note> {
-    return asNote(await this.request<unknown>(`/notes/${pathSegment(id)}`, { method: 'PUT' }, input));
+  /**
+   * Saves a note; the answer carries its new version and update time. With
+   * `keepalive` the request outlives the page (for a save sent as it closes).
+   */
+  async putNote(id: string, input: NoteInput, options: { keepalive?: boolean } = {}): Promise<Note> {
+    const init: RequestInit = options.keepalive ? { method: 'PUT', keepalive: true } : { method: 'PUT' };
+    return asNote(await this.request<unknown>(`/notes/${pathSegment(id)}`, init, input));
   }
 
   async deleteNote(id: string): Promise<void> {

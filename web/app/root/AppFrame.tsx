@@ -2,8 +2,8 @@ import type { AuthUser } from '../../api';
 import { useChrome } from '../../editor-ui/context';
 // The page's own module, not the feature's index: the charts stay out of the entry script.
 import { StatisticsScreen } from '../../features/statistics/StatisticsScreen';
+import { WorkspaceView } from '../workspace';
 import type { AppView } from './view';
-import { ViewPlaceholder } from './ViewPlaceholder';
 
 export interface AppFrameProps {
   readonly user: AuthUser;
@@ -28,7 +28,7 @@ export function AppFrame({ view, setView }: AppFrameProps) {
       data-runtime={runtime}
       data-view={view}
     >
-      {view === 'stats' ? <StatisticsScreen onBack={() => setView('editor')} /> : <ViewPlaceholder view="editor" />}
+      {view === 'stats' ? <StatisticsScreen onBack={() => setView('editor')} /> : <WorkspaceView />}
     </div>
   );
 }

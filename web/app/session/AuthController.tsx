@@ -5,6 +5,7 @@ import {
   authStore,
   endLocalSession,
   logoutMutation,
+  startSignIn,
   useAuthState,
   useProfileQuery,
   type AuthStatus,
@@ -55,7 +56,7 @@ function useAuthControllerState(active: boolean): AuthControllerValue {
   }, [active, profileError, profile.errorUpdatedAt]);
 
   const login = useCallback((providerId: string) => {
-    window.location.assign(authClient.getAuthorizeUrl(providerId, returnAddress()));
+    window.location.assign(authClient.getAuthorizeUrl(providerId, returnAddress(), startSignIn()));
   }, []);
   const { mutate } = signOut;
   const logout = useCallback(() => mutate(endLocalSession()), [mutate]);

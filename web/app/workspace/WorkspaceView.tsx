@@ -1,0 +1,37 @@
+import { memo } from 'react';
+import { useChrome } from '../../editor-ui/context';
+import { useWorkspaceController } from './controller';
+import { NotesWorkspaceControllerProvider } from './controllerStore';
+import { DrawerScrim, WorkspaceDrawer } from './WorkspaceDrawer';
+import { WorkspaceMain } from './WorkspaceMain';
+import { useEdgeSwipe, usePageLeaveFlush, useSaveShortcut } from './workspaceHooks';
+
+const WorkspaceLayout = memo(function WorkspaceLayout() {
+  return (
+    <div className="kov-workspace relative flex h-full min-h-0 w-full flex-1 overflow-hidden">
+      <WorkspaceMain />
+      <DrawerScrim />
+      <WorkspaceDrawer />
+    </div>
+  );
+});
+
+/**
+ * The notes workspace, the editor view of the root: builds the controller
+ * and provides it to the main area and the sidebar; saves on Ctrl/Cmd+S,
+ * opens the sidebar by an edge swipe on touch, and flushes the open note
+ * before the page or window goes.
+ */
+export function WorkspaceView() {
+  const { touchLayout } = useChrome();
+  const controller = useWorkspaceController(touchLayout);
+  const { workspace } = controller;
+  usePageLeaveFlush(workspace);
+  useSaveShortcut(workspace.canSave, workspace.saveActiveNote);
+  useEdgeSwipe(touchLayout && controller.authenticated && !controller.isChecking && !controller.leftDrawerOpen, controller.openNotesPanel);
+  return (
+    <NotesWorkspaceControllerProvider value={controller}>
+      <WorkspaceLayout />
+    </NotesWorkspaceControllerProvider>
+  );
+}

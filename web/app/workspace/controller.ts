@@ -1,0 +1,306 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { entityKey, type Entity, type EntityCategory, type MoodEntry } from '../../features/records';
+import type { EntityLinkInput } from '../../features/entities';
+import { useView } from '../root/ViewContext';
+import { useAuthController } from '../session';
+import type { NoteListItem } from './notesListCache';
+import { draftNoteOf, type DraftNote } from './shownNotes';
+import { useInterfaceFlag } from './useInterfaceFlags';
+import { useNoteRouting } from './useNoteRouting';
+import { useNotesWorkspace, type NotesWorkspace } from './useNotesWorkspace';
+
+/** The sidebar's tabs. */
+export type DrawerView = 'notes' | 'entities';
+
+/** At most one list refresh per this time when the sidebar opens on the notes. */
+export const DRAWER_REFRESH_INTERVAL_MS = 15_000;
+
+/** What the editor needs to tie entities to the open note. */
+export interface EditorEntityBinding {
+  existingEntities: Entity[];
+  currentNoteEntities: Entity[];
+  entityCategories: EntityCategory[];
+  entityNoteIds: ReadonlyMap<string, readonly string[]>;
+  onAddEntity(input: EntityLinkInput): boolean;
+  onRemoveEntity(entityId: string): void;
+}
+
+/** What the editor needs for the open note's mood. */
+export interface EditorMoodBinding {
+  noteId: string;
+  mood: MoodEntry | null;
+  onSetMood(mood: MoodEntry | null): void;
+}
+
+/** The focus-panels preference of the editor. */
+export interface EditorFocusPreference {
+  enabled: boolean;
+  saving: boolean;
+  error: string | null;
+  setEnabled(value: boolean): void;
+}
+
+/** Everything the workspace views read and do. */
+export interface NotesWorkspaceController {
+  touchLayout: boolean;
+  workspace: NotesWorkspace;
+  leftDrawerOpen: boolean;
+  leftDrawerView: DrawerView;
+  anyDrawerOpen: boolean;
+  authenticated: boolean;
+  isChecking: boolean;
+  storageMode: string | undefined;
+  activeEntityFilter: Entity | null;
+  activeEntities: Entity[];
+  filteredNotes: NoteListItem[];
+  draftNote: DraftNote | null;
+  editorEntityBinding: EditorEntityBinding;
+  editorMoodBinding: EditorMoodBinding;
+  editorFocusPreference: EditorFocusPreference;
+  setLeftDrawerView(view: DrawerView): void;
+  closeLeftDrawer(): void;
+  closeDrawers(): void;
+  openLeftDrawer(): void;
+  openNotesPanel(): void;
+  openEntitiesPanel(): void;
+  clearEntityFilter(): void;
+  handleFilterByEntity(entity: Entity): void;
+  handleToggleEntityFilter(entity: Entity): void;
+  isEntityFilterActive(entity: Entity): boolean;
+  handleSelectNote(id: string): void;
+  handleCreateNote(): void;
+  handleNavigateFromEditor(id: string): void;
+  handleDeleteNoteFromList(id: string): Promise<void>;
+  handleDeleteNoteFromSidebar(id: string): Promise<void>;
+  handleRefresh(): Promise<void>;
+  handleRetryServerError(): Promise<void>;
+  handleConnect(): void;
+  /** Keeps the conflicting local text as a new note (a new address entry without `noteId`). */
+  handleSaveConflictAsCopy(): void;
+  /** Brings back a local draft as the open note (a new address entry without `noteId`). */
+  handleRestoreDraft(noteId: string): Promise<void>;
+  /** Saves first (at most 5 s), then shows the statistics. */
+  handleOpenStatistics(): Promise<void>;
+  /** Saves first (at most 5 s), then signs out. */
+  handleLogout(): Promise<void>;
+}
+
+const NO_ENTITIES: Entity[] = [];
+
+/** The text of the page's confirmation before deleting a note from its details. */
+export function deleteConfirmation(isOpenNew: boolean, isOpenDirty: boolean): string {
+  if (isOpenNew) return 'Удалить черновик заметки?';
+  if (isOpenDirty) return 'Несохранённые изменения будут потеряны. Удалить заметку безвозвратно?';
+  return 'Удалить заметку безвозвратно?';
+}
+
+/** The notes shown under an entity filter: those carrying an entity of the filter's key. */
+export function notesWithEntity(notes: NoteListItem[], filter: Entity | null): NoteListItem[] {
+  if (filter === null) return notes;
+  const key = entityKey(filter);
+  return notes.filter((note) => (note.entities ?? []).some((entity) => entityKey(entity) === key));
+}
+
+/**
+ * Builds the workspace controller: the workspace state, the drawer, the
+ * entity filter, the note routing through the address and the deletions.
+ */
+export function useWorkspaceController(touchLayout: boolean): NotesWorkspaceController {
+  const auth = useAuthController();
+  const { setView } = useView();
+  const workspace = useNotesWorkspace({ userId: auth.user?.id ?? null });
+  const [leftDrawerOpen, setLeftDrawerOpen] = useState(false);
+  const [leftDrawerView, setLeftDrawerView] = useState<DrawerView>('notes');
+  const [activeEntityFilter, setActiveEntityFilter] = useState<Entity | null>(null);
+  const focusFlag = useInterfaceFlag('editorFocusBlur');
+
+  const closeLeftDrawer = useCallback(() => setLeftDrawerOpen(false), []);
+  const openLeftDrawer = useCallback(() => setLeftDrawerOpen(true), []);
+  const openNotesPanel = useCallback(() => {
+    setLeftDrawerView('notes');
+    setLeftDrawerOpen(true);
+  }, []);
+  const openEntitiesPanel = useCallback(() => {
+    setLeftDrawerView('entities');
+    setLeftDrawerOpen(true);
+  }, []);
+
+  const routing = useNoteRouting(workspace, closeLeftDrawer);
+
+  const { session, refreshNotes } = workspace;
+  const lastRefresh = useRef<number | null>(null);
+  useEffect(() => {
+    if (!leftDrawerOpen || leftDrawerView !== 'notes' || session.status !== 'connected') return;
+    const now = Date.now();
+    if (lastRefresh.current !== null && now - lastRefresh.current < DRAWER_REFRESH_INTERVAL_MS) return;
+    lastRefresh.current = now;
+    void refreshNotes();
+  }, [leftDrawerOpen, leftDrawerView, session.status, refreshNotes]);
+
+  useEffect(() => {
+    if (!leftDrawerOpen) return;
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (event.key === 'Escape') setLeftDrawerOpen(false);
+    };
+    window.addEventListener('keydown', onKeyDown);
+    return () => window.removeEventListener('keydown', onKeyDown);
+  }, [leftDrawerOpen]);
+
+  const filterKey = activeEntityFilter === null ? null : entityKey(activeEntityFilter);
+  const clearEntityFilter = useCallback(() => setActiveEntityFilter(null), []);
+  const handleFilterByEntity = useCallback((entity: Entity) => {
+    setActiveEntityFilter(entity);
+    setLeftDrawerView('notes');
+    setLeftDrawerOpen(true);
+  }, []);
+  const handleToggleEntityFilter = useCallback(
+    (entity: Entity) => setActiveEntityFilter((current) => (current !== null && entityKey(current) === entityKey(entity) ? null : entity)),
+    [],
+  );
+  const isEntityFilterActive = useCallback((entity: Entity) => filterKey !== null && entityKey(entity) === filterKey, [filterKey]);
+
+  const { deletingNoteId, deleteNote, activeNote, isDirty } = workspace;
+  const { clearPending } = routing;
+  const handleDeleteNoteFromSidebar = useCallback(
+    async (id: string) => {
+      if (deletingNoteId !== null) return;
+      clearPending();
+      const wasOpen = activeNote?.id === id;
+      await deleteNote(id);
+      if (wasOpen) setLeftDrawerOpen(false);
+    },
+    [activeNote?.id, clearPending, deleteNote, deletingNoteId],
+  );
+  const handleDeleteNoteFromList = useCallback(
+    async (id: string) => {
+      if (deletingNoteId !== null) return;
+      const isOpen = activeNote?.id === id;
+      const message = deleteConfirmation(isOpen && activeNote.isNew, isOpen && isDirty);
+      if (!window.confirm(message)) return;
+      await handleDeleteNoteFromSidebar(id);
+    },
+    [activeNote, deletingNoteId, handleDeleteNoteFromSidebar, isDirty],
+  );
+
+  const { flushAndWait, refreshSession, connectToYandex, saveConflictAsCopy, restoreDraft } = workspace;
+  const { detachAddress } = routing;
+  const handleSaveConflictAsCopy = useCallback(() => {
+    detachAddress();
+    saveConflictAsCopy();
+  }, [detachAddress, saveConflictAsCopy]);
+  const handleRestoreDraft = useCallback(
+    async (noteId: string) => {
+      detachAddress();
+      await restoreDraft(noteId);
+    },
+    [detachAddress, restoreDraft],
+  );
+  const handleOpenStatistics = useCallback(async () => {
+    await flushAndWait();
+    setLeftDrawerOpen(false);
+    setView('stats');
+  }, [flushAndWait, setView]);
+  const { logout } = auth;
+  const handleLogout = useCallback(async () => {
+    await flushAndWait();
+    logout();
+  }, [flushAndWait, logout]);
+
+  const { notes, allKnownEntities, entityCategories, entityNoteIds, addEntityLink, removeEntityLink, setMood } = workspace;
+  const activeEntities = activeNote?.entities ?? NO_ENTITIES;
+  const filteredNotes = useMemo(() => notesWithEntity(notes, activeEntityFilter), [notes, activeEntityFilter]);
+  const draftTitleSource = activeNote?.isNew ? activeNote : null;
+  const draftNote = useMemo(() => draftNoteOf(draftTitleSource), [draftTitleSource]);
+  const editorEntityBinding = useMemo<EditorEntityBinding>(
+    () => ({
+      existingEntities: allKnownEntities,
+      currentNoteEntities: activeEntities,
+      entityCategories,
+      entityNoteIds,
+      onAddEntity: (input) => addEntityLink(input) !== null,
+      onRemoveEntity: removeEntityLink,
+    }),
+    [allKnownEntities, activeEntities, entityCategories, entityNoteIds, addEntityLink, removeEntityLink],
+  );
+  const moodNoteId = activeNote?.id ?? '';
+  const mood = activeNote?.mood ?? null;
+  const editorMoodBinding = useMemo<EditorMoodBinding>(() => ({ noteId: moodNoteId, mood, onSetMood: setMood }), [moodNoteId, mood, setMood]);
+  const editorFocusPreference = useMemo<EditorFocusPreference>(
+    () => ({ enabled: focusFlag.value, saving: focusFlag.saving, error: focusFlag.error, setEnabled: focusFlag.setValue }),
+    [focusFlag.value, focusFlag.saving, focusFlag.error, focusFlag.setValue],
+  );
+
+  return useMemo(
+    () => ({
+      touchLayout,
+      workspace,
+      leftDrawerOpen,
+      leftDrawerView,
+      anyDrawerOpen: leftDrawerOpen,
+      authenticated: session.authenticated,
+      isChecking: session.status === 'checking',
+      storageMode: session.storageMode,
+      activeEntityFilter,
+      activeEntities,
+      filteredNotes,
+      draftNote,
+      editorEntityBinding,
+      editorMoodBinding,
+      editorFocusPreference,
+      setLeftDrawerView,
+      closeLeftDrawer,
+      closeDrawers: closeLeftDrawer,
+      openLeftDrawer,
+      openNotesPanel,
+      openEntitiesPanel,
+      clearEntityFilter,
+      handleFilterByEntity,
+      handleToggleEntityFilter,
+      isEntityFilterActive,
+      handleSelectNote: routing.handleSelectNote,
+      handleCreateNote: routing.handleCreateNote,
+      handleNavigateFromEditor: routing.handleNavigateFromEditor,
+      handleDeleteNoteFromList,
+      handleDeleteNoteFromSidebar,
+      handleRefresh: refreshNotes,
+      handleRetryServerError: refreshSession,
+      handleConnect: connectToYandex,
+      handleSaveConflictAsCopy,
+      handleRestoreDraft,
+      handleOpenStatistics,
+      handleLogout,
+    }),
+    [
+      touchLayout,
+      workspace,
+      leftDrawerOpen,
+      leftDrawerView,
+      session,
+      activeEntityFilter,
+      activeEntities,
+      filteredNotes,
+      draftNote,
+      editorEntityBinding,
+      editorMoodBinding,
+      editorFocusPreference,
+      closeLeftDrawer,
+      openLeftDrawer,
+      openNotesPanel,
+      openEntitiesPanel,
+      clearEntityFilter,
+      handleFilterByEntity,
+      handleToggleEntityFilter,
+      isEntityFilterActive,
+      routing,
+      handleDeleteNoteFromList,
+      handleDeleteNoteFromSidebar,
+      refreshNotes,
+      refreshSession,
+      connectToYandex,
+      handleSaveConflictAsCopy,
+      handleRestoreDraft,
+      handleOpenStatistics,
+      handleLogout,
+    ],
+  );
+}

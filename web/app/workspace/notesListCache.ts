@@ -1,0 +1,92 @@
+import type { InfiniteData } from '@tanstack/react-query';
+import { previewText, type Note, type NoteSummary, type NotesPage } from '../../api';
+import { sortEntities, type Entity, type MoodEntry } from '../../lib/records';
+import type { NoteContent } from './noteSnapshot';
+
+/** One entry of the workspace's note list: a storage summary with its entities sorted. */
+export type NoteListItem = NoteSummary & { entities?: Entity[] };
+
+/** The cached pages of the note list. */
+export type NotesListData = InfiniteData<NotesPage, string | null>;
+
+// Page entries are never changed in place, so each is read once and keeps its identity (cards skip redraws).
+const readEntries = new WeakMap<NoteSummary, NoteListItem>();
+
+/** A list entry as read from a page: its entities sorted. */
+export function listItemFromSummary(summary: NoteSummary): NoteListItem {
+  let item = readEntries.get(summary);
+  if (item === undefined) {
+    item = { ...summary, entities: sortEntities(summary.entities ?? []) };
+    readEntries.set(summary, item);
+  }
+  return item;
+}
+
+/** The loaded entries of every page, in page order. */
+export function loadedEntries(data: NotesListData | undefined): NoteListItem[] {
+  return (data?.pages ?? []).flatMap((page) => page.notes.map(listItemFromSummary));
+}
+
+/** The list entry made from a save's answer and the content that was sent. */
+export function listItemFromSave(saved: Note, content: NoteContent): NoteListItem {
+  const entry: NoteListItem = {
+    id: saved.id,
+    title: saved.title,
+    updatedAt: saved.updatedAt,
+    version: saved.version,
+    entities: sortEntities(content.entities),
+    mood: content.mood ?? null,
+  };
+  const preview = previewText(content.document);
+  if (preview !== '') entry.preview = preview;
+  return entry;
+}
+
+/** Newest first by the ISO time text; the sort is stable, so on equal times the earlier entry stays first. */
+function byUpdatedAtDescending(a: NoteSummary, b: NoteSummary): number {
+  if (a.updatedAt === b.updatedAt) return 0;
+  return a.updatedAt < b.updatedAt ? 1 : -1;
+}
+
+/**
+ * The list with a saved entry merged in: put in front of the others (its old
+ * place dropped) and sorted newest first; when the server has more, the
+ * loaded count stays the same (the oldest drops out); the pages keep their
+ * sizes and, for a complete list, the last page takes what remains.
+ */
+export function mergeSavedEntry(data: NotesListData | undefined, entry: NoteListItem): NotesListData | undefined {
+  if (data === undefined || data.pages.length === 0) return data;
+  const all = data.pages.flatMap((page) => page.notes);
+  const hasMore = data.pages[data.pages.length - 1]!.hasMore;
+  const merged = [entry, ...all.filter((note) => note.id !== entry.id)].sort(byUpdatedAtDescending);
+  const kept = hasMore ? merged.slice(0, all.length) : merged;
+  let offset = 0;
+  const pages = data.pages.map((page, index) => {
+    const last = index === data.pages.length - 1;
+    const size = last && !hasMore ? kept.length - offset : page.notes.length;
+    const notes = kept.slice(offset, offset + size);
+    offset += size;
+    return { ...page, notes };
+  });
+  return { ...data, pages };
+}
+
+/** The list without the entry of a note. */
+export function removeListEntry(data: NotesListData | undefined, id: string): NotesListData | undefined {
+  if (data === undefined) return data;
+  return { ...data, pages: data.pages.map((page) => ({ ...page, notes: page.notes.filter((note) => note.id !== id) })) };
+}
+
+/** The list with one entry's mood replaced. */
+export function setListEntryMood(data: NotesListData | undefined, id: string, mood: MoodEntry | null): NotesListData | undefined {
+  if (data === undefined) return data;
+  return {
+    ...data,
+    pages: data.pages.map((page) => ({ ...page, notes: page.notes.map((note) => (note.id === id ? { ...note, mood } : note)) })),
+  };
+}
+
+/** The most recently saved entry, or undefined for an empty list. */
+export function mostRecentEntry(entries: readonly NoteSummary[]): NoteSummary | undefined {
+  return [...entries].sort(byUpdatedAtDescending)[0];
+}

@@ -1,0 +1,312 @@
+import { act, renderHook } from '@testing-library/react';
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import type { ReactNode } from 'react';
+import { createBlock, createDocument, type NoteDocument } from '../../core';
+import { BackendClientError, QueryKeys, type NotesPage } from '../../api';
+import type { InfiniteData } from '@tanstack/react-query';
+import type { MoodEntry } from '../../lib/records';
+import { FakeStorage, memoryDrafts } from './testStorage';
+import { CONFLICT_MESSAGE, useNotesWorkspace } from './useNotesWorkspace';
+import type { LocalDraftStore } from './localDrafts';
+
+function doc(id: string, text: string): NoteDocument {
+  return createDocument([createBlock('paragraph', [{ text, marks: [] }])], id);
+}
+
+const mood: MoodEntry = { value: 75, label: 'good', currentActivities: [], plannedActivities: [], recordedAt: '2025-06-10T08:00:00.000Z' };
+
+async function advance(ms: number) {
+  await act(async () => {
+    await vi.advanceTimersByTimeAsync(ms);
+  });
+}
+
+function setup(storage = new FakeStorage(), drafts: LocalDraftStore = memoryDrafts()) {
+  const queryClient = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+  const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={queryClient}>{children}</QueryClientProvider>;
+  const hook = renderHook(() => useNotesWorkspace({ userId: 'u1', client: storage.client, drafts }), { wrapper });
+  const listed = () =>
+    queryClient.getQueryData<InfiniteData<NotesPage>>(QueryKeys.backend.notes.listInfinite())?.pages.flatMap((page) => page.notes) ?? [];
+  return { storage, drafts, queryClient, hook, ws: () => hook.result.current, listed };
+}
+
+/** Types into the open note as the editor would. */
+function type(ws: ReturnType<typeof setup>['ws'], text: string) {
+  act(() => ws().updateDocument(doc(ws().activeNote!.id, text)));
+}
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'] });
+  vi.setSystemTime(new Date('2025-06-10T12:00:00Z'));
+});
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+describe('autosave', () => {
+  test('saves 600 ms after the last change, never during shorter pauses; the first save keeps the editor key', async () => {
+    const t = setup();
+    await advance(50);
+    expect(t.ws().activeNote?.isNew).toBe(true);
+    const key = t.ws().editorInstanceKey;
+    for (const text of ['П', 'Пе', 'Пер', 'Перв']) {
+      type(t.ws, text);
+      await advance(500);
+    }
+    expect(t.storage.puts).toHaveLength(0);
+    await advance(100);
+    expect(t.storage.puts).toHaveLength(1);
+    expect(t.storage.puts[0]!.input).toMatchObject({ title: 'Перв' });
+    expect(t.storage.puts[0]!.input.version).toBeUndefined();
+    await advance(10);
+    expect(t.ws()).toMatchObject({ isDirty: false, editorInstanceKey: key });
+    expect(t.ws().activeNote).toMatchObject({ isNew: false, version: 1 });
+    expect(t.listed()[0]).toMatchObject({ id: t.ws().activeNote!.id, title: 'Перв' });
+  });
+
+  test('a new note with nothing in it is never saved, even when asked', async () => {
+    const t = setup();
+    await advance(50);
+    await act(() => t.ws().saveActiveNote());
+    await advance(2000);
+    expect(t.storage.puts).toHaveLength(0);
+  });
+
+  test('a mood alone is content: the new note is saved as "Без названия"', async () => {
+    const t = setup();
+    await advance(50);
+    act(() => t.ws().setMood(mood));
+    await advance(700);
+    expect(t.storage.puts).toHaveLength(1);
+    expect(t.storage.puts[0]!.input.title).toBe('Без названия');
+    expect(JSON.parse(t.storage.puts[0]!.input.content).mood).toMatchObject({ label: 'good' });
+  });
+
+  test('opening a note whose entities arrive unsorted does not make it dirty: nothing is sent in 2 s', async () => {
+    const storage = new FakeStorage();
+    storage.seed('note-a', 'А', 'текст', {
+      entities: [
+        { id: 'e2', name: 'Яблоко', type: 'other' },
+        { id: 'e1', name: 'Арбуз', type: 'other' },
+      ],
+    });
+    const t = setup(storage);
+    await advance(50);
+    await act(async () => void (await t.ws().openNote('note-a')));
+    expect(t.ws().isDirty).toBe(false);
+    await advance(2000);
+    expect(storage.puts).toHaveLength(0);
+  });
+});
+
+describe('every edit reaches the server', () => {
+  test('a save asked for while one runs waits, then goes with the version the first one got', async () => {
+    const t = setup();
+    await advance(50);
+    type(t.ws, 'один');
+    t.storage.holdPuts = true;
+    await advance(600);
+    expect(t.storage.held).toHaveLength(1);
+    type(t.ws, 'один два');
+    await advance(600);
+    await act(() => void t.ws().saveActiveNote());
+    expect(t.storage.puts).toHaveLength(1);
+    t.storage.holdPuts = false;
+    await act(async () => t.storage.held[0]!.release());
+    await advance(10);
+    expect(t.storage.puts).toHaveLength(2);
+    expect(t.storage.puts[1]!.input.version).toBe(1);
+    expect(JSON.parse(t.storage.puts[1]!.input.content).document.blocks[0].content[0].text).toBe('один два');
+    expect(t.ws().isDirty).toBe(false);
+    expect(t.ws().activeNote?.version).toBe(1);
+  });
+
+  test("a save's answer belongs to its note: the next note keeps its own version and saves with it", async () => {
+    const storage = new FakeStorage();
+    storage.seed('note-a', 'А', 'a');
+    storage.seed('note-b', 'Б', 'b');
+    storage.changeElsewhere('note-b', 'Б');
+    const t = setup(storage);
+    await advance(50);
+    await act(async () => void (await t.ws().openNote('note-a')));
+    type(t.ws, 'a changed');
+    storage.holdPuts = true;
+    act(() => t.ws().flush());
+    await advance(0);
+    await act(async () => void (await t.ws().openNote('note-b')));
+    storage.holdPuts = false;
+    await act(async () => storage.held[0]!.release());
+    await advance(10);
+    expect(t.ws().activeNote).toMatchObject({ id: 'note-b', version: 2 });
+    expect(t.listed().find((entry) => entry.id === 'note-a')).toMatchObject({ version: 2 });
+    type(t.ws, 'b changed');
+    await advance(700);
+    expect(storage.puts.at(-1)).toMatchObject({ id: 'note-b', input: { version: 2 } });
+    expect(t.ws().error).toBeNull();
+  });
+
+  test('the last requested open wins, whatever answers last', async () => {
+    const storage = new FakeStorage();
+    storage.seed('note-slow', 'Медленная', 's');
+    storage.seed('note-fast', 'Быстрая', 'f');
+    let releaseSlow = () => {};
+    storage.getDelay = (id) => (id === 'note-slow' ? new Promise<void>((resolve) => (releaseSlow = resolve)) : Promise.resolve());
+    const t = setup(storage);
+    await advance(50);
+    let first: Promise<unknown> = Promise.resolve();
+    act(() => void (first = t.ws().openNote('note-slow')));
+    await act(async () => void (await t.ws().openNote('note-fast')));
+    await act(async () => {
+      releaseSlow();
+      expect(await first).toBe('replaced');
+    });
+    expect(t.ws().activeNote?.id).toBe('note-fast');
+    expect(t.ws().loadingNoteId).toBeNull();
+  });
+
+  test('a note deleted while its save runs does not come back to the list', async () => {
+    const t = setup();
+    await advance(50);
+    type(t.ws, 'скоро удалю');
+    await advance(700);
+    const id = t.ws().activeNote!.id;
+    type(t.ws, 'скоро удалю совсем');
+    t.storage.holdPuts = true;
+    await advance(600);
+    let deletion: Promise<void> = Promise.resolve();
+    act(() => void (deletion = t.ws().deleteNote(id)));
+    await act(async () => t.storage.held[0]!.release());
+    await act(() => deletion);
+    await advance(10);
+    expect(t.storage.deletes).toEqual([id]);
+    expect(t.listed().some((entry) => entry.id === id)).toBe(false);
+  });
+
+  test('deleting a never saved note sends nothing', async () => {
+    const t = setup();
+    await advance(50);
+    const id = t.ws().activeNote!.id;
+    await act(() => t.ws().deleteNote(id));
+    await advance(10);
+    expect(t.storage.deletes).toEqual([]);
+    expect(t.ws().activeNote?.id).not.toBe(id);
+  });
+});
+
+describe('a version conflict keeps both sides', () => {
+  async function conflicted() {
+    const storage = new FakeStorage();
+    storage.seed('note-a', 'Общая', 'исходный текст');
+    const t = setup(storage);
+    await advance(50);
+    await act(async () => void (await t.ws().openNote('note-a')));
+    storage.changeElsewhere('note-a', 'Из другого окна');
+    type(t.ws, 'мой текст');
+    await advance(700);
+    return t;
+  }
+
+  test('says so beside the note, keeps the local text and does not retry the stale version', async () => {
+    const t = await conflicted();
+    expect(t.ws().conflict).toEqual({ noteId: 'note-a', message: CONFLICT_MESSAGE });
+    expect(t.ws().error).toBe(CONFLICT_MESSAGE);
+    expect(t.ws().activeNote?.document.blocks[0]!.content[0]!.text).toBe('мой текст');
+    type(t.ws, 'мой текст дальше');
+    await advance(3000);
+    expect(t.storage.puts).toHaveLength(1);
+  });
+
+  test('"Сохранить мою версию копией" saves the local text as a new note; the stored one is untouched', async () => {
+    const t = await conflicted();
+    act(() => t.ws().saveConflictAsCopy());
+    await advance(700);
+    const copy = t.ws().activeNote!;
+    expect(copy.id).not.toBe('note-a');
+    expect(copy.isNew).toBe(false);
+    expect(t.storage.notes.get(copy.id)!.content).toContain('мой текст');
+    expect(t.storage.notes.get('note-a')!.title).toBe('Из другого окна');
+  });
+
+  test('"Загрузить сохранённую" opens the stored version', async () => {
+    const t = await conflicted();
+    await act(() => t.ws().reloadConflictedNote());
+    expect(t.ws().conflict).toBeNull();
+    expect(t.ws().activeNote).toMatchObject({ id: 'note-a', title: 'Из другого окна', version: 2 });
+  });
+});
+
+describe('nothing is lost when the page goes', () => {
+  test('a flush waits for the running save, then saves the rest', async () => {
+    const t = setup();
+    await advance(50);
+    type(t.ws, 'начало');
+    t.storage.holdPuts = true;
+    await advance(600);
+    type(t.ws, 'начало и конец');
+    let flushed = false;
+    act(() => void t.ws().flushAndWait().then(() => (flushed = true)));
+    t.storage.holdPuts = false;
+    await act(async () => t.storage.held[0]!.release());
+    await advance(10);
+    expect(flushed).toBe(true);
+    expect(t.storage.puts).toHaveLength(2);
+    expect([...t.storage.notes.values()][0]!.content).toContain('начало и конец');
+    expect(t.drafts.read('u1')).toEqual([]);
+  });
+
+  test('a flush that cannot reach the server keeps the words locally; the next visit offers them and restores them as a new version', async () => {
+    const storage = new FakeStorage();
+    storage.seed('note-a', 'Дневник', 'было');
+    const drafts = memoryDrafts();
+    const first = setup(storage, drafts);
+    await advance(50);
+    await act(async () => void (await first.ws().openNote('note-a')));
+    type(first.ws, 'было и стало');
+    storage.putError = () => new TypeError('Failed to fetch');
+    await act(() => first.ws().flushAndWait());
+    expect(drafts.read('u1')).toMatchObject([{ noteId: 'note-a', baseVersion: 1 }]);
+    first.hook.unmount();
+    storage.putError = null;
+
+    const second = setup(storage, drafts);
+    await advance(50);
+    expect(second.ws().restorableDrafts.map((draft) => draft.noteId)).toEqual(['note-a']);
+    await act(() => second.ws().restoreDraft('note-a'));
+    expect(second.ws().activeNote).toMatchObject({ id: 'note-a', version: 1 });
+    await advance(700);
+    expect(storage.notes.get('note-a')).toMatchObject({ version: 2 });
+    expect(storage.notes.get('note-a')!.content).toContain('было и стало');
+    expect(drafts.read('u1')).toEqual([]);
+  });
+
+  test('a draft of a note changed meanwhile comes back as a new note', async () => {
+    const storage = new FakeStorage();
+    storage.seed('note-a', 'Дневник', 'было');
+    const drafts = memoryDrafts();
+    drafts.keep('u1', { noteId: 'note-a', title: 'Дневник', document: doc('note-a', 'мои слова'), entities: [], mood: null, baseVersion: 1, keptAt: '2025-06-10T08:00:00Z' });
+    storage.changeElsewhere('note-a', 'Дневник (другое окно)');
+    const t = setup(storage, drafts);
+    await advance(50);
+    await act(() => t.ws().restoreDraft('note-a'));
+    const restored = t.ws().activeNote!;
+    expect(restored.id).not.toBe('note-a');
+    await advance(700);
+    expect(storage.notes.get(restored.id)!.content).toContain('мои слова');
+    expect(storage.notes.get('note-a')!.title).toBe('Дневник (другое окно)');
+  });
+
+  test('a 401 on a save drops the open note and the cached list, keeping the words as a draft', async () => {
+    const storage = new FakeStorage();
+    storage.seed('note-a', 'А', 'a');
+    const t = setup(storage);
+    await advance(50);
+    await act(async () => void (await t.ws().openNote('note-a')));
+    storage.putError = () => new BackendClientError('Unauthorized', { statusCode: 401 });
+    type(t.ws, 'несохранённое');
+    const cachedList = t.queryClient.getQueryCache().find({ queryKey: QueryKeys.backend.notes.listInfinite() });
+    await advance(700);
+    expect(t.ws().activeNote?.id).not.toBe('note-a');
+    expect(t.queryClient.getQueryCache().find({ queryKey: QueryKeys.backend.notes.listInfinite() })).not.toBe(cachedList);
+    expect(t.drafts.read('u1')[0]!.document.blocks[0]!.content[0]!.text).toBe('несохранённое');
+  });
+});

@@ -10,8 +10,8 @@ let page: Page;
 beforeAll(async () => {
   browser = await launchBrowser();
   page = await browser.newPage();
-  await page.route(/^https:\/\/fonts\.(googleapis|gstatic)\.com\//, (route) => route.abort());
-  await page.goto(`${inject('harnessOrigin')}/`);
+  // The dev server compiles the whole application on this first request.
+  await page.goto(`${inject('harnessOrigin')}/`, { timeout: 120_000 });
   await page.waitForFunction(() => getComputedStyle(document.documentElement).getPropertyValue('--color-surface') !== '');
 });
 afterAll(async () => {

@@ -9,16 +9,10 @@ const gateway = inject('gatewayOrigin');
 const skipReason = 'needs build/bin/kov-server (not built yet), so there is no gateway to test against';
 if (!gateway) console.warn(`app.e2e: skipped: ${skipReason}`);
 
-// No outside network here: the web fonts fall back to the system fonts at once.
-async function blockWebFonts(context: BrowserContext): Promise<void> {
-  await context.route(/^https:\/\/fonts\.(googleapis|gstatic)\.com\//, (route) => route.abort());
-}
-
 let browser: Browser;
 
 async function freshPage(viewport = { width: 1440, height: 960 }): Promise<{ context: BrowserContext; page: Page; errors: string[] }> {
   const context = await browser.newContext({ viewport });
-  await blockWebFonts(context);
   const page = await context.newPage();
   return { context, page, errors: collectPageErrors(page) };
 }

@@ -87,7 +87,6 @@ describe.skipIf(!gateway)(`the statistics page against kov-server${gateway ? '' 
   beforeAll(async () => {
     browser = await launchBrowser();
     context = await browser.newContext({ viewport: { width: 1440, height: 960 }, timezoneId: ZONE });
-    await context.route(/^https:\/\/fonts\.(googleapis|gstatic)\.com\//, (route) => route.abort());
     context.on('request', (request: Request) => {
       const url = new URL(request.url());
       if (url.pathname === '/stats/statistics') statsRequests.push(url.search);

@@ -2,8 +2,9 @@
 // with Vite, types 200 characters through the real input path into notes of
 // 100 to 50,000 paragraphs, the app's drawing (long notes in groups) beside the
 // flat drawing, full rebuilds and the page alone (the key written straight into
-// the text, no editor); then pastes 1,000 lines and selects all. Writes the
-// table to editor.md and editor.json in the output folder.
+// the text, no editor); then pastes 1,000 lines, selects all, copies, types a
+// letter over everything and undoes it. Writes the table to editor.md and
+// editor.json in the output folder.
 import { createRequire } from 'node:module';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
@@ -22,9 +23,13 @@ const SIZES = process.env.KOV_EDITOR_BENCH_SIZES?.split(',').map(Number) ?? [100
 const MODES = process.env.KOV_EDITOR_BENCH_MODES?.split(',') ?? ['grouped', 'flat', 'full', 'page'];
 /** Full rebuilds of every block on each key take seconds per key beyond this. */
 const FULL_UP_TO = 10000;
+/** Typing over a whole note removes its blocks one step each; beyond this the model alone takes minutes. */
+const REPLACE_UP_TO = 10000;
 const KEYSTROKES = 200;
 const PASTED_LINES = 1000;
 const WARMUP = 10;
+/** How long a select all, copy, typing over all or undo may take to settle. */
+const SETTLE_WITHIN = 120_000;
 
 function percentile(sorted, p) {
   const index = Math.min(sorted.length - 1, Math.max(0, Math.ceil((p / 100) * sorted.length) - 1));
@@ -62,7 +67,9 @@ try {
   for (const paragraphs of SIZES) {
     for (const mode of MODES) {
       if (mode === 'full' && paragraphs > FULL_UP_TO) continue;
-      const page = await browser.newPage({ viewport: { width: 1000, height: 800 } });
+      const context = await browser.newContext({ viewport: { width: 1000, height: 800 } });
+      await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin });
+      const page = await context.newPage();
       await page.goto(`${origin}/page.html?paragraphs=${paragraphs}&mode=${mode}`);
       await page.waitForFunction(() => window.bench?.ready === true, null, { timeout: 120_000 });
       // The blocks' entry animations of the first drawing end before the first key.
@@ -78,17 +85,44 @@ try {
       const { latencies, drawing, openMs } = await page.evaluate(() => window.bench);
       const measured = latencies.slice(WARMUP).sort((a, b) => a - b);
 
-      // Paste 1,000 lines at the caret, then select all with the keyboard.
+      // Paste 1,000 lines at the caret; then select all, copy, type a letter over
+      // everything and undo that, each timed until the page has settled.
       await page.evaluate((lines) => window.bench.measurePaste(lines), PASTED_LINES);
       await page.waitForFunction(() => window.bench.pasteMs.length === 1, null, { polling: 'raf', timeout: 120_000 });
-      const pasted = (await page.evaluate(() => window.bench.textLength())) - after;
+      const full = await page.evaluate(() => window.bench.textLength());
+      const pasted = full - after;
       if (pasted < PASTED_LINES * 20) throw new Error(`${mode} ${paragraphs}: pasted ${pasted} characters`);
-      const keys = WARMUP + KEYSTROKES;
-      await page.keyboard.press('Control+A');
-      await page.waitForFunction((n) => window.bench.latencies.length > n, keys, { polling: 'raf', timeout: 120_000 });
-      const selected = await page.evaluate(() => (getSelection()?.toString().length ?? 0) > 0);
-      if (!selected) throw new Error(`${mode} ${paragraphs}: nothing selected`);
-      const { pasteMs, latencies: afterKeys } = await page.evaluate(() => window.bench);
+      let pressed = WARMUP + KEYSTROKES;
+      const settle = async (key) => {
+        await page.keyboard.press(key);
+        pressed++;
+        await page.waitForFunction((n) => window.bench.settled.length >= n, pressed, { polling: 'raf', timeout: SETTLE_WITHIN });
+        return page.evaluate((n) => window.bench.settled[n - 1], pressed);
+      };
+      const selectAllPaintMs = await page.keyboard
+        .press('Control+A')
+        .then(() => page.waitForFunction((n) => window.bench.latencies.length > n, pressed, { polling: 'raf', timeout: SETTLE_WITHIN }))
+        .then(() => page.evaluate((n) => window.bench.latencies[n], pressed));
+      pressed++;
+      const selectAllMs = await page
+        .waitForFunction((n) => window.bench.settled.length >= n, pressed, { polling: 'raf', timeout: SETTLE_WITHIN })
+        .then(() => page.evaluate((n) => window.bench.settled[n - 1], pressed))
+        .catch(() => null);
+      if (selectAllMs === null) console.error(`${paragraphs} ${mode}: the page did not settle within ${SETTLE_WITHIN} ms of select all`);
+      if (!(await page.evaluate(() => window.bench.selectedAll()))) throw new Error(`${mode} ${paragraphs}: not all selected`);
+      const copyMs = selectAllMs === null ? null : await settle('Control+C');
+      const copied = copyMs === null ? full : await page.evaluate(() => navigator.clipboard.readText().then((text) => text.length));
+      if (copied < full) throw new Error(`${mode} ${paragraphs}: copied ${copied} of ${full} characters`);
+      // The page alone has no editing of its own beyond writing keys at its caret.
+      let replaceMs = null;
+      let undoMs = null;
+      if (mode !== 'page' && paragraphs <= REPLACE_UP_TO && copyMs !== null) {
+        replaceMs = await settle('x');
+        if ((await page.evaluate(() => window.bench.textLength())) !== 1) throw new Error(`${mode} ${paragraphs}: typing did not replace the note`);
+        undoMs = await settle('Control+Z');
+        if ((await page.evaluate(() => window.bench.textLength())) !== full) throw new Error(`${mode} ${paragraphs}: undo did not restore the note`);
+      }
+      const { pasteMs } = await page.evaluate(() => window.bench);
 
       const drawn = drawing.slice(-KEYSTROKES).sort((a, b) => a - b);
       const ms = (value) => Number(value.toFixed(2));
@@ -102,14 +136,19 @@ try {
         drawP95Ms: drawn.length > 0 ? ms(percentile(drawn, 95)) : null,
         openMs: ms(openMs),
         pasteMs: ms(pasteMs[0]),
-        selectAllMs: ms(afterKeys[keys]),
+        selectAllPaintMs: ms(selectAllPaintMs),
+        selectAllMs: selectAllMs === null ? null : ms(selectAllMs),
+        copyMs: copyMs === null ? null : ms(copyMs),
+        replaceMs: replaceMs === null ? null : ms(replaceMs),
+        undoMs: undoMs === null ? null : ms(undoMs),
       };
       rows.push(row);
       console.error(
         `${paragraphs} ${mode}: median ${row.medianMs} ms, p95 ${row.p95Ms} ms, syncDom ${row.drawMedianMs}/${row.drawP95Ms} ms, ` +
-          `open ${row.openMs} ms, paste ${row.pasteMs} ms, select all ${row.selectAllMs} ms`,
+          `open ${row.openMs} ms, paste ${row.pasteMs} ms, select all ${row.selectAllPaintMs} ms (settled ${row.selectAllMs} ms), copy ${row.copyMs} ms, ` +
+          `type over all ${row.replaceMs} ms, undo ${row.undoMs} ms`,
       );
-      await page.close();
+      await context.close();
     }
   }
 } finally {
@@ -118,17 +157,20 @@ try {
 }
 
 const lines = [
-  '| paragraphs | drawing | keystrokes | keystroke to paint, median (ms) | p95 (ms) | syncDom, median (ms) | p95 (ms) | open (ms) | paste 1,000 lines (ms) | select all (ms) |',
-  '|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|',
+  '| paragraphs | drawing | keystrokes | keystroke to paint, median (ms) | p95 (ms) | syncDom, median (ms) | p95 (ms) | open (ms) | paste 1,000 lines (ms) | select all (ms) | select all, settled (ms) | copy all (ms) | type over all (ms) | undo that (ms) |',
+  '|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|',
   ...rows.map((r) => {
-    const times = [r.medianMs, r.p95Ms, r.drawMedianMs, r.drawP95Ms, r.openMs, r.pasteMs, r.selectAllMs].map((v) =>
+    const times = [r.medianMs, r.p95Ms, r.drawMedianMs, r.drawP95Ms, r.openMs, r.pasteMs, r.selectAllPaintMs, r.selectAllMs, r.copyMs, r.replaceMs, r.undoMs].map((v) =>
       v === null ? '–' : v.toFixed(2),
     );
     return `| ${[r.paragraphs.toLocaleString('en-US'), r.mode, r.keystrokes, ...times].join(' | ')} |`;
   }),
 ];
 const table = lines.join('\n');
-console.log('Event to next paint (Chromium, headless; 200 keystrokes after 10 warm-up, then one paste and one select all)\n');
+console.log(
+  'Event to next paint (Chromium, headless; 200 keystrokes after 10 warm-up, then one paste and one select all); select all, ' +
+    'copy, typing over everything and undo, settled: event to the page settled (the last frame more than 34 ms after the one before)\n',
+);
 console.log(table);
 mkdirSync(out, { recursive: true });
 writeFileSync(path.join(out, 'editor.md'), `${table}\n`);

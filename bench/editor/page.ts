@@ -6,9 +6,10 @@
 // - page: a baseline of the browser's own cost: the paragraphs drawn flat once
 //   and each key written straight into the caret's text node, no editor.
 // `window.bench` records, from the event to the first task after the next
-// frame (event to next paint): every keydown in `latencies`, the opening of the
-// note in `openMs`, and each `measurePaste` in `pasteMs`; and the time `syncDom`
-// took for each drawing in `drawing`. The page wears the app's own stylesheet
+// frame (event to next paint): every keydown but of a modifier key in `latencies`, the opening of the
+// note in `openMs`, and each `measurePaste` in `pasteMs`; from the event to the
+// page settled (work it puts off to later frames included), every keydown in
+// `settled`; and the time `syncDom` took for each drawing in `drawing`. The page wears the app's own stylesheet
 // (web/styles), so the figures are those of the real editor surface.
 import '../../web/styles/index.css';
 import { EditorStateBinding } from '../../web/core/editor/EditorStateBinding';
@@ -29,6 +30,30 @@ const nextTask = (callback: () => void) => {
 /** Calls back with the time from `start` to the first task after the next frame. */
 const untilPainted = (start: number, done: (ms: number) => void) =>
   requestAnimationFrame(() => nextTask(() => done(performance.now() - start)));
+/** Frames closer together than this count as quiet. */
+const QUIET_FRAME_MS = 34;
+/**
+ * Calls back with the time from `start` to the last frame that was not quiet,
+ * once five quiet frames in a row follow it: work the page puts off to later
+ * frames (laying out what a selection reaches) is counted.
+ */
+const untilSettled = (start: number, done: (ms: number) => void) => {
+  let last = -1;
+  let busyUntil = start;
+  let quiet = 0;
+  const frame = () => {
+    const now = performance.now();
+    if (last >= 0 && now - last < QUIET_FRAME_MS) quiet++;
+    else {
+      quiet = 0;
+      busyUntil = now;
+    }
+    last = now;
+    if (quiet >= 5) done(busyUntil - start);
+    else requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+};
 
 const openStart = performance.now();
 const blocks = Array.from({ length: paragraphs }, (_, i) =>
@@ -83,7 +108,18 @@ if (mode === 'page') {
 }
 
 const latencies: number[] = [];
-window.addEventListener('keydown', (event) => untilPainted(event.timeStamp, (ms) => latencies.push(ms)), true);
+const settled: number[] = [];
+/** Keys that only modify another: a shortcut is timed from its letter. */
+const modifiers = new Set(['Control', 'Meta', 'Shift', 'Alt']);
+window.addEventListener(
+  'keydown',
+  (event) => {
+    if (modifiers.has(event.key)) return;
+    untilPainted(event.timeStamp, (ms) => latencies.push(ms));
+    untilSettled(event.timeStamp, (ms) => settled.push(ms));
+  },
+  true,
+);
 
 const pasteMs: number[] = [];
 /** Pastes `lines` lines of plain text at the caret. */
@@ -100,22 +136,34 @@ declare global {
   interface Window {
     bench: {
       latencies: number[];
+      settled: number[];
       drawing: number[];
       pasteMs: number[];
       openMs: number | null;
       ready: boolean;
       textLength: () => number;
+      /** Whether the Editor's selection (the page's in the page mode) holds the whole note. */
+      selectedAll: () => boolean;
       measurePaste: (lines: number) => void;
     };
   }
 }
 window.bench = {
   latencies,
+  settled,
   drawing,
   pasteMs,
   openMs: null,
   ready: false,
   measurePaste,
+  selectedAll: () => {
+    if (mode === 'page') return (getSelection()?.toString().length ?? 0) > 0;
+    const { blocks } = editor.doc;
+    const { anchor, head } = editor.selection;
+    const last = blocks[blocks.length - 1];
+    const end = last.content.reduce((n, r) => n + r.text.length, 0);
+    return anchor.blockId === blocks[0].id && anchor.offset === 0 && head.blockId === last.id && head.offset === end;
+  },
   textLength: () =>
     mode === 'page'
       ? (element.textContent ?? '').length

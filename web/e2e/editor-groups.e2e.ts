@@ -8,7 +8,7 @@ import type { Block, EditorSelection } from '../core/model/types';
 // A note of 10,000 paragraphs, drawn in groups that the page skips out of view.
 
 let page: Page;
-useEditorHarness((opened) => (page = opened));
+useEditorHarness((opened) => (page = opened), { clipboard: true });
 
 const COUNT = 10_000;
 const FAR_WORD = 'Zanzibar';
@@ -24,6 +24,11 @@ function longNote(): Block[] {
 }
 const original = longNote();
 const originalTexts = original.map((b) => b.content[0].text);
+const wholeNote: EditorSelection = {
+  anchor: { blockId: 'p0', offset: 0 },
+  head: { blockId: `p${COUNT - 1}`, offset: originalTexts[COUNT - 1].length },
+  isCollapsed: false,
+};
 
 /** Loads the note and waits for the entry animations to end, so that blocks sit still under the pointer. */
 async function open(selection: EditorSelection = caret('p0', 0)) {
@@ -138,10 +143,13 @@ describe('editing a 10,000-paragraph note', { timeout: 120_000 }, () => {
   });
 
   test('select all then delete leaves one empty block drawn flat; undo brings back every block in groups', async () => {
+    await scrollTo('p0');
     await page.keyboard.press('Control+a');
     let s = await state(page);
-    expect(s.selection).toEqual({ anchor: { blockId: 'p0', offset: 0 }, head: { blockId: `p${COUNT - 1}`, offset: originalTexts[COUNT - 1].length }, isCollapsed: false });
-    expect(s.page).toEqual({ anchor: s.selection.anchor, head: s.selection.head });
+    expect(s.selection).toEqual(wholeNote);
+    // The page selects the part in view only, and leaves the groups out of view skipped.
+    expect(s.page?.anchor).toEqual(wholeNote.anchor);
+    expect(await skipped(`p${FAR}`)).toBe(true);
     await page.keyboard.press('Backspace');
     s = await state(page);
     expect(texts(s)).toEqual(['']);
@@ -152,6 +160,35 @@ describe('editing a 10,000-paragraph note', { timeout: 120_000 }, () => {
     await undoAll(3);
     await expectOriginal();
     expect(await page.locator('#editable > .kov-block-group').count()).toBeGreaterThan(COUNT / 200);
+  });
+
+  test('select all then typing a letter replaces the whole note; undo restores it', async () => {
+    await page.keyboard.press('Control+a');
+    await page.keyboard.type('x');
+    const s = await state(page);
+    expect(texts(s)).toEqual(['x']);
+    expectCaret(s, 'p0', 1);
+    await undoAll(1);
+    await expectOriginal();
+  });
+
+  test('select all, then scrolling, shows the part in view selected; the selection stays the whole note', async () => {
+    await page.keyboard.press('Control+a');
+    await scrollTo('p5000');
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    const shown = await page.evaluate(() => {
+      const block = document.querySelector('[data-block-id="p5000"]')!;
+      return getSelection()!.containsNode(block, true);
+    });
+    expect(shown).toBe(true);
+    expect(await skipped(`p${FAR}`)).toBe(true);
+    await page.screenshot({ path: artifactPath('editor-groups-select-all.png') });
+    const s = await state(page);
+    expect(s.selection).toEqual(wholeNote);
+    await page.keyboard.press('Delete');
+    expect(texts(await state(page))).toEqual(['']);
+    await undoAll(1);
+    await expectOriginal();
   });
 
   test('find in the page reaches a word in a skipped group, and the caret follows it', async () => {
@@ -193,6 +230,62 @@ describe('editing a 10,000-paragraph note', { timeout: 120_000 }, () => {
     await undoAll(1);
     await expectOriginal();
     expect(await page.evaluate((id) => document.querySelector<HTMLElement>(`[data-block-id="${id}"]`)!.style.display, firstOfNext)).toBe('');
+  });
+});
+
+describe('copying a whole 10,000-block note', { timeout: 120_000 }, () => {
+  // Checklist rows, folded and multi-line blocks in groups far from the view.
+  const mixed = original.map((b, i) => {
+    if (i === 5001) return block(b.id, 'todo-item', 'A task far down', { checked: true });
+    if (i === 5002) return block(b.id, 'todo-item', 'Another task', { checked: false });
+    if (i === 8000) return block(b.id, 'heading', 'Folded', { level: 3, collapsed: true, summary: 'Two hidden', collapseGroupIds: ['p8001', 'p8002'] });
+    if (i === 8001 || i === 8002) return block(b.id, 'paragraph', `Hidden ${i}`, { collapseGroupLeader: 'p8000' });
+    if (i === 9000) return block(b.id, 'code', 'let a = 1;\nlet b = 2;');
+    return b;
+  });
+
+  /** The text the page itself selects in the whole note drawn in full. */
+  const pageText = () =>
+    page.evaluate(() => {
+      const all = document.createElement('style');
+      all.textContent = '.kov-block-group { content-visibility: visible !important; }';
+      document.head.append(all);
+      const selection = getSelection()!;
+      const ranges = Array.from({ length: selection.rangeCount }, (_, i) => selection.getRangeAt(i));
+      selection.selectAllChildren(document.getElementById('editable')!);
+      const text = selection.toString();
+      selection.removeAllRanges();
+      for (const range of ranges) selection.addRange(range);
+      all.remove();
+      return text;
+    });
+
+  test.each([
+    ['copy', 'Control+c', mixed.length],
+    ['cut', 'Control+x', 1],
+  ])('select all then %s puts the whole text on the clipboard, as the page copies it drawn in full', async (_name, key, blocksAfter) => {
+    await load(page, documentOf(...mixed), caret('p0', 0));
+    await page.waitForFunction(() => document.getAnimations().length === 0);
+    await page.keyboard.press('Control+a');
+    await page.keyboard.press(key);
+    const s = await state(page);
+    expect(s.doc.blocks).toHaveLength(blocksAfter);
+    const clipboard = await page.evaluate(async () => {
+      const [item] = await navigator.clipboard.read();
+      return { text: await (await item.getType('text/plain')).text(), html: await (await item.getType('text/html')).text() };
+    });
+    expect(clipboard.text).toContain('A task far down\n\nAnother task\n');
+    expect(clipboard.text).not.toContain('Hidden 8001');
+    await page.evaluate(() => window.harness.editor.undo());
+    expect((await state(page)).doc.blocks).toEqual(mixed);
+    expect(clipboard.text).toBe(await pageText());
+    const html = await page.evaluate((markup) => {
+      const holder = document.createElement('div');
+      holder.innerHTML = markup;
+      return { ids: Array.from(holder.querySelectorAll(':scope > [data-block-id]'), (el) => el.getAttribute('data-block-id')), groups: holder.querySelectorAll('.kov-block-group').length };
+    }, clipboard.html);
+    expect(html.groups).toBe(0);
+    expect(html.ids).toEqual(mixed.map((b) => b.id).filter((id) => !['p8000', 'p8001', 'p8002'].includes(id)));
   });
 });
 

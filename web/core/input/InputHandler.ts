@@ -1,7 +1,7 @@
 import type { Editor } from '../editor/Editor';
 import { blockLength, containerBlockTypes, findBlock } from '../model/document';
 import type { DocPosition, DocRange } from '../model/types';
-import { positionFromDomPoint } from '../view/positionMapping';
+import { positionFromDomPoint, type DomPoint } from '../view/positionMapping';
 import type { NoteLinkTrigger } from './NoteLinkTrigger';
 import { shouldInsertPeriod } from './shouldInsertPeriod';
 
@@ -23,6 +23,12 @@ export interface InputHandlerOptions {
   composition: { composing: boolean };
   /** The block elements of the document view, for mapping the page's target ranges. */
   getBlockEls: () => ReadonlyMap<string, HTMLElement>;
+  /**
+   * The document range of a page range (the selection sync's reading, for a
+   * page that shows only a part of the selection); by default each end is
+   * mapped on its own.
+   */
+  pageRange?: (anchor: DomPoint, focus: DomPoint) => DocRange | undefined;
   /** Inserts typed, composed or pasted text at the Editor's selection with the marks in effect. */
   insert: (text: string) => void;
   /** Toggles a mark as the formatting controls do (stored marks at a caret). */
@@ -173,9 +179,12 @@ export class InputHandler {
   private targetRange(event: InputEvent): DocRange | undefined {
     const range = event.getTargetRanges()[0];
     if (!range) return undefined;
+    const start = { node: range.startContainer, offset: range.startOffset };
+    const end = { node: range.endContainer, offset: range.endOffset };
+    if (this.options.pageRange) return this.options.pageRange(start, end);
     const blockEls = this.options.getBlockEls();
-    const anchor = positionFromDomPoint(this.element, blockEls, range.startContainer, range.startOffset);
-    const head = positionFromDomPoint(this.element, blockEls, range.endContainer, range.endOffset);
+    const anchor = positionFromDomPoint(this.element, blockEls, start.node, start.offset);
+    const head = positionFromDomPoint(this.element, blockEls, end.node, end.offset);
     return anchor && head ? { anchor, head } : undefined;
   }
 

@@ -1,4 +1,5 @@
-import type { Block, NoteDocument } from '../model/types';
+import { blockLength } from '../model/document';
+import type { Block, DocPosition, DocRange, NoteDocument } from '../model/types';
 import {
   blockAnimationClasses,
   blockClassName,
@@ -66,6 +67,8 @@ export class DocumentView {
   private readonly drawn = new Map<string, Drawn>();
   /** The top-level block ids of the last call, in order. */
   private drawnIds: string[] = [];
+  /** The index of each block's group in `groups`, made when first asked for after a regrouping. */
+  private groupIndexes: Map<string, number> | null = null;
 
   constructor(options: DocumentViewOptions = {}) {
     this.grouping = options.grouping === undefined ? defaultBlockGrouping : options.grouping;
@@ -90,6 +93,35 @@ export class DocumentView {
     else for (const id of blockIds) this.drawn.delete(id);
   }
 
+  /**
+   * The part of a range of the last drawing to select on the page. Selecting
+   * into groups that the page skips makes it lay out and paint every one of
+   * them, so a range that reaches more than one skipped group is cut to the
+   * groups near the window's view (to the group of its head when none of it is
+   * near), with the same direction; any other range comes back as it is.
+   */
+  pagePart(range: DocRange): DocRange {
+    const groups = this.groups;
+    if (groups === null || range.anchor.blockId === range.head.blockId) return range;
+    const indexes = (this.groupIndexes ??= groupIndexesOf(groups));
+    const anchorGroup = indexes.get(range.anchor.blockId);
+    const headGroup = indexes.get(range.head.blockId);
+    if (anchorGroup === undefined || headGroup === undefined || anchorGroup === headGroup) return range;
+    const forward = anchorGroup < headGroup;
+    const [first, last] = forward ? [anchorGroup, headGroup] : [headGroup, anchorGroup];
+    const [inViewFrom, inViewTo] = this.groupsNearView(groups);
+    const near = Math.max(0, Math.min(last, inViewTo) - Math.max(first, inViewFrom) + 1);
+    if (last - first + 1 - near <= 1) return range;
+
+    let [from, to] = [Math.max(first, inViewFrom), Math.min(last, inViewTo)];
+    if (from > to) from = to = headGroup;
+    const [start, end] = forward ? [range.anchor, range.head] : [range.head, range.anchor];
+    const partStart = from === first ? start : { blockId: groups[from].ids[0], offset: 0 };
+    const partEnd = to === last ? end : this.endOf(groups[to].ids[groups[to].ids.length - 1]);
+    if (partEnd === undefined || (partStart.blockId === partEnd.blockId && partStart.offset === partEnd.offset)) return range;
+    return forward ? { anchor: partStart, head: partEnd } : { anchor: partEnd, head: partStart };
+  }
+
   /** Brings the container in line with the document's top-level blocks. */
   syncDom(container: HTMLElement, doc: NoteDocument): void {
     const blocks = doc.blocks;
@@ -109,6 +141,7 @@ export class DocumentView {
         this.drawn.delete(id);
       }
       this.drawnIds = blocks.map((b) => b.id);
+      this.groupIndexes = null;
       this.groups = drawsGrouped(this.grouping, blocks.length, this.groups !== null)
         ? planBlockGroups(this.groups ?? [], this.drawnIds, this.grouping!.size, () => this.nextGroupKey++)
         : null;
@@ -227,6 +260,25 @@ export class DocumentView {
     let shown = 0;
     for (const id of group.ids) if (this.states.get(id) !== 'hidden') shown++;
     return shown;
+  }
+
+  /** The end of a drawn block's text. */
+  private endOf(id: string): DocPosition | undefined {
+    const drawn = this.drawn.get(id);
+    return drawn && { blockId: id, offset: blockLength(drawn.block) };
+  }
+
+  /**
+   * The first and last group within half a window's height of the window's
+   * view, found by their boxes (a skipped group's box is laid out, its blocks
+   * are not); an empty span (first after last) when none is.
+   */
+  private groupsNearView(groups: readonly BlockGroup[]): [number, number] {
+    const height = this.groupEls.get(groups[0].key)?.ownerDocument.defaultView?.innerHeight ?? 0;
+    const box = (i: number) => this.groupEls.get(groups[i].key)!.getBoundingClientRect();
+    const first = firstIndex(groups.length, (i) => box(i).bottom >= -height / 2);
+    const end = firstIndex(groups.length, (i) => box(i).top > height * 1.5);
+    return [first, end - 1];
   }
 
   /** Puts the element directly after `previous` (first in the container without one) unless it is there. */
@@ -349,4 +401,25 @@ function viewTest(container: HTMLElement): (element: HTMLElement) => boolean {
 
 function currentAnimations(element: HTMLElement): string[] {
   return blockAnimationClasses.filter((c) => element.classList.contains(c));
+}
+
+/** The index of each block's group. */
+function groupIndexesOf(groups: readonly BlockGroup[]): Map<string, number> {
+  const indexes = new Map<string, number>();
+  groups.forEach((group, index) => {
+    for (const id of group.ids) indexes.set(id, index);
+  });
+  return indexes;
+}
+
+/** The first index below `count` where `holds` turns true, for a test that stays true once it is; `count` when it never is. */
+function firstIndex(count: number, holds: (index: number) => boolean): number {
+  let low = 0;
+  let high = count;
+  while (low < high) {
+    const middle = (low + high) >>> 1;
+    if (holds(middle)) high = middle;
+    else low = middle + 1;
+  }
+  return low;
 }

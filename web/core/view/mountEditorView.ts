@@ -1,4 +1,4 @@
-import { blocksInSelection, marksAtSelection } from '../commands/selection';
+import { blocksInSelection, marksAtSelection, orderedEnds } from '../commands/selection';
 import type { Editor } from '../editor/Editor';
 import type { EditorStateBinding } from '../editor/EditorStateBinding';
 import { editableHitTest } from '../highlight/hitTest';
@@ -10,6 +10,7 @@ import type { Mark } from '../model/types';
 import type { NoteResolver } from '../plugins/note-link';
 import { DocumentView } from './DocumentView';
 import { handleEditableClick } from './editableClicks';
+import { selectionClipboard } from './selectionClipboard';
 import { SelectionSync } from './SelectionSync';
 
 /** What the surface adds to an Editor when it mounts it on an element. */
@@ -56,7 +57,7 @@ export function mountDocumentView(
   options: EditorViewOptions = {},
 ): MountedEditorView {
   const getBlockEls = () => view.getBlockEls();
-  const selectionSync = new SelectionSync(element, editor, getBlockEls);
+  const selectionSync = new SelectionSync(element, editor, getBlockEls, (selection) => view.pagePart(selection));
   const trigger = new NoteLinkTrigger(editor, options.noteSearch, element.ownerDocument);
   const { binding } = options;
   const insertMarked = (marks: Mark[], text: string) =>
@@ -69,7 +70,16 @@ export function mountDocumentView(
     if (binding) binding.toggleMark(markType);
     else editor.dispatch({ type: 'toggleMark', params: { markType }, source: 'user' });
   };
-  const inputHandler = new InputHandler({ editor, element, composition: selectionSync, getBlockEls, insert, toggleMark, trigger });
+  const inputHandler = new InputHandler({
+    editor,
+    element,
+    composition: selectionSync,
+    getBlockEls,
+    pageRange: (anchor, focus) => selectionSync.rangeOf(anchor, focus),
+    insert,
+    toggleMark,
+    trigger,
+  });
   const overlay = new HighlightPreviewOverlay(element, getBlockEls);
   const detachPointer = attachHighlightPointer(element, editor, overlay);
 
@@ -104,6 +114,17 @@ export function mountDocumentView(
   // A click moves the page selection a moment before its "selectionchange" arrives; a key that
   // comes in between (the page is busy drawing a long note) acts where the click put the caret.
   const takePageSelection = () => selectionSync.syncToEditor();
+  // The page copies what it shows selected; when that is a part of the Editor's selection, the copy is of all of it.
+  const copyWhole = (event: ClipboardEvent) => {
+    if (!selectionSync.showsPart || !event.clipboardData) return;
+    const [start, end] = orderedEnds(editor.selection, editor.doc);
+    const content = selectionClipboard(editor.doc, getBlockEls(), start, end);
+    if (!content) return;
+    event.preventDefault();
+    event.clipboardData.setData('text/plain', content.text);
+    event.clipboardData.setData('text/html', content.html);
+    if (event.type === 'cut' && element.isContentEditable) editor.dispatch({ type: 'deleteBackward', params: {}, source: 'user' });
+  };
   const click = (event: MouseEvent) =>
     handleEditableClick(event, { editor, element, onNoteNavigate: options.onNoteNavigate });
   const applyToolMode = () => {
@@ -124,6 +145,8 @@ export function mountDocumentView(
   element.addEventListener('beforeinput', takePageSelection, true);
   element.addEventListener('compositionstart', compositionStart);
   element.addEventListener('compositionend', compositionEnd);
+  element.addEventListener('copy', copyWhole);
+  element.addEventListener('cut', copyWhole);
   element.addEventListener('click', click);
   render();
 
@@ -148,6 +171,8 @@ export function mountDocumentView(
       element.removeEventListener('beforeinput', takePageSelection, true);
       element.removeEventListener('compositionstart', compositionStart);
       element.removeEventListener('compositionend', compositionEnd);
+      element.removeEventListener('copy', copyWhole);
+      element.removeEventListener('cut', copyWhole);
       element.removeEventListener('click', click);
     },
   };

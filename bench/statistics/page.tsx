@@ -1,10 +1,12 @@
 // The bench page: the real statistics page in the app's stylesheet, whose
 // client answers with a 365-day report of a heavy writer (100,000 log entries
 // folded into days) when the bench calls `window.bench.deliver()`. From that
-// moment it records every long task (PerformanceObserver "longtask") and the
+// moment it records every long task (PerformanceObserver "longtask"), the
 // time until the report view is on screen (the first task after the next
-// frame once the view is in the page).
-import '../../web/styles/index.css';
+// frame once the view is in the page) and the time until every chart of the
+// page has been drawn (charts are mounted layer by layer in turns, the ones
+// far from the view when the browser is idle).
+import './page.css';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { createRoot } from 'react-dom/client';
 import { consecutiveDays, fixtureReport } from '../../web/features/statistics/report-fixture';
@@ -56,17 +58,28 @@ const nextTask = (callback: () => void) => {
   channel.port2.postMessage(null);
 };
 
+/** The period view of this report has three charts: words, notes and mood. */
+const CHARTS = 3;
+const chartsDrawn = () => document.querySelectorAll('[data-report-view] figure svg.recharts-surface').length >= CHARTS;
+
 const bench = {
   ready: false,
   deliverToPaintMs: -1,
+  deliverToChartsMs: -1,
   longTasks,
   points: report.points.length,
   deliver() {
     deliveredAt = performance.now();
+    performance.mark('bench-deliver');
+    let viewSeen = false;
     const observer = new MutationObserver(() => {
-      if (!document.querySelector('[data-report-view]')) return;
+      if (!viewSeen && document.querySelector('[data-report-view]')) {
+        viewSeen = true;
+        requestAnimationFrame(() => nextTask(() => (bench.deliverToPaintMs = performance.now() - deliveredAt)));
+      }
+      if (!chartsDrawn()) return;
       observer.disconnect();
-      requestAnimationFrame(() => nextTask(() => (bench.deliverToPaintMs = performance.now() - deliveredAt)));
+      requestAnimationFrame(() => nextTask(() => (bench.deliverToChartsMs = performance.now() - deliveredAt)));
     });
     observer.observe(document.body, { childList: true, subtree: true });
     release();

@@ -79,7 +79,7 @@ async function openStatistics(): Promise<void> {
     history.pushState(history.state, '', '/statistics');
     dispatchEvent(new PopStateEvent('popstate'));
   });
-  // The report view draws its parts one per frame; the weekday card comes last.
+  // The report view draws its heavy parts in turns; the weekday card is among the last.
   await region('Дни недели').waitFor({ timeout: 20_000 });
 }
 
@@ -123,8 +123,8 @@ describe.skipIf(!gateway)(`the statistics page against kov-server${gateway ? '' 
     expect(await tile('Настроение').textContent()).toContain('58/100');
     expect(await tile('Настроение').textContent()).toContain('2 отмет.');
     for (const chart of ['Слова', 'Заметки', 'Настроение']) {
-      await region(chart).locator('svg.recharts-surface').first().waitFor();
-      expect(await region(chart).locator('.recharts-reference-line').count()).toBeGreaterThan(0);
+      // A chart is drawn layer by layer; its reference lines come last.
+      await region(chart).locator('svg.recharts-surface .recharts-reference-line').first().waitFor({ state: 'attached' });
     }
     expect(await region('Контекст настроения').textContent()).toContain('Чтение');
     expect(await region('Календарь').getByRole('button').count()).toBe(30);

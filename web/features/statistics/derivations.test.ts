@@ -17,6 +17,7 @@ import {
   peakHour,
   periodInsights,
   showsDots,
+  animatesSeries,
   tempoComparison,
 } from './derivations';
 import { moodLabelColor, moodTitle, moodValueColor } from './mood-scale';
@@ -219,6 +220,10 @@ describe('chart settings', () => {
     expect([showsDots(31), showsDots(32), showsDots(90)]).toEqual([true, false, false]);
     expect(chartAverage(days([1, 2, 2]), 'wordCount')).toBe(1.67);
     expect(chartAverage([], 'noteCount')).toBe(0);
+  });
+
+  test('the series of a period up to 90 days are drawn in with their animation; a year appears at once', () => {
+    expect([animatesSeries(24), animatesSeries(90), animatesSeries(365)]).toEqual([true, true, false]);
   });
 
   test('the day view needs one day and hourly data', () => {

@@ -47,6 +47,11 @@ export function showsDots(pointCount: number): boolean {
   return pointCount <= 31;
 }
 
+/** A series is drawn in with its entry animation only up to a quarter of points; a longer one appears at once, as every frame of the animation redraws it whole. */
+export function animatesSeries(pointCount: number): boolean {
+  return pointCount <= 92;
+}
+
 /** The tone of a mood: its value if given, else the label's representative value; none is neutral. */
 export function moodTone(label: MoodLevel | null | undefined, value?: number | null): StatsTone {
   const level = value ?? (label ? moodToneValues[label] : null);

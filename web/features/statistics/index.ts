@@ -31,6 +31,7 @@ export {
   dayTickInterval,
   HOURLY_TICK_INTERVAL,
   showsDots,
+  animatesSeries,
   moodTone,
   periodInsights,
   tempoComparison,

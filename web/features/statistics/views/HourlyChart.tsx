@@ -23,6 +23,8 @@ const MODES: readonly { mode: HourlyMode; label: string; icon: ReactNode }[] = [
   { mode: 'notes', label: 'Заметки', icon: <DocumentIcon size={14} /> },
 ];
 
+const hourLabel = (label: unknown) => formatHourRange(Number(label));
+
 function hourlySummary(hourly: readonly StatsHourPoint[]): string {
   const peak = peakHour(hourly);
   return peak === null
@@ -53,53 +55,57 @@ export const HourlyChart = memo(function HourlyChart({ day, hourly, mode, onMode
   );
   return (
     <ChartCard title="По часам" meta={formatDayShort(day)} icon={<ClockIcon />} action={switcher} height={350} summary={hourlySummary(hourly)}>
-      <ResponsiveContainer width="100%" height={350}>
-        <ComposedChart data={hourly as StatsHourPoint[]} margin={HOURLY_CHART_MARGIN}>
-          <defs>
-            <linearGradient id="hourlyWordsArea" x1="0" y1="0" x2="0" y2="1">
-              <stop offset="0%" stopColor="var(--stats-amber-strong)" stopOpacity={0.28} />
-              <stop offset="100%" stopColor="var(--stats-amber-strong)" stopOpacity={0.03} />
-            </linearGradient>
-          </defs>
-          <CartesianGrid {...GRID_PROPS} />
-          <XAxis dataKey="hour" tickFormatter={(hour: number) => formatHour(hour)} interval={HOURLY_TICK_INTERVAL} {...X_AXIS_PROPS} />
-          {mode === 'words' ? (
-            <YAxis yAxisId="words" tickFormatter={(value: number) => formatCompact(value)} width={42} {...Y_AXIS_PROPS} />
-          ) : (
-            <YAxis yAxisId="notes" orientation="left" allowDecimals={false} width={42} {...Y_AXIS_PROPS} />
-          )}
-          <Tooltip
-            cursor={TOOLTIP_CURSOR}
-            contentStyle={TOOLTIP_CONTENT_STYLE}
-            formatter={(value) => [formatInteger(Number(value)), mode === 'words' ? 'Слова' : 'Заметки']}
-            labelFormatter={(label) => formatHourRange(Number(label))}
-          />
-          {mode === 'words' ? (
-            <Area
-              yAxisId="words"
-              type="monotone"
-              dataKey="wordCount"
-              name="Слова"
-              stroke="var(--stats-amber-strong)"
-              strokeWidth={2.4}
-              fill="url(#hourlyWordsArea)"
-              dot={{ r: 2, fill: 'var(--stats-amber-strong)' }}
-              activeDot={ACTIVE_DOT}
-            />
-          ) : (
-            <Line
-              yAxisId="notes"
-              type="monotone"
-              dataKey="noteCount"
-              name="Заметки"
-              stroke="var(--stats-blue)"
-              strokeWidth={2.5}
-              dot={{ r: 2, fill: 'var(--stats-blue)' }}
-              activeDot={ACTIVE_DOT}
-            />
-          )}
-        </ComposedChart>
-      </ResponsiveContainer>
+      {({ pointed }) => (
+        <ResponsiveContainer width="100%" height={350}>
+          <ComposedChart data={hourly as StatsHourPoint[]} margin={HOURLY_CHART_MARGIN}>
+            <defs>
+              <linearGradient id="hourlyWordsArea" x1="0" y1="0" x2="0" y2="1">
+                <stop offset="0%" stopColor="var(--stats-amber-strong)" stopOpacity={0.28} />
+                <stop offset="100%" stopColor="var(--stats-amber-strong)" stopOpacity={0.03} />
+              </linearGradient>
+            </defs>
+            <CartesianGrid {...GRID_PROPS} />
+            <XAxis dataKey="hour" tickFormatter={formatHour} interval={HOURLY_TICK_INTERVAL} {...X_AXIS_PROPS} />
+            {mode === 'words' ? (
+              <YAxis yAxisId="words" tickFormatter={formatCompact} width={42} {...Y_AXIS_PROPS} />
+            ) : (
+              <YAxis yAxisId="notes" orientation="left" allowDecimals={false} width={42} {...Y_AXIS_PROPS} />
+            )}
+            {pointed ? (
+              <Tooltip
+                cursor={TOOLTIP_CURSOR}
+                contentStyle={TOOLTIP_CONTENT_STYLE}
+                formatter={(value) => [formatInteger(Number(value)), mode === 'words' ? 'Слова' : 'Заметки']}
+                labelFormatter={hourLabel}
+              />
+            ) : null}
+            {mode === 'words' ? (
+              <Area
+                yAxisId="words"
+                type="monotone"
+                dataKey="wordCount"
+                name="Слова"
+                stroke="var(--stats-amber-strong)"
+                strokeWidth={2.4}
+                fill="url(#hourlyWordsArea)"
+                dot={{ r: 2, fill: 'var(--stats-amber-strong)' }}
+                activeDot={ACTIVE_DOT}
+              />
+            ) : (
+              <Line
+                yAxisId="notes"
+                type="monotone"
+                dataKey="noteCount"
+                name="Заметки"
+                stroke="var(--stats-blue)"
+                strokeWidth={2.5}
+                dot={{ r: 2, fill: 'var(--stats-blue)' }}
+                activeDot={ACTIVE_DOT}
+              />
+            )}
+          </ComposedChart>
+        </ResponsiveContainer>
+      )}
     </ChartCard>
   );
 });

@@ -1,10 +1,9 @@
-import { useCallback, useMemo, useState, type ReactNode } from 'react';
+import { useCallback, useMemo, useState } from 'react';
 import { focusDayPoint, isDayView, periodInsights, tempoComparison } from '../derivations';
 import type { StatisticsReport } from '../types';
 import { ActivityCalendar } from './ActivityCalendar';
-import { useStagedMount } from './staged-mount';
-import { PendingCard } from './StatsCard';
 import { BestDaysCard } from './BestDaysCard';
+import { DeferredPart } from './StatsCard';
 import { FocusDayCard } from './FocusDayCard';
 import { FocusDayContext } from './focus-context';
 import { HourlyChart, type HourlyMode } from './HourlyChart';
@@ -32,10 +31,8 @@ export function ReportView({ report }: { readonly report: StatisticsReport }) {
   const focusDay = focus?.day ?? null;
   const selectDay = useCallback((day: string) => setSelectedDay(day), []);
   const focusValue = useMemo(() => ({ focusDay, selectDay }), [focusDay, selectDay]);
-  // Parts after the first appear one per frame: the charts of a long period are heavy to draw.
-  const stage = useStagedMount(7);
-  const shown = (part: number, element: ReactNode, height: number) => (stage > part ? element : <PendingCard height={height} />);
 
+  // The charts hold their text at once and draw themselves in turns; the other heavy cards wait for turns of their own.
   return (
     <FocusDayContext.Provider value={focusValue}>
       <div className="flex flex-col gap-4" data-report-view={dayView ? 'day' : 'period'}>
@@ -44,25 +41,33 @@ export function ReportView({ report }: { readonly report: StatisticsReport }) {
           <FocusDayCard point={focus} report={report} />
         </div>
         {dayView ? (
-          shown(1, <HourlyChart day={report.from} hourly={report.hourly ?? []} mode={hourlyMode} onModeChange={setHourlyMode} />, 440)
+          <HourlyChart day={report.from} hourly={report.hourly ?? []} mode={hourlyMode} onModeChange={setHourlyMode} />
         ) : (
           <div className="grid gap-4 xl:grid-cols-2">
-            {shown(1, <WordsChart points={report.points} from={report.from} to={report.to} />, 420)}
-            {shown(2, <NotesChart points={report.points} from={report.from} to={report.to} />, 420)}
+            <WordsChart points={report.points} from={report.from} to={report.to} />
+            <NotesChart points={report.points} from={report.from} to={report.to} />
           </div>
         )}
         <div className="grid gap-4 xl:grid-cols-[minmax(0,1.1fr)_minmax(300px,0.9fr)]">
-          {shown(3, <MoodChart mood={report.mood} from={report.from} to={report.to} />, 410)}
-          {shown(4, <MoodSpectrumCard mood={report.mood} />, 300)}
+          <MoodChart mood={report.mood} from={report.from} to={report.to} />
+          <DeferredPart height={300}>
+            <MoodSpectrumCard mood={report.mood} />
+          </DeferredPart>
         </div>
-        {shown(4, <MoodContextCard mood={report.mood} />, 240)}
+        <DeferredPart height={240}>
+          <MoodContextCard mood={report.mood} />
+        </DeferredPart>
         {dayView ? null : (
           <div className="grid gap-4 xl:grid-cols-[minmax(0,1.45fr)_minmax(300px,0.75fr)]">
-            {shown(5, <ActivityCalendar cells={report.heatmap} />, 320)}
-            <div className="grid content-start gap-4 md:grid-cols-2 xl:grid-cols-1">
-              {shown(6, <BestDaysCard days={report.topDays} />, 260)}
-              {shown(6, <WeekdayRhythmCard rows={report.weekdays} />, 320)}
-            </div>
+            <DeferredPart height={320}>
+              <ActivityCalendar cells={report.heatmap} />
+            </DeferredPart>
+            <DeferredPart height={580}>
+              <div className="grid content-start gap-4 md:grid-cols-2 xl:grid-cols-1">
+                <BestDaysCard days={report.topDays} />
+                <WeekdayRhythmCard rows={report.weekdays} />
+              </div>
+            </DeferredPart>
           </div>
         )}
       </div>

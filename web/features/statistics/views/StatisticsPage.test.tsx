@@ -34,7 +34,7 @@ function renderPage(node: ReactNode = <StatisticsPage />) {
 }
 
 const tile = (name: string) => screen.getByRole('group', { name });
-/** The report view draws its parts one per frame; the weekday card (period) or the mood context (day) comes last. */
+/** The whole report view: the weekday card (period) or the mood context (day) is among its last parts. */
 const reportDrawn = (last = 'Дни недели') => screen.findByRole('region', { name: last }, { timeout: 15_000 });
 const focusDate = () => screen.getByRole('region', { name: 'Фокус дня' }).querySelector('[data-focus-day]')?.getAttribute('data-focus-day');
 

@@ -1,5 +1,7 @@
-import { useId, type ReactNode } from 'react';
+import { useId, useState, type ReactNode } from 'react';
 import { cx } from '../../../ui';
+import { animatesSeries } from '../derivations';
+import { useTurns } from './turns';
 
 export interface CardHeaderProps {
   readonly titleId?: string;
@@ -52,35 +54,70 @@ export function CardPlaceholder({ minHeight, text }: { readonly minHeight: numbe
   );
 }
 
-export interface ChartCardProps extends StatsCardProps {
+export interface ChartCardProps extends Omit<StatsCardProps, 'children'> {
   /** Height of the chart container in px. */
   readonly height: number;
   /** Shown instead of the chart when given. */
   readonly placeholder?: { readonly minHeight: number; readonly text: string } | null;
   /** What the chart shows, for those who cannot see it. */
   readonly summary: string;
+  /**
+   * The chart's points. A long series (one that appears without animation)
+   * is drawn again layer by layer when it changes, rather than redrawn whole
+   * in one task; a short one is updated in place.
+   */
+  readonly series?: readonly unknown[];
+  /** Draws the chart, layer by layer (see `ChartView`). */
+  readonly children: (view: ChartView) => ReactNode;
 }
 
-/** A card holding a chart of a fixed height, or its placeholder; the chart is described in text for assistive technology. */
-export function ChartCard({ height, placeholder, summary, children, ...card }: ChartCardProps) {
+/** The layers of a chart, mounted in this order, each in its own turn. */
+export const ChartLayer = { surface: 1, axes: 2, series: 3, marks: 4 } as const;
+
+/** What of a chart may be drawn now. */
+export interface ChartView {
+  /** How many layers (`ChartLayer`) are mounted: the empty surface, the axes with the grid and bands, the series, the reference lines. */
+  readonly layers: number;
+  /** True for good once the pointer or the focus first comes to the chart: what only answers to them (the tooltip) is mounted from then on. */
+  readonly pointed: boolean;
+}
+
+/**
+ * A card holding a chart of a fixed height, or its placeholder. The card, its
+ * height and the chart's text equivalent are there at once; the chart itself
+ * is mounted layer by layer in turns (see `useTurns`).
+ */
+export function ChartCard({ height, placeholder, summary, series, children, ...card }: ChartCardProps) {
   const summaryId = useId();
+  const { place, layers } = useTurns(ChartLayer.marks, series && !animatesSeries(series.length) ? series : undefined);
+  const [pointed, setPointed] = useState(false);
+  const point = () => setPointed(true);
   return (
     <StatsCard {...card}>
       {placeholder ? (
         <CardPlaceholder minHeight={placeholder.minHeight} text={placeholder.text} />
       ) : (
-        <figure className="m-0 min-w-0" aria-describedby={summaryId} style={{ height }}>
+        <figure
+          ref={place}
+          className="m-0 min-w-0"
+          aria-describedby={summaryId}
+          style={{ height }}
+          data-chart-layers={layers}
+          onPointerEnter={point}
+          onFocus={point}
+        >
           <figcaption id={summaryId} className="sr-only">
             {summary}
           </figcaption>
-          {children}
+          {layers > 0 ? children({ layers, pointed }) : null}
         </figure>
       )}
     </StatsCard>
   );
 }
 
-/** The place of a card that is not drawn yet: an empty card of its height. */
-export function PendingCard({ height }: { readonly height: number }) {
-  return <div aria-hidden="true" className="kov-stats-card" style={{ minHeight: height }} data-pending-card="" />;
+/** A heavy part of the page, mounted in its own turn (see `useTurns`); until then an empty card of its height holds its place. */
+export function DeferredPart({ height, children }: { readonly height: number; readonly children: ReactNode }) {
+  const { place, layers } = useTurns(1);
+  return layers > 0 ? children : <div ref={place} aria-hidden="true" className="kov-stats-card" style={{ minHeight: height }} data-pending-part="" />;
 }

@@ -1,17 +1,26 @@
 import type { CSSProperties } from 'react';
+import { axisTick } from './axis-tick';
 
 // Settings every chart of the page shares.
 
 export const CHART_MARGIN = { top: 16, right: 8, bottom: 4, left: 0 } as const;
 export const HOURLY_CHART_MARGIN = { ...CHART_MARGIN, top: 14 } as const;
 
-export const AXIS_TICK = { fontSize: 11, fill: 'var(--color-ink)' } as const;
+/** X axis look: small ink ticks (`AxisTickLabel`), 18 px minimum gap, 8 px margin, no axis line clutter. */
+export const X_AXIS_PROPS = { tick: axisTick, minTickGap: 18, tickMargin: 8, tickLine: false, axisLine: false } as const;
+/**
+ * Y axis look: small ink ticks (`AxisTickLabel`). Its few round ticks never
+ * crowd each other, so every one is labelled (interval 0) without laying out
+ * each label first to check.
+ */
+export const Y_AXIS_PROPS = { tick: axisTick, tickLine: false, axisLine: false, interval: 0 } as const;
 
-/** X axis look: small ink ticks, 18 px minimum gap, 8 px margin, no axis line clutter. */
-export const X_AXIS_PROPS = { tick: AXIS_TICK, minTickGap: 18, tickMargin: 8, tickLine: false, axisLine: false } as const;
-export const Y_AXIS_PROPS = { tick: AXIS_TICK, tickLine: false, axisLine: false } as const;
-
-export const GRID_PROPS = { vertical: false, stroke: 'var(--color-border-dim)' } as const;
+/**
+ * Horizontal grid lines only. The grid would still place its vertical lines
+ * by laying out every x tick label (a text measurement per day) before
+ * dropping them; it is told there are none instead.
+ */
+export const GRID_PROPS = { vertical: false, verticalCoordinatesGenerator: () => [], stroke: 'var(--color-border-dim)' } as const;
 
 export const TOOLTIP_CURSOR = { fill: 'rgba(50, 91, 111, 0.10)' } as const;
 export const TOOLTIP_CONTENT_STYLE: CSSProperties = {

@@ -1,5 +1,8 @@
+import { useCallback } from 'react';
 import { formatDayShort, formatInteger } from '../format';
 import type { StatsDayPoint } from '../types';
+import { clickedDay } from './chart-theme';
+import { useFocusDay } from './focus-context';
 
 /** The words of the focus day for a chart's text equivalent; empty without a focus point. */
 export function focusSentence(points: readonly StatsDayPoint[], focusDay: string | null): string {
@@ -16,4 +19,16 @@ export function dayLabel(label: unknown): string {
 /** Whether the focus day is one of the chart's days, so its marker can be drawn. */
 export function hasDay(points: readonly { readonly day: string }[], day: string | null): day is string {
   return day !== null && points.some((point) => point.day === day);
+}
+
+/** The click handler of a day chart: selects the day under the pointer; a click that reports no day changes nothing. */
+export function useDayClick(): (state: { activeLabel?: string | number | undefined } | null | undefined) => void {
+  const { selectDay } = useFocusDay();
+  return useCallback(
+    (state) => {
+      const day = clickedDay(state);
+      if (day !== null) selectDay(day);
+    },
+    [selectDay],
+  );
 }

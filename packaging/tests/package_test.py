@@ -33,30 +33,13 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "shell/tests"))
-from desktop_harness import CLOSE_TIMEOUT, START_TIMEOUT, Screen, run, send_close_request, shows_page  # noqa: E402
+from desktop_harness import CLOSE_TIMEOUT, START_TIMEOUT, Checks, Screen, run, send_close_request, shows_page  # noqa: E402
 
 # The installed window is built for the local gateway.
 SERVICE_ORIGIN = "http://127.0.0.1:8790"
 SCREENSHOT = ROOT / "build/artifacts/package-desktop.png"
 FAILURE_SCREENSHOT = ROOT / "build/artifacts/package-desktop-failure.png"
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256, 512)
-
-
-class Checks:
-    """Named pass/fail results, printed as they come."""
-
-    def __init__(self):
-        self.passed = 0
-        self.failed = 0
-
-    def check(self, name, ok, detail=""):
-        if ok:
-            self.passed += 1
-            print(f"ok   {name}")
-        else:
-            self.failed += 1
-            print(f"FAIL {name} {detail}".rstrip())
-        return ok
 
 
 def project_version():
@@ -381,9 +364,7 @@ def main():
                 check_start_failure(checks, unpacked, scratch)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
-    (results / "package.json").write_text(
-        f'{{"name":"package","passed":{checks.passed},"failed":{checks.failed}}}\n')
-    print(f"package: {checks.passed} passed, {checks.failed} failed")
+    checks.record(results, "package")
     return 1 if checks.failed else 0
 
 

@@ -22,6 +22,29 @@ START_TIMEOUT = 60
 CLOSE_TIMEOUT = 15
 
 
+class Checks:
+    """Named pass/fail results, printed as they come."""
+
+    def __init__(self):
+        self.passed = 0
+        self.failed = 0
+
+    def check(self, name, ok, detail=""):
+        if ok:
+            self.passed += 1
+            print(f"ok   {name}")
+        else:
+            self.failed += 1
+            print(f"FAIL {name} {detail}".rstrip())
+        return ok
+
+    def record(self, results, name):
+        """Writes the counts as RESULTS/NAME.json for the test runner's sum and prints them."""
+        (results / f"{name}.json").write_text(
+            json.dumps({"name": name, "passed": self.passed, "failed": self.failed}) + "\n")
+        print(f"{name}: {self.passed} passed, {self.failed} failed")
+
+
 class ReportServer:
     """Collects the page's reports (POST /report) and serves another origin's
     page (/probe.html) that reports, sets a cookie and sends the window back to

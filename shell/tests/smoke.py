@@ -29,7 +29,7 @@ import time
 import uuid
 from pathlib import Path
 
-from desktop_harness import (CLOSE_TIMEOUT, DESKTOP, DESKTOP_TEST, ROOT, START_TIMEOUT, SURFACE, Desktop, ReportServer,
+from desktop_harness import (CLOSE_TIMEOUT, Checks, DESKTOP, DESKTOP_TEST, ROOT, START_TIMEOUT, SURFACE, Desktop, ReportServer,
                              Screen, dominant, run, shows_page)
 
 # Where the front end sends its service requests: the origin it is built with
@@ -38,23 +38,6 @@ SERVICE_ORIGIN = os.environ.get("KOV_SERVICE_ORIGIN", "http://127.0.0.1:8790")
 SETTLE_SECONDS = 2
 
 SCREENSHOT = ROOT / "build/artifacts/shell-smoke.png"
-
-
-class Checks:
-    """Named pass/fail results, printed as they come."""
-
-    def __init__(self):
-        self.passed = 0
-        self.failed = 0
-
-    def check(self, name, ok, detail=""):
-        if ok:
-            self.passed += 1
-            print(f"ok   {name}")
-        else:
-            self.failed += 1
-            print(f"FAIL {name} {detail}".rstrip())
-        return ok
 
 
 def page_script(report_origin, token, hook, via):
@@ -314,9 +297,7 @@ def main():
                 checks.check(f"{part.__name__} runs to the end", False, repr(error))
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
-    (results / "smoke.json").write_text(json.dumps({"name": "smoke", "passed": checks.passed,
-                                                    "failed": checks.failed}) + "\n")
-    print(f"smoke: {checks.passed} passed, {checks.failed} failed")
+    checks.record(results, "smoke")
     return 1 if checks.failed else 0
 
 

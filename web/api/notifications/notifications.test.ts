@@ -4,16 +4,9 @@ import { EventStreamParser } from './event-stream';
 import { mergeNotifications, toastNotification, upsertNotification } from './notification-list';
 import { NotificationsClient } from './notifications-client';
 import { MIN_HEALTHY_STREAM_MS, reconnectDelay, runStreamLoop } from './stream-loop';
-import type { Notification } from './types';
+import { notificationFixture } from '../test-support/fakes';
 
-const note = (id: string, createdAt: string, extra: Partial<Notification> = {}): Notification => ({
-  id,
-  status: 'delivered',
-  kind: 'storage',
-  title: `t-${id}`,
-  createdAt,
-  ...extra,
-});
+const note = notificationFixture;
 
 function streamResponse(chunks: (string | Uint8Array)[]): Response {
   const encoder = new TextEncoder();

@@ -1,5 +1,6 @@
 import { vi } from 'vitest';
 import type { KeyValueStorage } from '../auth/browser-storage';
+import type { Notification } from '../notifications/types';
 
 /** An in-memory storage that several simulated tabs can share. */
 export class MemoryStorage implements KeyValueStorage {
@@ -64,4 +65,9 @@ export function json(body: unknown, status = 200): Response {
 /** The bearer token a recorded request carried. */
 export function bearer(request: RecordedRequest): string | null {
   return request.headers.get('Authorization')?.replace(/^Bearer /, '') ?? null;
+}
+
+/** A delivered storage notification with the given id and time, and any other members given. */
+export function notificationFixture(id: string, createdAt: string, extra: Partial<Notification> = {}): Notification {
+  return { id, status: 'delivered', kind: 'storage', title: `t-${id}`, createdAt, ...extra };
 }

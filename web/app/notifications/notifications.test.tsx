@@ -2,17 +2,11 @@ import { act, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import type { Notification, NotificationsClient } from '../../api/notifications';
+import { notificationFixture } from '../../api/test-support/fakes';
 import { NotificationsProvider, useNotifications } from './NotificationsProvider';
 import { NotificationToast } from './NotificationToast';
 
-const note = (id: string, createdAt: string, extra: Partial<Notification> = {}): Notification => ({
-  id,
-  status: 'delivered',
-  kind: 'storage',
-  title: `t-${id}`,
-  createdAt,
-  ...extra,
-});
+const note = notificationFixture;
 
 afterEach(() => {
   vi.useRealTimers();

@@ -101,7 +101,7 @@ export function EntityCatalogPanel({
             value={search}
             placeholder="Поиск"
             aria-label="Поиск"
-            className="kov-entity-field"
+            className="kov-field"
             onChange={(event) => setSearch(event.target.value)}
           />
           {activeEntityFilter && (

@@ -103,7 +103,7 @@ export function EntityPicker({
           value={query}
           placeholder="Например: Гарри Поттер, KOV, Анна"
           aria-label="Сущность"
-          className="kov-entity-field"
+          className="kov-field"
           onChange={(event) => {
             setQuery(event.target.value);
             setSelectedKey(null);

@@ -72,7 +72,7 @@ export function NewCategoryDialog({ touchLayout, onClose, onSubmit }: NewCategor
             ref={inputRef}
             value={name}
             placeholder="Например, Места"
-            className="kov-entity-field"
+            className="kov-field"
             onChange={(event) => setName(event.target.value)}
             onKeyDown={(event) => {
               if (event.key === 'Enter') {

@@ -94,7 +94,7 @@ export function ActivityStep({ kind, presets, stored, selected, note, texts, onT
             placeholder="Своё — и Enter"
             aria-label="Своё занятие"
             disabled={busy}
-            className="kov-mood-field"
+            className="kov-field"
             onChange={(event) => setCustom(event.target.value)}
             onKeyDown={(event) => {
               if (event.key === 'Enter') {
@@ -115,7 +115,7 @@ export function ActivityStep({ kind, presets, stored, selected, note, texts, onT
       </div>
       <label className="flex flex-col gap-1.5">
         <span className="text-xs font-semibold text-ink">Пара слов от себя</span>
-        <textarea rows={3} value={note} placeholder={texts.notePlaceholder} className="kov-mood-field resize-none" onChange={(event) => onNote(event.target.value)} />
+        <textarea rows={3} value={note} placeholder={texts.notePlaceholder} className="kov-field resize-none" onChange={(event) => onNote(event.target.value)} />
       </label>
     </div>
   );

@@ -6,7 +6,11 @@ import { artifactPath, collectPageErrors, launchBrowser } from './support/browse
 const gateway = inject('gatewayOrigin');
 let browser: Browser;
 
-/** A one-finger drag through the page's touch input, in small steps. */
+/**
+ * A one-finger drag through the page's touch input, in small steps; the finger
+ * rests before it lifts, so the drag ends without a fling (the browser spends
+ * the next tap on stopping a fling).
+ */
 async function touchDrag(cdp: CDPSession, from: { x: number; y: number }, to: { x: number; y: number }, steps = 8) {
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [from] });
   for (let step = 1; step <= steps; step++) {
@@ -14,6 +18,7 @@ async function touchDrag(cdp: CDPSession, from: { x: number; y: number }, to: { 
     const y = from.y + ((to.y - from.y) * step) / steps;
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x, y }] });
   }
+  await new Promise((resolve) => setTimeout(resolve, 150));
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
 }
 
@@ -54,11 +59,19 @@ describe.skipIf(gateway === '')('the workspace on a touch phone (390 × 844)', (
     const remove = page.getByRole('button', { name: 'Удалить заметку' });
     await remove.waitFor();
     await page.screenshot({ path: artifactPath('workspace-touch-swipe.png') });
+    const deletedId = new URL(page.url()).searchParams.get('noteId');
+    const asked: string[] = [];
+    page.on('request', (request) => {
+      if (request.method() === 'GET') asked.push(new URL(request.url()).pathname);
+    });
     await remove.tap();
     await card.waitFor({ state: 'detached' });
     // The open note went: the sidebar closes and the most recent remaining note opens.
     await page.locator('aside[data-drawer-open="false"]').waitFor();
     await expect.poll(() => page.getByPlaceholder('Название').inputValue()).toBe('Останется');
+    // The address moves to the open note; the deleted one is never asked for again.
+    await expect.poll(() => new URL(page.url()).searchParams.get('noteId')).not.toBe(deletedId);
+    expect(asked.filter((path) => path === `/notes/${deletedId}`)).toEqual([]);
     expect(errors).toEqual([]);
     await context.close();
   });

@@ -4,8 +4,9 @@ import { useNotifications } from './NotificationsProvider';
 
 /**
  * The newest delivered notification (AI suggestions excepted) as a card in
- * the bottom-right corner, with "Готово" (mark read) and "Закрыть" (dismiss);
- * Escape dismisses it. Failed calls leave it shown.
+ * the bottom-right corner (above the floating dock when one is shown), with
+ * "Готово" (mark read) and "Закрыть" (dismiss); Escape dismisses it. Failed
+ * calls leave it shown.
  */
 export function NotificationToast() {
   const { notifications, markRead, dismiss } = useNotifications();
@@ -27,7 +28,7 @@ export function NotificationToast() {
       role="status"
       aria-live="polite"
       data-notification-id={shown.id}
-      className="kov-toast fixed right-5 bottom-5 z-50 flex w-[min(360px,calc(100vw-32px))] items-start gap-3 rounded-2xl border border-border-dim bg-paper/80 p-4 font-sans text-ink shadow-lg backdrop-blur-xl"
+      className="kov-toast z-50 flex w-[min(360px,calc(100vw-32px))] items-start gap-3 rounded-2xl border border-border-dim bg-paper/80 p-4 font-sans text-ink shadow-lg backdrop-blur-xl"
     >
       <span aria-hidden="true" className="kov-toast-dot mt-1.5 size-2 shrink-0 rounded-full bg-accent" />
       <div className="min-w-0 flex-1">

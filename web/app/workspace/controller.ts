@@ -160,16 +160,16 @@ export function useWorkspaceController(touchLayout: boolean): NotesWorkspaceCont
   const isEntityFilterActive = useCallback((entity: Entity) => filterKey !== null && entityKey(entity) === filterKey, [filterKey]);
 
   const { deletingNoteId, deleteNote, activeNote, isDirty } = workspace;
-  const { clearPending } = routing;
+  const { beforeDelete } = routing;
   const handleDeleteNoteFromSidebar = useCallback(
     async (id: string) => {
       if (deletingNoteId !== null) return;
-      clearPending();
+      beforeDelete(id);
       const wasOpen = activeNote?.id === id;
       await deleteNote(id);
       if (wasOpen) setLeftDrawerOpen(false);
     },
-    [activeNote?.id, clearPending, deleteNote, deletingNoteId],
+    [activeNote?.id, beforeDelete, deleteNote, deletingNoteId],
   );
   const handleDeleteNoteFromList = useCallback(
     async (id: string) => {

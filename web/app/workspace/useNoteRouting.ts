@@ -8,7 +8,11 @@ export interface NoteRouting {
   handleSelectNote(id: string): void;
   handleCreateNote(): void;
   handleNavigateFromEditor(id: string): void;
-  clearPending(): void;
+  /**
+   * Before a note is deleted: clears the pending open, and the address never
+   * opens that note again (it takes the open note's id instead).
+   */
+  beforeDelete(id: string): void;
   /** Before a new note takes the place of the one the address names: a new entry without `noteId`. */
   detachAddress(): void;
 }
@@ -137,8 +141,9 @@ export function useNoteRouting(workspace: NotesWorkspace, closeDrawer: () => voi
     [activeId, openPending, writeParam],
   );
 
-  const clearPending = useCallback(() => {
+  const beforeDelete = useCallback((id: string) => {
     pending.current = null;
+    failed.current.add(id);
   }, []);
 
   const detachAddress = useCallback(() => {
@@ -147,7 +152,7 @@ export function useNoteRouting(workspace: NotesWorkspace, closeDrawer: () => voi
   }, [writeParam]);
 
   return useMemo(
-    () => ({ handleSelectNote, handleCreateNote, handleNavigateFromEditor, clearPending, detachAddress }),
-    [handleSelectNote, handleCreateNote, handleNavigateFromEditor, clearPending, detachAddress],
+    () => ({ handleSelectNote, handleCreateNote, handleNavigateFromEditor, beforeDelete, detachAddress }),
+    [handleSelectNote, handleCreateNote, handleNavigateFromEditor, beforeDelete, detachAddress],
   );
 }

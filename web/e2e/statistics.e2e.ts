@@ -1,9 +1,8 @@
 import { afterAll, beforeAll, describe, expect, inject, test } from 'vitest';
 import type { Browser, BrowserContext, Page, Request } from 'playwright-core';
-import { buildNoteContent } from '../api/storage/note-envelope';
-import { createBlock, createDocument } from '../core/model/document';
 import { artifactPath, collectPageErrors, launchBrowser } from './support/browser';
 import { signedInWithStorage } from './support/accounts';
+import { saveNoteThroughApi, words } from './support/notes';
 
 // The statistics page against a real kov-server: a new user writes three
 // notes (two with a mood), opens the page from the workspace and looks at
@@ -14,7 +13,7 @@ const skipReason = 'needs build/bin/kov-server (not built yet), so there is no g
 if (!gateway) console.warn(`statistics.e2e: skipped: ${skipReason}`);
 
 const CHUNK = /\/assets\/chunks\/StatisticsPage-[^/]+\.js$/;
-// kov-server counts days in UTC until it takes the zone; the browser shares it so "today" agrees.
+// The browser's zone, which the page sends; statistics-zone.e2e.ts looks at another.
 const ZONE = 'UTC';
 
 let browser: Browser;
@@ -28,40 +27,18 @@ function isoDay(offsetDays: number): string {
   return new Date(Date.now() + offsetDays * 86_400_000).toISOString().slice(0, 10);
 }
 
-function words(count: number, stem: string): string {
-  return Array.from({ length: count }, (_, index) => `${stem}${index}`).join(' ');
-}
-
-/** Saves a note through the storage service with the signed-in user's token, as the workspace's autosave does. */
-async function saveNote(id: string, title: string, text: string, mood?: { value: number; label: string; recordedAt: string; activity: string }): Promise<void> {
-  const doc = createDocument([createBlock('paragraph', [{ text, marks: [] }])], id);
-  const moodEntry = mood && {
-    value: mood.value,
-    label: mood.label,
-    currentActivities: [{ label: mood.activity, source: 'preset' }],
-    plannedActivities: [],
-    recordedAt: mood.recordedAt,
-  };
-  const body = JSON.stringify({ title, content: buildNoteContent(doc, [], moodEntry) });
-  const status = await page.evaluate(
-    async ({ id, body }) => {
-      const tokens = JSON.parse(localStorage.getItem('kov.auth.tokens') ?? '{}') as { accessToken?: string };
-      const answer = await fetch(`/api/notes/${encodeURIComponent(id)}`, {
-        method: 'PUT',
-        credentials: 'include',
-        headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${tokens.accessToken}` },
-        body,
-      });
-      return answer.status;
-    },
-    { id, body },
-  );
-  expect(status).toBe(200);
-}
-
 const region = (name: string) => page.getByRole('region', { name, exact: true });
 const tile = (name: string) => page.getByRole('group', { name, exact: true });
 const focusDay = () => region('Фокус дня').locator('[data-focus-day]').getAttribute('data-focus-day');
+
+/** The least room between neighbouring day labels of a chart's x axis, in px (negative when they run into each other). */
+async function xLabelRoom(chart: string): Promise<number> {
+  const boxes = await region(chart)
+    .locator('text.recharts-xAxis')
+    .evaluateAll((labels) => labels.map((label) => label.getBoundingClientRect()).map((box) => [box.left, box.right] as const));
+  expect(boxes.length).toBeGreaterThan(1);
+  return Math.min(...boxes.slice(1).map(([left], index) => left - boxes[index]![1]));
+}
 
 /** The whole page in one picture: the page scrolls inside the frame, so the viewport grows to its height for the shot. */
 async function screenshotWholePage(name: string): Promise<void> {
@@ -94,9 +71,9 @@ describe.skipIf(!gateway)(`the statistics page against kov-server${gateway ? '' 
     });
     ({ page } = await signedInWithStorage(context, gateway));
     errors = collectPageErrors(page);
-    await saveNote('note-stats001', 'Утро', words(120, 'утро'), { value: 80, label: 'good', recordedAt: new Date().toISOString(), activity: 'Чтение' });
-    await saveNote('note-stats002', 'Вечер', words(30, 'вечер'), { value: 35, label: 'bad', recordedAt: `${isoDay(-3)}T18:00:00.000Z`, activity: 'Работа' });
-    await saveNote('note-stats003', 'Заметка', words(10, 'слово'));
+    await saveNoteThroughApi(page, 'note-stats001', 'Утро', words(120, 'утро'), { value: 80, label: 'good', recordedAt: new Date().toISOString(), activity: 'Чтение' });
+    await saveNoteThroughApi(page, 'note-stats002', 'Вечер', words(30, 'вечер'), { value: 35, label: 'bad', recordedAt: `${isoDay(-3)}T18:00:00.000Z`, activity: 'Работа' });
+    await saveNoteThroughApi(page, 'note-stats003', 'Заметка', words(10, 'слово'));
   });
   afterAll(async () => {
     await context?.close();
@@ -126,6 +103,8 @@ describe.skipIf(!gateway)(`the statistics page against kov-server${gateway ? '' 
       // A chart is drawn layer by layer; its reference lines come last.
       await region(chart).locator('svg.recharts-surface .recharts-reference-line').first().waitFor({ state: 'attached' });
     }
+    // Thirty days in a half-width card: the labels are thinned so that none runs into the next.
+    for (const chart of ['Слова', 'Заметки']) expect(await xLabelRoom(chart)).toBeGreaterThanOrEqual(10);
     expect(await region('Контекст настроения').textContent()).toContain('Чтение');
     expect(await region('Календарь').getByRole('button').count()).toBe(30);
     expect(await focusDay()).toBe(today);
@@ -182,6 +161,7 @@ describe.skipIf(!gateway)(`the statistics page against kov-server${gateway ? '' 
     await page.waitForTimeout(400);
     const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
     expect(overflow).toBeLessThanOrEqual(0);
+    await expect.poll(() => xLabelRoom('Слова')).toBeGreaterThanOrEqual(10);
     await screenshotWholePage('statistics-phone.png');
     await page.getByRole('button', { name: 'К заметкам' }).click();
     await expect.poll(() => new URL(page.url()).pathname).toBe('/');
@@ -204,21 +184,4 @@ describe.skipIf(!gateway)(`the statistics page against kov-server${gateway ? '' 
     await region('Пульс периода').waitFor();
     expect(refused).toBe(before);
   });
-
-  test('kov-server today answers a request with a zone (it still counts in UTC)', async () => {
-    const status = await page.evaluate(async (day) => {
-      const tokens = JSON.parse(localStorage.getItem('kov.auth.tokens') ?? '{}') as { accessToken?: string };
-      const answer = await fetch(`/stats/statistics?from=${day}&to=${day}&tz=Europe%2FMoscow`, {
-        credentials: 'include',
-        headers: { Authorization: `Bearer ${tokens.accessToken}` },
-      });
-      return answer.status;
-    }, isoDay(0));
-    expect(status).toBe(200);
-  });
-
-  // What the page shows once kov-server counts in the zone the page sends.
-  test.todo('tz: in Europe/Moscow the hourly chart and "пик в" show the local hour of writing (UTC + 3)');
-  test.todo('tz: in Europe/Moscow a note written at 01:30 local counts for that local day, not the UTC day before');
-  test.todo('tz: an unknown zone answers 400 with a Russian message that the error card shows');
 });

@@ -216,6 +216,19 @@ describe('chart settings', () => {
     expect(dayTickInterval(count)).toBe(interval);
   });
 
+  test.each([
+    ['a month in a wide plot keeps every day', 30, 1300, 0],
+    ['a month in a half-width card labels every third day', 30, 450, 2],
+    ['a month on a phone thins further', 30, 290, 4],
+    ['a year keeps its own wider interval where it fits', 365, 1300, 46],
+    ['an unmeasured plot follows the count alone', 30, 0, 0],
+  ])('%s', (_, count, width, interval) => {
+    const shown = dayTickInterval(count, width);
+    expect(shown).toBe(interval);
+    // Every labelled day has room for its label and the minimum gap.
+    if (width > 0) expect((width / count) * (shown + 1)).toBeGreaterThanOrEqual(40);
+  });
+
   test('dots up to 31 points; averages to 2 decimals', () => {
     expect([showsDots(31), showsDots(32), showsDots(90)]).toEqual([true, false, false]);
     expect(chartAverage(days([1, 2, 2]), 'wordCount')).toBe(1.67);

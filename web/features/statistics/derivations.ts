@@ -34,9 +34,19 @@ export function chartAverage(points: readonly Activity[], key: 'wordCount' | 'no
   return Math.round((sum / points.length) * 100) / 100;
 }
 
-/** The x-axis tick interval of a day chart: every day labelled up to 35 points, else every (ceil(points / 8) + 1)-th. */
-export function dayTickInterval(pointCount: number): number {
-  return pointCount <= 35 ? 0 : Math.ceil(pointCount / 8);
+/** Room a day label needs on the x axis: "31.12" in the axis font and the 18 px minimum gap to the next one. */
+const DAY_LABEL_ROOM_PX = 40;
+
+/**
+ * The x-axis tick interval of a day chart: every day labelled up to 35
+ * points, else every (ceil(points / 8) + 1)-th. Given the width of the plot,
+ * labels that would run into each other are thinned further, so that each
+ * labelled day has its room.
+ */
+export function dayTickInterval(pointCount: number, plotWidth?: number): number {
+  const interval = pointCount <= 35 ? 0 : Math.ceil(pointCount / 8);
+  if (plotWidth === undefined || plotWidth <= 0 || pointCount === 0) return interval;
+  return Math.max(interval, Math.ceil((DAY_LABEL_ROOM_PX * pointCount) / plotWidth) - 1);
 }
 
 /** The hourly chart labels every third hour. */

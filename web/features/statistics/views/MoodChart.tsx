@@ -5,10 +5,12 @@ import { animatesSeries, dayTickInterval, moodSeriesName } from '../derivations'
 import { formatDayNumeric, formatDayShort, formatInteger, formatPercent, formatRangeDays } from '../format';
 import { moodTitle, moodValueColor } from '../mood-scale';
 import type { StatsMoodPoint, StatsMoodSummary } from '../types';
-import { ACTIVE_DOT, CHART_MARGIN, FOCUS_LINE_PROPS, GRID_PROPS, TOOLTIP_CONTENT_STYLE, TOOLTIP_CURSOR, X_AXIS_PROPS, Y_AXIS_PROPS } from './chart-theme';
+import { ACTIVE_DOT, CHART_MARGIN, FOCUS_LINE_PROPS, GRID_PROPS, TOOLTIP_CONTENT_STYLE, TOOLTIP_CURSOR, X_AXIS_PROPS, Y_AXIS_PROPS, plotWidth } from './chart-theme';
 import { dayLabel, hasDay, useDayClick } from './day-chart-parts';
 import { useFocusDay } from './focus-context';
 import { ChartCard, ChartLayer } from './StatsCard';
+
+const Y_AXIS_WIDTH = 34;
 
 const MOOD_TICKS = [0, 25, 50, 75, 100];
 
@@ -69,7 +71,7 @@ export const MoodChart = memo(function MoodChart({ mood, from, to }: MoodChartPr
       series={points}
       summary={moodSummary(mood, focusDay)}
     >
-      {({ layers, pointed }) => (
+      {({ layers, pointed, width }) => (
         <ResponsiveContainer width="100%" height={320}>
           <ComposedChart data={points as StatsMoodPoint[]} margin={CHART_MARGIN} onClick={onClick}>
             <defs>
@@ -84,8 +86,8 @@ export const MoodChart = memo(function MoodChart({ mood, from, to }: MoodChartPr
                 <ReferenceArea y1={40} y2={60} fill="var(--stats-amber)" fillOpacity={0.07} strokeOpacity={0} />
                 <ReferenceArea y1={60} y2={100} fill="var(--stats-teal)" fillOpacity={0.06} strokeOpacity={0} />
                 <CartesianGrid {...GRID_PROPS} />
-                <XAxis dataKey="day" tickFormatter={formatDayNumeric} interval={dayTickInterval(points.length)} {...X_AXIS_PROPS} />
-                <YAxis domain={[0, 100]} ticks={MOOD_TICKS} width={34} {...Y_AXIS_PROPS} />
+                <XAxis dataKey="day" tickFormatter={formatDayNumeric} interval={dayTickInterval(points.length, plotWidth(width, Y_AXIS_WIDTH))} {...X_AXIS_PROPS} />
+                <YAxis domain={[0, 100]} ticks={MOOD_TICKS} width={Y_AXIS_WIDTH} {...Y_AXIS_PROPS} />
               </>
             ) : null}
             {pointed ? <Tooltip cursor={TOOLTIP_CURSOR} contentStyle={TOOLTIP_CONTENT_STYLE} formatter={moodValue} labelFormatter={dayLabel} /> : null}

@@ -3,12 +3,14 @@ import { CartesianGrid, ComposedChart, Line, ReferenceLine, ResponsiveContainer,
 import { animatesSeries, chartAverage, dayTickInterval, showsDots } from '../derivations';
 import { formatCompact, formatDayNumeric, formatDecimal, formatInteger, formatRangeDays } from '../format';
 import type { StatsDayPoint } from '../types';
-import { ACTIVE_DOT, CHART_MARGIN, FOCUS_LINE_PROPS, GRID_PROPS, TOOLTIP_CONTENT_STYLE, TOOLTIP_CURSOR, X_AXIS_PROPS, Y_AXIS_PROPS } from './chart-theme';
+import { ACTIVE_DOT, CHART_MARGIN, FOCUS_LINE_PROPS, GRID_PROPS, TOOLTIP_CONTENT_STYLE, TOOLTIP_CURSOR, X_AXIS_PROPS, Y_AXIS_PROPS, plotWidth } from './chart-theme';
 import { dayLabel, focusSentence, hasDay, useDayClick } from './day-chart-parts';
 import { useFocusDay } from './focus-context';
 import { DocumentIcon } from './icons';
 import { ChartCard, ChartLayer } from './StatsCard';
 import type { DayChartProps } from './WordsChart';
+
+const Y_AXIS_WIDTH = 36;
 
 const NOTE_DOT = { r: 2, fill: 'var(--stats-blue)', stroke: 'var(--stats-blue)' } as const;
 const notesValue = (value: unknown) => [formatInteger(Number(value)), 'Заметки'] as [string, string];
@@ -28,14 +30,14 @@ export const NotesChart = memo(function NotesChart({ points, from, to }: DayChar
       series={points}
       summary={`Заметки по дням. В среднем ${formatDecimal(average)} в день.${focusSentence(points, focusDay)}`}
     >
-      {({ layers, pointed }) => (
+      {({ layers, pointed, width }) => (
         <ResponsiveContainer width="100%" height={330}>
           <ComposedChart data={points as StatsDayPoint[]} margin={CHART_MARGIN} onClick={onClick}>
             {layers >= ChartLayer.axes ? (
               <>
                 <CartesianGrid {...GRID_PROPS} />
-                <XAxis dataKey="day" tickFormatter={formatDayNumeric} interval={dayTickInterval(points.length)} {...X_AXIS_PROPS} />
-                <YAxis allowDecimals={false} tickFormatter={formatCompact} width={36} {...Y_AXIS_PROPS} />
+                <XAxis dataKey="day" tickFormatter={formatDayNumeric} interval={dayTickInterval(points.length, plotWidth(width, Y_AXIS_WIDTH))} {...X_AXIS_PROPS} />
+                <YAxis allowDecimals={false} tickFormatter={formatCompact} width={Y_AXIS_WIDTH} {...Y_AXIS_PROPS} />
               </>
             ) : null}
             {pointed ? <Tooltip cursor={TOOLTIP_CURSOR} contentStyle={TOOLTIP_CONTENT_STYLE} formatter={notesValue} labelFormatter={dayLabel} /> : null}

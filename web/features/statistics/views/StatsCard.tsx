@@ -1,7 +1,8 @@
-import { useId, useState, type ReactNode } from 'react';
+import { useCallback, useId, useState, type ReactNode } from 'react';
 import { cx } from '../../../ui';
 import { animatesSeries } from '../derivations';
 import { useTurns } from './turns';
+import { useElementWidth } from './useElementWidth';
 
 export interface CardHeaderProps {
   readonly titleId?: string;
@@ -80,6 +81,8 @@ export interface ChartView {
   readonly layers: number;
   /** True for good once the pointer or the focus first comes to the chart: what only answers to them (the tooltip) is mounted from then on. */
   readonly pointed: boolean;
+  /** The chart's width in px, following resizes; 0 until measured. */
+  readonly width: number;
 }
 
 /**
@@ -92,13 +95,22 @@ export function ChartCard({ height, placeholder, summary, series, children, ...c
   const { place, layers } = useTurns(ChartLayer.marks, series && !animatesSeries(series.length) ? series : undefined);
   const [pointed, setPointed] = useState(false);
   const point = () => setPointed(true);
+  const [figure, setFigure] = useState<Element | null>(null);
+  const width = useElementWidth(figure);
+  const hold = useCallback(
+    (element: Element | null) => {
+      place(element);
+      setFigure(element);
+    },
+    [place],
+  );
   return (
     <StatsCard {...card}>
       {placeholder ? (
         <CardPlaceholder minHeight={placeholder.minHeight} text={placeholder.text} />
       ) : (
         <figure
-          ref={place}
+          ref={hold}
           className="m-0 min-w-0"
           aria-describedby={summaryId}
           style={{ height }}
@@ -109,7 +121,7 @@ export function ChartCard({ height, placeholder, summary, series, children, ...c
           <figcaption id={summaryId} className="sr-only">
             {summary}
           </figcaption>
-          {layers > 0 ? children({ layers, pointed }) : null}
+          {layers > 0 ? children({ layers, pointed, width }) : null}
         </figure>
       )}
     </StatsCard>

@@ -3,11 +3,13 @@ import { Area, CartesianGrid, ComposedChart, ReferenceLine, ResponsiveContainer,
 import { animatesSeries, chartAverage, dayTickInterval } from '../derivations';
 import { formatCompact, formatDayNumeric, formatInteger, formatRangeDays } from '../format';
 import type { StatsDayPoint } from '../types';
-import { ACTIVE_DOT, CHART_MARGIN, FOCUS_LINE_PROPS, GRID_PROPS, TOOLTIP_CONTENT_STYLE, TOOLTIP_CURSOR, X_AXIS_PROPS, Y_AXIS_PROPS } from './chart-theme';
+import { ACTIVE_DOT, CHART_MARGIN, FOCUS_LINE_PROPS, GRID_PROPS, TOOLTIP_CONTENT_STYLE, TOOLTIP_CURSOR, X_AXIS_PROPS, Y_AXIS_PROPS, plotWidth } from './chart-theme';
 import { dayLabel, focusSentence, hasDay, useDayClick } from './day-chart-parts';
 import { useFocusDay } from './focus-context';
 import { LinesIcon } from './icons';
 import { ChartCard, ChartLayer } from './StatsCard';
+
+const Y_AXIS_WIDTH = 44;
 
 export interface DayChartProps {
   readonly points: readonly StatsDayPoint[];
@@ -32,7 +34,7 @@ export const WordsChart = memo(function WordsChart({ points, from, to }: DayChar
       series={points}
       summary={`Слова по дням. В среднем ${formatInteger(average)} в день.${focusSentence(points, focusDay)}`}
     >
-      {({ layers, pointed }) => (
+      {({ layers, pointed, width }) => (
         <ResponsiveContainer width="100%" height={330}>
           <ComposedChart data={points as StatsDayPoint[]} margin={CHART_MARGIN} onClick={onClick}>
             <defs>
@@ -44,8 +46,8 @@ export const WordsChart = memo(function WordsChart({ points, from, to }: DayChar
             {layers >= ChartLayer.axes ? (
               <>
                 <CartesianGrid {...GRID_PROPS} />
-                <XAxis dataKey="day" tickFormatter={formatDayNumeric} interval={dayTickInterval(points.length)} {...X_AXIS_PROPS} />
-                <YAxis tickFormatter={formatCompact} width={44} {...Y_AXIS_PROPS} />
+                <XAxis dataKey="day" tickFormatter={formatDayNumeric} interval={dayTickInterval(points.length, plotWidth(width, Y_AXIS_WIDTH))} {...X_AXIS_PROPS} />
+                <YAxis tickFormatter={formatCompact} width={Y_AXIS_WIDTH} {...Y_AXIS_PROPS} />
               </>
             ) : null}
             {pointed ? <Tooltip cursor={TOOLTIP_CURSOR} contentStyle={TOOLTIP_CONTENT_STYLE} formatter={wordsValue} labelFormatter={dayLabel} /> : null}

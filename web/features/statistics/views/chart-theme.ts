@@ -4,6 +4,11 @@ import { axisTick } from './axis-tick';
 // Settings every chart of the page shares.
 
 export const CHART_MARGIN = { top: 16, right: 8, bottom: 4, left: 0 } as const;
+
+/** The width of a day chart's plot: the chart's width less its y axis and side margins (0 while the width is unknown). */
+export function plotWidth(chartWidth: number, yAxisWidth: number): number {
+  return Math.max(0, chartWidth - yAxisWidth - CHART_MARGIN.left - CHART_MARGIN.right);
+}
 export const HOURLY_CHART_MARGIN = { ...CHART_MARGIN, top: 14 } as const;
 
 /** X axis look: small ink ticks (`AxisTickLabel`), 18 px minimum gap, 8 px margin, no axis line clutter. */

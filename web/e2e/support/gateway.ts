@@ -1,0 +1,69 @@
+import { spawn, type ChildProcess } from 'node:child_process';
+import { existsSync, mkdirSync, openSync } from 'node:fs';
+import path from 'node:path';
+import { createServer as createNetServer } from 'node:net';
+
+const repoRoot = path.resolve(import.meta.dirname, '../../..');
+
+/** The loopback address the gateways listen on: not 127.0.0.1, so the page reaches the services on its own origin. */
+const GATEWAY_HOST = '127.0.0.2';
+
+/** The kov-server binary the browser tests run against. */
+export const KOV_SERVER_BINARY = path.join(repoRoot, 'build/bin/kov-server');
+
+/** A port nobody listens on at the moment of asking. */
+export async function freePort(): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const server = createNetServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const address = server.address();
+      server.close(() => resolve(typeof address === 'object' && address ? address.port : 0));
+    });
+  });
+}
+
+/** A running kov-server gateway and the process behind it. */
+export interface Gateway {
+  readonly origin: string;
+  readonly child: ChildProcess;
+}
+
+export interface GatewayOptions {
+  readonly dataDir: string;
+  /** An origin allowed to call the services from another page (the harness pages). */
+  readonly allowOrigin?: string;
+  /** Extra environment of the server (e.g. `KOV_CLOCK_START`). */
+  readonly env?: Readonly<Record<string, string>>;
+  /** Name of the request log in build/artifacts. */
+  readonly logName?: string;
+}
+
+/**
+ * Starts kov-server serving the front end built for same-origin services
+ * (build/web-e2e, or KOV_E2E_WEB_ROOT) and resolves once it listens; null
+ * when the binary is not built.
+ */
+export async function startGateway({ dataDir, allowOrigin, env, logName = 'e2e-kov-server.log' }: GatewayOptions): Promise<Gateway | null> {
+  const frontEnd = process.env.KOV_E2E_WEB_ROOT ?? path.join(repoRoot, 'build/web-e2e');
+  if (!existsSync(KOV_SERVER_BINARY)) return null;
+  const port = await freePort();
+  const args = ['--listen', `${GATEWAY_HOST}:${port}`, '--data-dir', dataDir];
+  if (allowOrigin) args.push('--allow-origin', allowOrigin);
+  if (existsSync(frontEnd)) args.push('--web-root', frontEnd);
+  const logDir = path.join(repoRoot, 'build/artifacts');
+  mkdirSync(logDir, { recursive: true });
+  const log = openSync(path.join(logDir, logName), 'w');
+  const child = spawn(KOV_SERVER_BINARY, args, { stdio: ['ignore', 'pipe', log], env: { ...process.env, ...env } });
+  await new Promise<void>((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error('kov-server did not start in time')), 15_000);
+    child.once('exit', (code) => reject(new Error(`kov-server exited with ${code}`)));
+    child.stdout?.on('data', (chunk: Buffer) => {
+      if (chunk.toString().includes('kov-server listening on')) {
+        clearTimeout(timer);
+        resolve();
+      }
+    });
+  });
+  return { origin: `http://${GATEWAY_HOST}:${port}`, child };
+}

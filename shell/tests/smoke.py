@@ -16,6 +16,10 @@
    moment its window shows until the page paints, every capture shows the
    page's surface colour or the page (never a white or grey window), and the
    page requests nothing outside kov://app and the service origin.
+5. Words typed into a note survive closing the window 100 ms later: a
+   kov-server of the test's own on the service origin, an account with its
+   storage connected, a window that types into the open note and is closed at
+   once; the server then holds the words and the next window shows them.
 """
 
 import json
@@ -26,11 +30,13 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 import uuid
 from pathlib import Path
 
 from desktop_harness import (CLOSE_TIMEOUT, Checks, DESKTOP, DESKTOP_TEST, ROOT, START_TIMEOUT, SURFACE, Desktop, ReportServer,
                              Screen, dominant, run, shows_page)
+from local_account import LocalServer
 
 # Where the front end sends its service requests: the origin it is built with
 # (web/vite.config.ts), or its own origin when built with an empty one.
@@ -285,12 +291,98 @@ def clean_start(checks, scratch):
         desktop.stop()
 
 
+def editor_script(report_origin, tokens, words, mode):
+    """The page script of the close test: signs the page in with TOKENS, waits
+    for the workspace's editor and either types WORDS into it ('type') or opens
+    the note whose card shows them and reports what the editor shows then
+    ('read'; whatever it shows after 20 s without them)."""
+    stored = {"accessToken": tokens["access_token"], "refreshToken": tokens["refresh_token"]}
+    return f"""(() => {{
+  const origin = {json.dumps(report_origin)};
+  const words = {json.dumps(words)};
+  const send = (kind, data) =>
+    fetch(origin + '/report', {{ method: 'POST', body: JSON.stringify({{ kind, ...data }}) }});
+  if (localStorage.getItem('kov.auth.tokens') === null) {{
+    localStorage.setItem('kov.auth.tokens', JSON.stringify({{ ...{json.dumps(stored)}, expiresAt: Date.now() + 3600000 }}));
+  }}
+  const editable = () => document.querySelector('.kov-editor-work-area .kov-editable');
+  const until = (test, ms) => new Promise((resolve) => {{
+    const end = Date.now() + ms;
+    const tick = () => (test() || Date.now() > end ? resolve(test()) : setTimeout(tick, 50));
+    tick();
+  }});
+  window.addEventListener('load', async () => {{
+    const area = await until(editable, 30000);
+    if (!area) return send('{mode}', {{ text: null }});
+    if ({json.dumps(mode)} === 'read') {{
+      (await until(() => document.querySelector('button[aria-label="Список заметок"]'), 20000))?.click();
+      const card = () => [...document.querySelectorAll('aside [data-note-id]')].find((button) => button.textContent.includes(words));
+      (await until(card, 20000))?.click();
+      await until(() => editable()?.textContent.includes(words), 20000);
+      return send('read', {{ text: editable()?.textContent ?? null }});
+    }}
+    area.focus();
+    const caret = document.createRange();
+    caret.selectNodeContents(area.querySelector('p') ?? area);
+    caret.collapse(false);
+    getSelection().removeAllRanges();
+    getSelection().addRange(caret);
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    document.execCommand('insertText', false, words);
+    const at = Date.now();
+    await new Promise((resolve) => requestAnimationFrame(resolve));
+    await send('type', {{ text: area.textContent, at }});
+  }});
+}})();"""
+
+
+def words_survive_close(checks, scratch):
+    origin = urllib.parse.urlsplit(SERVICE_ORIGIN)
+    if not origin.hostname or not origin.port:
+        return
+    server = LocalServer(origin.hostname, origin.port, scratch / "close-server")
+    reports = ReportServer()
+    words = f"слова перед закрытием {uuid.uuid4().hex[:8]}"
+    try:
+        tokens = server.new_account(f"closer-{uuid.uuid4().hex[:8]}@example.com")
+        desktop = Desktop(DESKTOP_TEST, scratch / "close", editor_script(reports.origin, tokens, words, "type"))
+        try:
+            typed = reports.wait_for("type")
+            if not checks.check("close test: the window types into the open note",
+                                typed is not None and typed["text"] is not None and words in typed["text"],
+                                f"{typed} {desktop.log_tail()}"):
+                return
+            time.sleep(max(0.0, 0.1 - (time.time() * 1000 - typed["at"]) / 1000))
+            if desktop.find_window() is None:
+                checks.check("close test: the window is there to close", False, desktop.log_tail())
+                return
+            status, _ = desktop.close()
+            checks.check("close test: the window closed 100 ms after typing ends with status 0", status == 0,
+                         f"status {status}")
+        finally:
+            desktop.stop()
+        checks.check("close test: the server holds the words typed just before the close",
+                     words in server.notes_text(tokens["access_token"]))
+        desktop = Desktop(DESKTOP_TEST, scratch / "close", editor_script(reports.origin, tokens, words, "read"))
+        try:
+            shown = reports.wait_for("read")
+            checks.check("close test: the next window opens the note with the words",
+                         shown is not None and shown["text"] is not None and words in shown["text"], str(shown))
+            if desktop.find_window() is not None:
+                desktop.close()
+        finally:
+            desktop.stop()
+    finally:
+        reports.stop()
+        server.stop()
+
+
 def main():
     results = Path(sys.argv[1])
     checks = Checks()
     scratch = Path(tempfile.mkdtemp(prefix="kov-shell-smoke-"))
     try:
-        for part in (shipped_window, test_build, start_failures, clean_start):
+        for part in (shipped_window, test_build, start_failures, clean_start, words_survive_close):
             try:
                 part(checks, scratch)
             except Exception as error:  # a broken part counts as one failure, the others still run

@@ -4,7 +4,7 @@
 // note, reload, and find everything where it was left.
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, inject, test } from 'vitest';
-import { freshEmail, registerInApp, TEST_PASSWORD } from './support/accounts';
+import { freshEmail, registerInApp, submitConnectPage } from './support/accounts';
 import { artifactPath, collectPageErrors, launchBrowser } from './support/browser';
 import { closeCardsWhenShown } from './support/cards';
 
@@ -46,9 +46,7 @@ describe.skipIf(gateway === '')('a new user’s journey', () => {
     const email = freshEmail('journey');
     await registerInApp(page, gateway, email);
     await page.getByRole('button', { name: 'Подключить Yandex Disk' }).click();
-    await page.locator('input[name="email"]').fill(email);
-    await page.locator('input[name="password"]').fill(TEST_PASSWORD);
-    await Promise.all([page.waitForURL((url) => !url.pathname.startsWith('/api/')), page.locator('form button[type="submit"]').first().click()]);
+    await submitConnectPage(page, email);
     await editable(page).waitFor({ timeout: 15_000 });
     await closeCardsWhenShown(page);
 

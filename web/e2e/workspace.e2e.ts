@@ -1,6 +1,6 @@
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, inject, test } from 'vitest';
-import { freshEmail, registerInApp, TEST_PASSWORD } from './support/accounts';
+import { freshEmail, registerInApp, submitConnectPage } from './support/accounts';
 import { artifactPath, collectPageErrors, launchBrowser } from './support/browser';
 
 const gateway = inject('gatewayOrigin');
@@ -44,9 +44,7 @@ describe.skipIf(gateway === '')('the notes workspace in a browser', () => {
     await page.getByRole('heading', { name: 'Yandex Disk' }).waitFor();
     await page.screenshot({ path: artifactPath('workspace-storage-card.png') });
     await page.getByRole('button', { name: 'Подключить Yandex Disk' }).click();
-    await page.locator('input[name="email"]').fill(email);
-    await page.locator('input[name="password"]').fill(TEST_PASSWORD);
-    await Promise.all([page.waitForURL((url) => !url.pathname.startsWith('/api/')), page.locator('form button[type="submit"]').first().click()]);
+    await submitConnectPage(page, email);
     await editor().waitFor({ timeout: 15_000 });
   });
 

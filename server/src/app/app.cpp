@@ -9,6 +9,7 @@
 
 #include "app/modules.hpp"
 #include "app/services.hpp"
+#include "auth/account_forms.hpp"
 #include "auth/attempt_limiter.hpp"
 #include "auth/tokens.hpp"
 #include "crypto/encoding.hpp"
@@ -71,7 +72,9 @@ void run_server(const Config& config) {
     auth::AttemptLimiter sign_in_limiter;
     auto streams = std::make_shared<notifications::NotificationHub>(notifications::keep_alive_interval());
     notifications::StreamNotifier notifier(*streams);
-    Services services{config, database, tokens, origins, note_events, sign_in_limiter, notifier, *streams};
+    auth::AccountForms local_accounts(database, tokens, sign_in_limiter);
+    Services services{config,          database, tokens,   origins,       note_events,
+                      sign_in_limiter, notifier, *streams, local_accounts};
     server.on_stop([streams] { streams->close_all(); });
 
     http::Router router;

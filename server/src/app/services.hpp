@@ -27,6 +27,7 @@ class NotificationHub;
 namespace kov::app {
 
 struct Config;
+class LocalAccounts;
 
 // How a service tells a user something without knowing the notifications
 // service: the notification is stored on the caller's connection (inside its
@@ -51,6 +52,9 @@ struct Services {
     Notifier& notifier;
     // The open notification streams (the notifications service's own).
     notifications::NotificationHub& notification_streams;
+    // Which Kov account a browser speaks for, for pages of other services
+    // (app/local_accounts.hpp).
+    LocalAccounts& local_accounts;
 
     // The id of the signed-in user from the `Authorization: Bearer` token;
     // throws HttpError 401 `unauthorized` when it is missing or not valid.

@@ -44,6 +44,13 @@ cursor:pointer;background:var(--color-accent);color:#fffcf8;transition:backgroun
 button:hover{background:var(--color-accent-strong)}
 button.secondary{background:transparent;color:var(--color-accent-strong)}
 button.secondary:hover{background:var(--color-accent-soft)}
+.account{margin:0;padding:12px 14px;border:1px solid var(--color-border-dim);border-radius:10px;
+background:var(--color-surface-2);display:flex;flex-direction:column;gap:2px}
+.account span{font-size:.8rem;font-weight:600;color:var(--color-ink-soft)}
+.account strong{color:var(--color-ink-strong);overflow-wrap:anywhere}
+.alternative{margin:18px 0 0;text-align:center;font-size:.9rem}
+a{color:var(--color-accent-strong);font-weight:600;text-underline-offset:3px}
+a:hover{color:var(--color-accent)}
 )";
 
 http::Response html_page(int status, const CredentialsPage& page) {
@@ -62,13 +69,18 @@ http::Response html_page(int status, const CredentialsPage& page) {
         html += "<input type=\"hidden\" name=\"csrf\" value=\"" + escape_html(page.csrf) + "\">";
         for (const auto& [name, value] : page.hidden)
             html += "<input type=\"hidden\" name=\"" + escape_html(name) + "\" value=\"" + escape_html(value) + "\">";
-        html +=
-            "<label for=\"email\">Email</label><input id=\"email\" type=\"email\" name=\"email\" "
-            "autocomplete=\"username\" required value=\"" +
-            escape_html(page.email) + "\">";
-        html +=
-            "<label for=\"password\">Пароль</label><input id=\"password\" type=\"password\" name=\"password\" "
-            "autocomplete=\"current-password\" required>";
+        if (!page.account.empty()) {
+            html +=
+                "<p class=\"account\"><span>Аккаунт Kov</span><strong>" + escape_html(page.account) + "</strong></p>";
+        } else {
+            html +=
+                "<label for=\"email\">Email</label><input id=\"email\" type=\"email\" name=\"email\" "
+                "autocomplete=\"username\" required value=\"" +
+                escape_html(page.email) + "\">";
+            html +=
+                "<label for=\"password\">Пароль</label><input id=\"password\" type=\"password\" "
+                "name=\"password\" autocomplete=\"current-password\" required>";
+        }
         html += "<div class=\"actions\">";
         if (page.modes.empty()) {
             html += "<button type=\"submit\">" + escape_html(page.submit_label) + "</button>";
@@ -81,6 +93,9 @@ http::Response html_page(int status, const CredentialsPage& page) {
             }
         }
         html += "</div></form>";
+        if (page.link)
+            html += "<p class=\"alternative\"><a href=\"" + escape_html(page.link->href) + "\">" +
+                    escape_html(page.link->label) + "</a></p>";
     }
     html += "</main></body></html>\n";
     http::Response response;
@@ -97,21 +112,8 @@ http::Response html_page(int status, const CredentialsPage& page) {
 
 static constexpr std::string_view csrf_cookie = "kov_csrf";
 
-static std::string cookie_value(const http::Request& request, std::string_view name) {
-    std::string_view cookies = request.headers.count("cookie") ? std::string_view(request.headers.at("cookie")) : "";
-    while (!cookies.empty()) {
-        size_t end = cookies.find(';');
-        std::string_view pair = cookies.substr(0, end);
-        cookies = end == std::string_view::npos ? std::string_view{} : cookies.substr(end + 1);
-        while (!pair.empty() && pair.front() == ' ') pair.remove_prefix(1);
-        size_t eq = pair.find('=');
-        if (eq != std::string_view::npos && pair.substr(0, eq) == name) return std::string(pair.substr(eq + 1));
-    }
-    return {};
-}
-
 std::string CsrfGuard::issue(const http::Request& request, http::Response& response) const {
-    std::string secret = cookie_value(request, csrf_cookie);
+    std::string secret = request.cookie(csrf_cookie);
     if (secret.size() < 32) {
         secret = crypto::random_token(24);
         response.with_header("Set-Cookie",
@@ -121,9 +123,17 @@ std::string CsrfGuard::issue(const http::Request& request, http::Response& respo
 }
 
 bool CsrfGuard::check(const http::Request& request, const std::string& field) const {
-    std::string secret = cookie_value(request, csrf_cookie);
+    std::string secret = request.cookie(csrf_cookie);
     if (secret.size() < 32 || field.empty()) return false;
     return crypto::equal_constant_time(tokens_.mac("csrf:" + purpose_, secret), field);
+}
+
+http::Response guarded_page(const http::Request& request, const CsrfGuard& guard, int status, CredentialsPage page) {
+    http::Response cookie;
+    page.csrf = guard.issue(request, cookie);
+    http::Response response = html_page(status, page);
+    for (auto& header : cookie.headers) response.headers.push_back(header);
+    return response;
 }
 
 }  // namespace kov::auth

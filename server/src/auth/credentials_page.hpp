@@ -15,16 +15,25 @@ namespace kov::auth {
 class TokenService;
 
 struct CredentialsPage {
+    struct Link {
+        std::string href;
+        std::string label;
+    };
+
     std::string title;
     std::string lead;
     std::string action;  // the form's target (path and query)
     std::string csrf;
     std::string email;
+    // The account this browser is signed in to, shown in place of the email and
+    // password fields (the form then needs no password), or empty.
+    std::string account;
     std::string message;                                      // an error to show, or empty
     std::vector<std::pair<std::string, std::string>> modes;   // submit buttons name="mode": value, label
     std::string submit_label;                                 // a single plain submit button when `modes` is empty
     std::vector<std::pair<std::string, std::string>> hidden;  // further hidden fields
-    bool form = true;  // false: only the message (for a request that cannot go on)
+    bool form = true;          // false: only the message (for a request that cannot go on)
+    std::optional<Link> link;  // a plain link below the form
 };
 
 std::string escape_html(std::string_view text);
@@ -44,5 +53,9 @@ private:
     const TokenService& tokens_;
     std::string purpose_;
 };
+
+// The page with a fresh CSRF field from `guard` (and the guard's cookie when
+// the browser has none).
+http::Response guarded_page(const http::Request& request, const CsrfGuard& guard, int status, CredentialsPage page);
 
 }  // namespace kov::auth

@@ -1,5 +1,6 @@
 // The local identity provider "kov": a server-rendered page where a user
-// signs in with an email and a password, or registers.
+// signs in with an email and a password, or registers; the browser is then
+// remembered as signed in (auth/provider_sessions.hpp).
 #include <chrono>
 #include <limits>
 
@@ -8,7 +9,9 @@
 #include "auth/attempt_limiter.hpp"
 #include "auth/credentials_page.hpp"
 #include "auth/passwords.hpp"
+#include "auth/provider_sessions.hpp"
 #include "auth/providers.hpp"
+#include "auth/sessions.hpp"
 #include "common/clock.hpp"
 #include "common/utf8.hpp"
 #include "db/database.hpp"
@@ -51,11 +54,7 @@ private:
     // The page with a fresh CSRF field (and its cookie when the browser has none).
     static http::Response render(const app::Services& services, const http::Request& request, int status,
                                  CredentialsPage page) {
-        http::Response cookie;
-        page.csrf = CsrfGuard(services.tokens, "kov-sign-in").issue(request, cookie);
-        http::Response response = html_page(status, page);
-        for (auto& header : cookie.headers) response.headers.push_back(header);
-        return response;
+        return guarded_page(request, CsrfGuard(services.tokens, "kov-sign-in"), status, std::move(page));
     }
 
     // The page for a start request that cannot go on (no allowed redirect, a state too long).
@@ -116,7 +115,13 @@ private:
         } else {
             return fail(400, "Выберите «Войти» или «Создать аккаунт».");
         }
-        return finish_sign_in(services, *connection, user_id, *redirect, *state);
+        std::int64_t now = common::now_seconds();
+        IssuedTokens session = start_session(*connection, services.tokens, user_id, now);
+        http::Response response = finish_sign_in(session, *redirect, *state);
+        // This browser stays signed in to the provider, so other pages of Kov
+        // (the storage connect page) can name the account without a password.
+        open_provider_session(*connection, request, response, session, now);
+        return response;
     }
 
     AttemptLimiter registrations_{registration_limits()};

@@ -1,6 +1,7 @@
 // Identity providers of the auth service. Each provider owns its pages under
 // `/auth/<id>/...` (at least `start?redirect=URL[&state=NONCE]`) and ends a
-// successful sign-in with finish_sign_in, passing the state on. The local provider "kov" (email and password)
+// successful sign-in with start_session and finish_sign_in, passing the state
+// on. The local provider "kov" (email and password)
 // is the only one today; an OAuth/OIDC provider is one more class here that
 // links the provider's subject to a user through the `identities` table.
 #pragma once
@@ -15,14 +16,13 @@
 namespace kov::app {
 struct Services;
 }
-namespace kov::db {
-class Connection;
-}
 namespace kov::http {
 class Router;
 }
 
 namespace kov::auth {
+
+struct IssuedTokens;
 
 class IdentityProvider {
 public:
@@ -45,9 +45,9 @@ inline constexpr std::size_t max_state_length = 256;
 // than `max_state_length` is refused (nothing outside).
 std::optional<std::optional<std::string>> sign_in_state(const http::Request& request);
 
-// Starts a session for the user and answers 303 to `redirect` with
+// Answers 303 to `redirect` with the new session's
 // `#access_token=…&refresh_token=…&expires_in=…`, and `&state=…` when given.
-http::Response finish_sign_in(const app::Services& services, db::Connection& connection, const std::string& user_id,
-                              const std::string& redirect, const std::optional<std::string>& state);
+http::Response finish_sign_in(const IssuedTokens& issued, const std::string& redirect,
+                              const std::optional<std::string>& state);
 
 }  // namespace kov::auth

@@ -1,8 +1,9 @@
-// The auth service: providers, token refresh, logout, the profile and its
-// settings.
+// The auth service: providers, token refresh, logout (which also forgets the
+// local provider's sign-in in the browser), the profile and its settings.
 #include "app/modules.hpp"
 #include "app/services.hpp"
 #include "auth/accounts.hpp"
+#include "auth/provider_sessions.hpp"
 #include "auth/providers.hpp"
 #include "auth/sessions.hpp"
 #include "auth/settings_merge.hpp"
@@ -49,6 +50,18 @@ void register_auth_migrations(db::Migrations& migrations) {
     )");
     // The token each refresh token was rotated into (the hash), for the reuse grace.
     migrations.add("auth", 2, "ALTER TABLE refresh_tokens ADD COLUMN successor TEXT;");
+    // Sign-ins to the local provider remembered by browsers (hashes of their cookies' tokens).
+    migrations.add("auth", 3, R"(
+        CREATE TABLE provider_sessions (
+            token_hash TEXT PRIMARY KEY,
+            user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+            family TEXT NOT NULL,
+            created_at INTEGER NOT NULL,
+            expires_at INTEGER NOT NULL
+        );
+        CREATE INDEX provider_sessions_by_family ON provider_sessions (family);
+        CREATE INDEX provider_sessions_by_expiry ON provider_sessions (expires_at);
+    )");
 }
 
 static auth::User signed_in_user(Services& services, db::Connection& connection, const http::Request& request) {
@@ -86,8 +99,10 @@ void register_auth_routes(http::Router& router, Services& services) {
         json body = http::parse_json_object(request);
         const std::string& refresh_token = http::require_string(body, "refreshToken");
         auto connection = services.database.acquire();
-        auth::end_session(*connection, refresh_token, common::now_seconds());
-        return http::no_content();
+        auto ended = auth::end_session(*connection, refresh_token, common::now_seconds());
+        http::Response response = http::no_content();
+        auth::close_provider_sessions(*connection, request, response, ended);
+        return response;
     });
 
     router.add(http::ServiceId::auth, "GET", "/auth/me", [&services](http::Request& request) {

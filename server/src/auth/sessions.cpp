@@ -6,16 +6,17 @@
 
 namespace kov::auth {
 
-static std::string token_hash(const std::string& token) { return crypto::hex_encode(crypto::sha256(token)); }
+std::string stored_token_hash(std::string_view token) { return crypto::hex_encode(crypto::sha256(token)); }
 
 static IssuedTokens issue_in_family(db::Connection& connection, const TokenService& tokens, const std::string& user_id,
                                     const std::string& family, std::int64_t now) {
-    IssuedTokens issued{user_id, tokens.issue(user_id, now), crypto::random_token(32), tokens.access_lifetime()};
+    IssuedTokens issued{user_id, tokens.issue(user_id, now), crypto::random_token(32), tokens.access_lifetime(),
+                        family};
     connection
         .prepare(
             "INSERT INTO refresh_tokens (token_hash, user_id, family, created_at, expires_at)"
             " VALUES (?1, ?2, ?3, ?4, ?5)")
-        .bind(1, token_hash(issued.refresh_token))
+        .bind(1, stored_token_hash(issued.refresh_token))
         .bind(2, user_id)
         .bind(3, family)
         .bind(4, now)
@@ -77,7 +78,7 @@ void mark_rotated(db::Connection& connection, const std::string& hash, const std
 std::optional<IssuedTokens> rotate_session(db::Connection& connection, const TokenService& tokens,
                                            const std::string& refresh_token, std::int64_t now) {
     db::Transaction transaction(connection);
-    std::string hash = token_hash(refresh_token);
+    std::string hash = stored_token_hash(refresh_token);
     auto token = find_token(connection, hash);
     if (!token || token->revoked) return std::nullopt;
     if (token->rotated_at) {
@@ -88,7 +89,7 @@ std::optional<IssuedTokens> rotate_session(db::Connection& connection, const Tok
         bool within_grace = now - *token->rotated_at <= refresh_reuse_grace_seconds;
         if (within_grace && successor && !successor->rotated_at && !successor->revoked && successor->expires_at > now) {
             IssuedTokens issued = issue_in_family(connection, tokens, token->user_id, token->family, now);
-            std::string issued_hash = token_hash(issued.refresh_token);
+            std::string issued_hash = stored_token_hash(issued.refresh_token);
             mark_rotated(connection, *token->successor, issued_hash, now);
             mark_rotated(connection, hash, issued_hash, now);
             transaction.commit();
@@ -101,21 +102,30 @@ std::optional<IssuedTokens> rotate_session(db::Connection& connection, const Tok
     }
     if (token->expires_at <= now) return std::nullopt;
     IssuedTokens issued = issue_in_family(connection, tokens, token->user_id, token->family, now);
-    mark_rotated(connection, hash, token_hash(issued.refresh_token), now);
+    mark_rotated(connection, hash, stored_token_hash(issued.refresh_token), now);
     transaction.commit();
     return issued;
 }
 
-void end_session(db::Connection& connection, const std::string& refresh_token, std::int64_t now) {
+std::optional<SessionFamily> end_session(db::Connection& connection, const std::string& refresh_token,
+                                         std::int64_t now) {
     db::Transaction transaction(connection);
-    std::string family;
+    SessionFamily ended;
     {
-        auto statement = connection.prepare("SELECT family FROM refresh_tokens WHERE token_hash = ?1");
-        if (!statement.bind(1, token_hash(refresh_token)).step()) return;
-        family = statement.text(0);
+        auto statement = connection.prepare("SELECT user_id, family FROM refresh_tokens WHERE token_hash = ?1");
+        if (!statement.bind(1, stored_token_hash(refresh_token)).step()) return std::nullopt;
+        ended = {statement.text(0), statement.text(1)};
     }
-    revoke_family(connection, family, now);
+    revoke_family(connection, ended.family, now);
     transaction.commit();
+    return ended;
+}
+
+bool session_live(db::Connection& connection, const std::string& family, std::int64_t now) {
+    auto statement = connection.prepare(
+        "SELECT 1 FROM refresh_tokens WHERE family = ?1 AND rotated_at IS NULL AND revoked_at IS NULL"
+        " AND expires_at > ?2 LIMIT 1");
+    return statement.bind(1, family).bind(2, now).step();
 }
 
 }  // namespace kov::auth

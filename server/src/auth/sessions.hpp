@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kov::db {
 class Connection;
@@ -25,7 +26,17 @@ struct IssuedTokens {
     std::string access_token;
     std::string refresh_token;
     std::int64_t expires_in;
+    std::string family;  // the session the pair belongs to, the same through every rotation
 };
+
+// The user and family of a session.
+struct SessionFamily {
+    std::string user_id;
+    std::string family;
+};
+
+// How a random session token is stored: its SHA-256, hex-encoded.
+std::string stored_token_hash(std::string_view token);
 
 // A new session (a new refresh family) for the user.
 IssuedTokens start_session(db::Connection& connection, const TokenService& tokens, const std::string& user_id,
@@ -34,7 +45,10 @@ IssuedTokens start_session(db::Connection& connection, const TokenService& token
 // already rotated outside the grace above (then the family is revoked).
 std::optional<IssuedTokens> rotate_session(db::Connection& connection, const TokenService& tokens,
                                            const std::string& refresh_token, std::int64_t now);
-// Revokes the refresh token's family.
-void end_session(db::Connection& connection, const std::string& refresh_token, std::int64_t now);
+// Revokes the refresh token's family; the family ended, or nothing when the token is unknown.
+std::optional<SessionFamily> end_session(db::Connection& connection, const std::string& refresh_token,
+                                         std::int64_t now);
+// Whether the family can still be refreshed: it has an unrotated, unrevoked, unexpired token.
+bool session_live(db::Connection& connection, const std::string& family, std::int64_t now);
 
 }  // namespace kov::auth

@@ -1,7 +1,6 @@
 #include "app/services.hpp"
 #include "auth/providers.hpp"
 #include "auth/sessions.hpp"
-#include "common/clock.hpp"
 #include "http/origins.hpp"
 #include "http/url.hpp"
 
@@ -19,9 +18,8 @@ std::optional<std::optional<std::string>> sign_in_state(const http::Request& req
     return state;
 }
 
-http::Response finish_sign_in(const app::Services& services, db::Connection& connection, const std::string& user_id,
-                              const std::string& redirect, const std::optional<std::string>& state) {
-    IssuedTokens issued = start_session(connection, services.tokens, user_id, common::now_seconds());
+http::Response finish_sign_in(const IssuedTokens& issued, const std::string& redirect,
+                              const std::optional<std::string>& state) {
     std::string target = redirect.substr(0, redirect.find('#'));
     target += "#access_token=" + http::percent_encode(issued.access_token) +
               "&refresh_token=" + http::percent_encode(issued.refresh_token) +

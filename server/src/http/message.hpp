@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,8 @@ struct Request {
     std::string header(const std::string& lower_name) const;
     // The first query parameter of that name.
     std::optional<std::string> query_param(const std::string& name) const;
+    // The value of the first cookie of that name in the Cookie header, or empty.
+    std::string cookie(std::string_view name) const;
     // The value of a `{name}` route segment (empty when the route has none).
     const std::string& param(const std::string& name) const;
 };

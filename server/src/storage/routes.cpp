@@ -3,10 +3,9 @@
 #include <charconv>
 #include <memory>
 
+#include "app/local_accounts.hpp"
 #include "app/modules.hpp"
 #include "app/services.hpp"
-#include "auth/accounts.hpp"
-#include "auth/credentials_page.hpp"
 #include "common/json_depth.hpp"
 #include "common/utc_time.hpp"
 #include "common/utf8.hpp"
@@ -110,65 +109,36 @@ json list_of_objects(const json& body, const char* member) {
     return list;
 }
 
-// The page that connects an account's storage with the account's email and password.
+// The page that connects an account's storage: the account the browser is
+// signed in to Kov as, or the one whose email and password it gives.
 class ConnectPage {
 public:
     explicit ConnectPage(Storage& storage) : storage_(storage) {}
 
-    http::Response show(const http::Request& request, int status, const std::string& message, const std::string& email,
-                        const std::string& from) const {
-        auth::CredentialsPage page;
-        page.title = "Подключение хранилища";
-        page.lead = "Войдите в аккаунт Kov, чтобы хранить заметки на этом сервере.";
-        page.action = request.raw_target;
-        page.email = email;
-        page.message = message;
-        page.submit_label = "Подключить";
-        if (!from.empty()) page.hidden.emplace_back("from", from);
-        http::Response cookie;
-        page.csrf = guard().issue(request, cookie);
-        http::Response response = auth::html_page(status, page);
-        for (auto& header : cookie.headers) response.headers.push_back(header);
-        return response;
-    }
-
     http::Response start(const http::Request& request) const {
         auto from = storage_.services.origins.allowed_origin_of(request.header("referer"));
-        return show(request, 200, {}, {}, from.value_or(""));
+        return storage_.services.local_accounts.form(request, form(from.value_or("")));
     }
 
     http::Response submit(const http::Request& request) const {
-        auto form = http::parse_form(request.body);
-        auto field = [&form](const char* name) {
-            auto it = form.find(name);
-            return it == form.end() ? std::string{} : it->second;
-        };
-        std::string email_field = common::trim(field("email"));
-        std::string from = field("from");
+        auto fields = http::parse_form(request.body);
+        auto from_field = fields.find("from");
+        std::string from = from_field == fields.end() ? std::string{} : from_field->second;
         if (!storage_.services.origins.allows(from)) from.clear();
-        auto fail = [&](int status, const char* message) { return show(request, status, message, email_field, from); };
-        if (!guard().check(request, field("csrf"))) return fail(403, "Форма устарела. Попробуйте ещё раз.");
-        std::string password = field("password");
-        if (email_field.empty() || password.empty()) return fail(400, "Введите email и пароль.");
-        std::string email = auth::normalise_email(email_field);
-        if (email.empty()) return fail(400, "Похоже, в адресе email ошибка.");
-        auto connection = storage_.services.database.acquire();
-        auto attempt = auth::check_local_credentials(*connection, storage_.services.sign_in_limiter, email, password,
-                                                     request.remote_address);
-        if (attempt.result == auth::SignInResult::locked)
-            return fail(429, "Слишком много неудачных попыток. Подождите минуту и попробуйте снова.");
-        if (attempt.result == auth::SignInResult::wrong_credentials) return fail(401, "Неверный email или пароль.");
+        auto account = storage_.services.local_accounts.account_of(request, form(from));
+        if (auto* page = std::get_if<http::Response>(&account)) return std::move(*page);
+        const std::string& user = std::get<std::string>(account);
         {
+            auto connection = storage_.services.database.acquire();
             db::Transaction transaction(*connection);
-            if (storage_.access.connect(*connection, attempt.user_id))
-                storage_.services.notifier.notify(*connection, attempt.user_id, "storage", "Хранилище подключено",
+            if (storage_.access.connect(*connection, user))
+                storage_.services.notifier.notify(*connection, user, "storage", "Хранилище подключено",
                                                   "Заметки теперь сохраняются в вашем хранилище.");
             transaction.commit();
         }
 
         std::string target = "/";
-        if (auto origin = storage_.access.last_origin(attempt.user_id);
-            origin && storage_.services.origins.allows(*origin))
+        if (auto origin = storage_.access.last_origin(user); origin && storage_.services.origins.allows(*origin))
             target = *origin + "/";
         else if (!from.empty())
             target = from + "/";
@@ -181,7 +151,19 @@ public:
     }
 
 private:
-    auth::CsrfGuard guard() const { return auth::CsrfGuard(storage_.services.tokens, "storage-connect"); }
+    // The page's texts; `from` (an allowed origin of the app) travels through the post.
+    static app::AccountForm form(const std::string& from) {
+        app::AccountForm form{"storage-connect",
+                              "Подключение хранилища",
+                              "Войдите в аккаунт Kov, чтобы хранить заметки на этом сервере.",
+                              "Подключить",
+                              "Заметки будут храниться на этом сервере, в аккаунте Kov, в который вы вошли.",
+                              "Подключить хранилище",
+                              {}};
+        if (!from.empty()) form.hidden.emplace_back("from", from);
+        return form;
+    }
+
     Storage& storage_;
 };
 

@@ -28,6 +28,13 @@ std::string form_body(const std::map<std::string, std::string>& fields) {
     return body;
 }
 
+std::string set_cookie_pair(const HttpResult& result, const std::string& name) {
+    auto [first, last] = result.headers.equal_range("set-cookie");
+    for (auto it = first; it != last; ++it)
+        if (it->second.rfind(name + "=", 0) == 0) return it->second.substr(0, it->second.find(';'));
+    return {};
+}
+
 std::map<std::string, std::string> fragment_of(const std::string& location) {
     std::map<std::string, std::string> out;
     size_t hash = location.find('#');
@@ -87,7 +94,8 @@ Tokens KovClient::register_user(const std::string& email, const std::string& pas
     HttpResult result = submit_sign_in(email, password, "register");
     if (result.status != 303) throw std::runtime_error("register answered " + std::to_string(result.status));
     auto fragment = fragment_of(result.header("location"));
-    return {fragment["access_token"], fragment["refresh_token"], fragment["expires_in"]};
+    return {fragment["access_token"], fragment["refresh_token"], fragment["expires_in"],
+            set_cookie_pair(result, "kov_provider_session")};
 }
 
 HttpResult KovClient::connect_storage(const std::string& email, const std::string& password) const {

@@ -16,6 +16,8 @@ struct Tokens {
     std::string access;
     std::string refresh;
     std::string expires_in;
+    // `name=value` of the local provider's session cookie set by the sign-in.
+    std::string provider_cookie;
 };
 
 // The hidden csrf field and the cookie that a form page hands out.
@@ -26,6 +28,8 @@ struct FormSession {
 
 // Form-encodes name/value pairs.
 std::string form_body(const std::map<std::string, std::string>& fields);
+// `name=value` of the answer's Set-Cookie for that cookie, or empty.
+std::string set_cookie_pair(const HttpResult& result, const std::string& name);
 // The parameters of a Location's fragment.
 std::map<std::string, std::string> fragment_of(const std::string& location);
 

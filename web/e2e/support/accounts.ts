@@ -24,16 +24,31 @@ export async function registerInApp(page: Page, gateway: string, email = freshEm
 }
 
 /**
+ * Finishes kov-server's connect page as it is shown: its one button when the
+ * browser is signed in to Kov's provider, else the account's email and
+ * password; waits until the browser is back in the application.
+ */
+export async function submitConnectPage(page: Page, email: string): Promise<void> {
+  await page.waitForURL(/\/auth\/yandex\/start/);
+  const backInApp = () => page.waitForURL((url) => !url.pathname.startsWith('/api/'));
+  if ((await page.locator('input[name="password"]').count()) === 0) {
+    await Promise.all([backInApp(), page.getByRole('button', { name: 'Подключить хранилище' }).click()]);
+  } else {
+    await page.locator('input[name="email"]').fill(email);
+    await page.locator('input[name="password"]').fill(TEST_PASSWORD);
+    await Promise.all([backInApp(), page.locator('form button[type="submit"]').first().click()]);
+  }
+  await page.locator('[data-app-frame]').waitFor();
+}
+
+/**
  * Connects the signed-in user's storage through kov-server's connect page in
  * this browser page (the same page a user reaches from the workspace) and
  * comes back to the application.
  */
 export async function connectStorageInBrowser(page: Page, gateway: string, email: string): Promise<void> {
   await page.goto(`${gateway}/api/auth/yandex/start`);
-  await page.locator('input[name="email"]').fill(email);
-  await page.locator('input[name="password"]').fill(TEST_PASSWORD);
-  await Promise.all([page.waitForURL((url) => !url.pathname.startsWith('/api/')), page.locator('form button[type="submit"]').first().click()]);
-  await page.locator('[data-app-frame]').waitFor();
+  await submitConnectPage(page, email);
 }
 
 /** A new account, signed in and with its storage connected, in a fresh page of the context. */

@@ -16,7 +16,10 @@
    moment its window shows until the page paints, every capture shows the
    page's surface colour or the page (never a white or grey window), and the
    page requests nothing outside kov://app and the service origin.
-5. Words typed into a note survive closing the window 100 ms later: a
+5. A redirect into kov://app that the app did not start is dropped: a frame
+   of another origin inside the app's page redirects to the app's address with
+   tokens in the fragment, and the window stays where it was.
+6. Words typed into a note survive closing the window 100 ms later: a
    kov-server of the test's own on the service origin, an account with its
    storage connected, a window that types into the open note and is closed at
    once; the server then holds the words and the next window shows them.
@@ -291,6 +294,37 @@ def clean_start(checks, scratch):
         desktop.stop()
 
 
+def frame_redirect_script(report_origin):
+    """Reports every load of the app's page; the first one puts a frame of the
+    report server's /return (a 302 into kov://app with tokens) into the page."""
+    return f"""(() => {{
+  const origin = {json.dumps(report_origin)};
+  window.addEventListener('load', () => {{
+    fetch(origin + '/report', {{ method: 'POST', body: JSON.stringify({{ kind: 'load', href: location.href }}) }});
+    if (sessionStorage.getItem('kov.smoke.framed')) return;
+    sessionStorage.setItem('kov.smoke.framed', '1');
+    const frame = document.createElement('iframe');
+    frame.src = origin + '/return';
+    document.body.append(frame);
+  }});
+}})();"""
+
+
+def foreign_redirect_dropped(checks, scratch):
+    server = ReportServer()
+    desktop = Desktop(DESKTOP_TEST, scratch / "foreign-redirect", frame_redirect_script(server.origin))
+    try:
+        first = server.wait_for("load")
+        if not checks.check("foreign redirect: the app's page loads", first is not None, desktop.log_tail()):
+            return
+        returned = server.wait_for("load", timeout=6)
+        checks.check("foreign redirect: a frame's redirect into kov://app leaves the window where it was",
+                     returned is None and "#access_token" not in (first["href"] or ""), str(returned))
+    finally:
+        server.stop()
+        desktop.stop()
+
+
 def editor_script(report_origin, tokens, words, mode):
     """The page script of the close test: signs the page in with TOKENS, waits
     for the workspace's editor and either types WORDS into it ('type') or opens
@@ -382,7 +416,8 @@ def main():
     checks = Checks()
     scratch = Path(tempfile.mkdtemp(prefix="kov-shell-smoke-"))
     try:
-        for part in (shipped_window, test_build, start_failures, clean_start, words_survive_close):
+        for part in (shipped_window, test_build, start_failures, clean_start, foreign_redirect_dropped,
+                     words_survive_close):
             try:
                 part(checks, scratch)
             except Exception as error:  # a broken part counts as one failure, the others still run

@@ -234,9 +234,10 @@ private:
     // The network layer refuses an HTTP redirect to a non-HTTP scheme, such as the
     // auth service sending the window back to kov://app/#tokens; such a redirect
     // into a served origin is followed as a new navigation instead, but only as
-    // the end of a trip out that the app itself started (its page navigating
-    // away, as sign-in does): any other page's redirect into the app is dropped,
-    // so no page can hand the app a session of its choosing.
+    // the end of a trip out of the app (the view itself loading another origin's
+    // page, as sign-in does). Any other redirect into the app, a frame's inside
+    // the app's own page included, is dropped, so no page can hand the app a
+    // session of its choosing.
     // Every navigation is reported to the observer on its way.
     static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                      gpointer data) {
@@ -247,16 +248,7 @@ private:
         const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         self->report_request(target);
         if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-        bool into_app = self->served_origin_of(target) != nullptr;
-        if (!webkit_navigation_action_is_redirect(action)) {
-            const char* current = webkit_web_view_get_uri(view);
-            if (into_app)
-                self->trip_out_of_app_ = false;
-            else if (current != nullptr && self->served_origin_of(current) != nullptr)
-                self->trip_out_of_app_ = true;
-            return FALSE;
-        }
-        if (!into_app) return FALSE;
+        if (!webkit_navigation_action_is_redirect(action) || self->served_origin_of(target) == nullptr) return FALSE;
         webkit_policy_decision_ignore(decision);
         if (!self->trip_out_of_app_) return TRUE;
         self->trip_out_of_app_ = false;
@@ -324,9 +316,14 @@ private:
         pending_load_.reset();
     }
 
-    static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
         auto* self = static_cast<GtkWebWindow*>(data);
-        if (event == WEBKIT_LOAD_STARTED) self->report_mark(StartupMark::web_process_ready);
+        if (event == WEBKIT_LOAD_STARTED) {
+            // The view's own loads only (a frame's never start one): whether it leaves the app.
+            const char* uri = webkit_web_view_get_uri(view);
+            self->trip_out_of_app_ = uri != nullptr && self->served_origin_of(uri) == nullptr;
+            self->report_mark(StartupMark::web_process_ready);
+        }
         if (event == WEBKIT_LOAD_COMMITTED) self->report_mark(StartupMark::page_committed);
     }
 
@@ -432,7 +429,7 @@ private:
     std::optional<PendingLoad> pending_load_;
     // Tasks posted to the event loop run only while this lives: it goes with the window.
     std::shared_ptr<GtkWebWindow*> alive_ = std::make_shared<GtkWebWindow*>(this);
-    // The app's page has navigated away and may be redirected back into it.
+    // The view is loading or showing another origin's page and may be redirected back into the app.
     bool trip_out_of_app_ = false;
     guint view_timer_ = 0;
     unsigned marks_reported_ = 0;

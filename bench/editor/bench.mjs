@@ -23,8 +23,8 @@ const SIZES = process.env.KOV_EDITOR_BENCH_SIZES?.split(',').map(Number) ?? [100
 const MODES = process.env.KOV_EDITOR_BENCH_MODES?.split(',') ?? ['grouped', 'flat', 'full', 'page'];
 /** Full rebuilds of every block on each key take seconds per key beyond this. */
 const FULL_UP_TO = 10000;
-/** Typing over a whole note removes its blocks one step each; beyond this the model alone takes minutes. */
-const REPLACE_UP_TO = 10000;
+/** Notes up to this many paragraphs are removed whole and brought back (KOV_EDITOR_BENCH_WIDE_UP_TO). */
+const WIDE_UP_TO = Number(process.env.KOV_EDITOR_BENCH_WIDE_UP_TO ?? 50000);
 const KEYSTROKES = 200;
 const PASTED_LINES = 1000;
 const WARMUP = 10;
@@ -113,14 +113,31 @@ try {
       const copyMs = selectAllMs === null ? null : await settle('Control+C');
       const copied = copyMs === null ? full : await page.evaluate(() => navigator.clipboard.readText().then((text) => text.length));
       if (copied < full) throw new Error(`${mode} ${paragraphs}: copied ${copied} of ${full} characters`);
+      // Select all + Delete, undo, select all + a letter, undo: each to the next paint and to the page settled.
       // The page alone has no editing of its own beyond writing keys at its caret.
-      let replaceMs = null;
-      let undoMs = null;
-      if (mode !== 'page' && paragraphs <= REPLACE_UP_TO && copyMs !== null) {
-        replaceMs = await settle('x');
-        if ((await page.evaluate(() => window.bench.textLength())) !== 1) throw new Error(`${mode} ${paragraphs}: typing did not replace the note`);
-        undoMs = await settle('Control+Z');
-        if ((await page.evaluate(() => window.bench.textLength())) !== full) throw new Error(`${mode} ${paragraphs}: undo did not restore the note`);
+      let wide = null;
+      if (mode !== 'page' && paragraphs <= WIDE_UP_TO && copyMs !== null) {
+        const timed = async (key) => {
+          await page.keyboard.press(key);
+          pressed++;
+          await page.waitForFunction((n) => window.bench.settled.length >= n, pressed, { polling: 'raf', timeout: SETTLE_WITHIN });
+          return page.evaluate((n) => ({ paintMs: window.bench.latencies[n - 1], settledMs: window.bench.settled[n - 1] }), pressed);
+        };
+        const expectLength = async (what, length) => {
+          const actual = await page.evaluate(() => window.bench.textLength());
+          if (actual !== length) throw new Error(`${mode} ${paragraphs}: ${what} left ${actual} characters, not ${length}`);
+        };
+        const remove = await timed('Delete');
+        await expectLength('select all + Delete', 0);
+        const undoRemove = await timed('Control+Z');
+        await expectLength('undoing the removal', full);
+        await timed('Control+A');
+        if (!(await page.evaluate(() => window.bench.selectedAll()))) throw new Error(`${mode} ${paragraphs}: not all selected again`);
+        const type = await timed('x');
+        await expectLength('select all + typing', 1);
+        const undoType = await timed('Control+Z');
+        await expectLength('undoing the typing', full);
+        wide = { remove, undoRemove, type, undoType };
       }
       const { pasteMs } = await page.evaluate(() => window.bench);
 
@@ -139,14 +156,19 @@ try {
         selectAllPaintMs: ms(selectAllPaintMs),
         selectAllMs: selectAllMs === null ? null : ms(selectAllMs),
         copyMs: copyMs === null ? null : ms(copyMs),
-        replaceMs: replaceMs === null ? null : ms(replaceMs),
-        undoMs: undoMs === null ? null : ms(undoMs),
+        wide:
+          wide === null
+            ? null
+            : Object.fromEntries(Object.entries(wide).map(([name, t]) => [name, { paintMs: ms(t.paintMs), settledMs: ms(t.settledMs) }])),
       };
       rows.push(row);
       console.error(
         `${paragraphs} ${mode}: median ${row.medianMs} ms, p95 ${row.p95Ms} ms, syncDom ${row.drawMedianMs}/${row.drawP95Ms} ms, ` +
           `open ${row.openMs} ms, paste ${row.pasteMs} ms, select all ${row.selectAllPaintMs} ms (settled ${row.selectAllMs} ms), copy ${row.copyMs} ms, ` +
-          `type over all ${row.replaceMs} ms, undo ${row.undoMs} ms`,
+          (row.wide === null
+            ? 'no wide edits'
+            : `select all + Delete ${row.wide.remove.paintMs} ms (settled ${row.wide.remove.settledMs} ms), undo ${row.wide.undoRemove.settledMs} ms, ` +
+              `select all + type ${row.wide.type.paintMs} ms (settled ${row.wide.type.settledMs} ms), undo ${row.wide.undoType.settledMs} ms`),
       );
       await context.close();
     }
@@ -156,22 +178,35 @@ try {
   await server.close();
 }
 
+const fixed = (v) => (v === null ? '–' : v.toFixed(2));
 const lines = [
-  '| paragraphs | drawing | keystrokes | keystroke to paint, median (ms) | p95 (ms) | syncDom, median (ms) | p95 (ms) | open (ms) | paste 1,000 lines (ms) | select all (ms) | select all, settled (ms) | copy all (ms) | type over all (ms) | undo that (ms) |',
-  '|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|',
+  '| paragraphs | drawing | keystrokes | keystroke to paint, median (ms) | p95 (ms) | syncDom, median (ms) | p95 (ms) | open (ms) | paste 1,000 lines (ms) | select all (ms) | select all, settled (ms) | copy all (ms) |',
+  '|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|',
   ...rows.map((r) => {
-    const times = [r.medianMs, r.p95Ms, r.drawMedianMs, r.drawP95Ms, r.openMs, r.pasteMs, r.selectAllPaintMs, r.selectAllMs, r.copyMs, r.replaceMs, r.undoMs].map((v) =>
-      v === null ? '–' : v.toFixed(2),
-    );
+    const times = [r.medianMs, r.p95Ms, r.drawMedianMs, r.drawP95Ms, r.openMs, r.pasteMs, r.selectAllPaintMs, r.selectAllMs, r.copyMs].map(fixed);
     return `| ${[r.paragraphs.toLocaleString('en-US'), r.mode, r.keystrokes, ...times].join(' | ')} |`;
   }),
 ];
+const wideLines = [
+  '| paragraphs | drawing | select all + Delete, to paint (ms) | settled (ms) | undo, settled (ms) | select all + type, to paint (ms) | settled (ms) | undo, settled (ms) |',
+  '|---:|---|---:|---:|---:|---:|---:|---:|',
+  ...rows
+    .filter((r) => r.wide !== null)
+    .map((r) => {
+      const { remove, undoRemove, type, undoType } = r.wide;
+      const times = [remove.paintMs, remove.settledMs, undoRemove.settledMs, type.paintMs, type.settledMs, undoType.settledMs].map(fixed);
+      return `| ${[r.paragraphs.toLocaleString('en-US'), r.mode, ...times].join(' | ')} |`;
+    }),
+];
 const table = lines.join('\n');
+const wideTable = wideLines.join('\n');
 console.log(
-  'Event to next paint (Chromium, headless; 200 keystrokes after 10 warm-up, then one paste and one select all); select all, ' +
-    'copy, typing over everything and undo, settled: event to the page settled (the last frame more than 34 ms after the one before)\n',
+  'Event to next paint (Chromium, headless; 200 keystrokes after 10 warm-up, then one paste and one select all); select all ' +
+    'and copy, settled: event to the page settled (the last frame more than 34 ms after the one before)\n',
 );
 console.log(table);
+console.log('\nRemoving a whole note (after the paste): select all + Delete, select all + a letter, and the undo of each\n');
+console.log(wideTable);
 mkdirSync(out, { recursive: true });
-writeFileSync(path.join(out, 'editor.md'), `${table}\n`);
+writeFileSync(path.join(out, 'editor.md'), `${table}\n\n${wideTable}\n`);
 writeFileSync(path.join(out, 'editor.json'), `${JSON.stringify(rows, null, 2)}\n`);

@@ -289,6 +289,35 @@ describe('copying a whole 10,000-block note', { timeout: 120_000 }, () => {
   });
 });
 
+describe('a 50,000-paragraph note', { timeout: 180_000 }, () => {
+  const size = 50_000;
+  const paragraphs = Array.from({ length: size }, (_, i) => block(`q${i}`, 'paragraph', `Paragraph ${i} of a very long note.`));
+
+  test('select all then typing a letter leaves that letter alone; undo brings back every paragraph', async () => {
+    await load(page, documentOf(...paragraphs), caret('q0', 0));
+    await page.waitForFunction(() => document.getAnimations().length === 0);
+    await page.keyboard.press('Control+a');
+    await page.keyboard.type('w');
+    let s = await state(page);
+    expect(texts(s)).toEqual(['w']);
+    expectCaret(s, 'q0', 1);
+    expect(await page.evaluate(() => document.querySelectorAll('#editable .kov-block').length)).toBe(1);
+    await page.keyboard.press('Control+z');
+    s = await state(page);
+    expect(s.doc.blocks).toEqual(paragraphs);
+    expect(s.selection).toEqual({
+      anchor: { blockId: 'q0', offset: 0 },
+      head: { blockId: `q${size - 1}`, offset: paragraphs[size - 1].content[0].text.length },
+      isCollapsed: false,
+    });
+    const drawn = await page.evaluate(() => Array.from(document.querySelectorAll('#editable > .kov-block-group > .kov-block'), (el) => el.getAttribute('data-block-id')));
+    expect(drawn).toEqual(paragraphs.map((b) => b.id));
+    await page.screenshot({ path: artifactPath('editor-groups-50000-undone.png') });
+    await page.keyboard.press('Control+Shift+z');
+    expect(texts(await state(page))).toEqual(['w']);
+  });
+});
+
 describe('a short note', () => {
   test('keeps its blocks as the editable element children', async () => {
     await load(page, documentOf(block('a', 'paragraph', 'One'), block('b', 'heading', 'Two', { level: 2 })), caret('a', 0));

@@ -1,4 +1,4 @@
-import { blockLength, findBlock, flattenBlocks } from '../model/document';
+import { blockLength, findBlock, findBlockPath, flattenBlocks } from '../model/document';
 import { copyMark } from '../model/runs';
 import type { DocPosition, DocRange, EditorSelection, Mark, NoteDocument } from '../model/types';
 import { DeleteBlockStep, DeleteTextStep, MergeBlocksStep } from '../steps';
@@ -41,7 +41,24 @@ export function marksAtSelection(selection: EditorSelection, doc: NoteDocument):
   return [];
 }
 
-/** Adds the steps that remove the range; returns where the caret goes (the range's start). */
+/** The ids of the blocks that hold the block (its parent, the parent's parent ...). */
+function holdersOf(doc: NoteDocument, blockId: string): Set<string> {
+  const holders = new Set<string>();
+  const path = findBlockPath(doc, blockId) ?? [];
+  let list = doc.blocks;
+  for (const index of path.slice(0, -1)) {
+    holders.add(list[index].id);
+    list = list[index].children;
+  }
+  return holders;
+}
+
+/**
+ * Adds the steps that remove the range; returns where the caret goes (the
+ * range's start). The blocks between the ends go, later ones first, as one run
+ * of removals; a block between that holds the end block loses its text but
+ * stays, so that the end block is still there to be joined to the start.
+ */
 export function deleteSelection(builder: TransactionBuilder, doc: NoteDocument, range: DocRange): DocPosition {
   const [start, end] = orderedEnds(range, doc);
   if (start.blockId === end.blockId) {
@@ -53,7 +70,12 @@ export function deleteSelection(builder: TransactionBuilder, doc: NoteDocument, 
   const e = blocks.findIndex((b) => b.id === end.blockId);
   if (s < 0 || e < 0) return start;
   if (end.offset > 0) builder.addStep(new DeleteTextStep(end.blockId, 0, end.offset));
-  for (let i = e - 1; i > s; i--) builder.addStep(new DeleteBlockStep(blocks[i].id));
+  const holders = holdersOf(doc, end.blockId);
+  for (let i = e - 1; i > s; i--) {
+    const block = blocks[i];
+    if (!holders.has(block.id)) builder.addStep(new DeleteBlockStep(block.id));
+    else if (blockLength(block) > 0) builder.addStep(new DeleteTextStep(block.id, 0, blockLength(block)));
+  }
   const startLength = blockLength(blocks[s]);
   if (start.offset < startLength) builder.addStep(new DeleteTextStep(start.blockId, start.offset, startLength));
   builder.addStep(new MergeBlocksStep(start.blockId, end.blockId));

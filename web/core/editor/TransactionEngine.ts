@@ -1,4 +1,5 @@
 import type { EditorSelection, NoteDocument } from '../model/types';
+import { applySteps } from '../steps/applySteps';
 import { TransactionBuilder, invertTransaction, type Transaction } from '../steps/transaction';
 import type { CommandHandler, EditorCommand } from './types';
 
@@ -98,8 +99,7 @@ export class TransactionEngine {
     const oldDoc = this.currentDoc;
     // Steps never change their input, and every block they do not touch is
     // shared with the previous version, so no up-front copy is needed.
-    let doc = oldDoc;
-    for (const step of current.steps) doc = step.apply(doc).doc;
+    const doc = applySteps(oldDoc, current.steps);
     if (this.validator && this.validator(doc).length > 0) return false;
     const newDoc: NoteDocument = { ...doc, version: oldDoc.version + 1 };
     this.currentDoc = newDoc;

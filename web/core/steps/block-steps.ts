@@ -10,6 +10,7 @@ import { generateId } from '../model/id';
 import { normalizeRuns, splitRuns } from '../model/runs';
 import type { Annotation, Attrs, Block, DocPosition, NoteDocument } from '../model/types';
 import { namesAny } from './annotations';
+import { insertBlockRun, removeBlockRun, type RemovedBlock } from './block-runs';
 import { identityMapping, type Step, type StepMapping, type StepResult } from './Step';
 import { blockAt, changeBlockAt, changeList, requirePath, subtreeIds } from './tree';
 
@@ -193,10 +194,22 @@ export class MergeBlocksStep implements Step {
 export class DeleteBlockStep implements Step {
   readonly type = 'deleteBlock';
   readonly params: { blockId: string };
-  private record: { block: Block; index: number; parentBlockId: string | undefined; cross: Annotation[] } | undefined;
+  private record: RemovedBlock | undefined;
 
   constructor(readonly blockId: string) {
     this.params = { blockId };
+  }
+
+  /**
+   * Applies consecutive removals in one pass: the same document, and the same
+   * records in every step, as applying them one after the other.
+   */
+  static applyRun(doc: NoteDocument, steps: readonly DeleteBlockStep[]): NoteDocument {
+    const ids = steps.map((step) => step.blockId);
+    const result = removeBlockRun(doc, ids, (i, record) => {
+      steps[i].record = record;
+    });
+    return result ?? steps.reduce((current, step) => step.apply(current).doc, doc);
   }
 
   apply(doc: NoteDocument): StepResult {
@@ -226,7 +239,12 @@ export class DeleteBlockStep implements Step {
   }
 }
 
-/** Inserts a copy of a block at `index` of a parent's children or of the top-level list; past the end appends. */
+/**
+ * Inserts a copy of a block at `index` of a parent's children or of the
+ * top-level list; past the end appends. Built as the undo of a removal it puts
+ * back the removed block itself (a block of an earlier document, which never
+ * changes) and the cross-block annotations as they were.
+ */
 export class InsertBlockStep implements Step {
   readonly type = 'insertBlock';
   readonly params: { index: number; block: Block; parentBlockId: string | undefined };
@@ -240,6 +258,21 @@ export class InsertBlockStep implements Step {
     this.params = { index, block, parentBlockId };
   }
 
+  /** Applies consecutive insertions in one pass where it can; the same document as applying them one after the other. */
+  static applyRun(doc: NoteDocument, steps: readonly InsertBlockStep[]): NoteDocument {
+    const result = insertBlockRun(
+      doc,
+      steps.map((step) => ({
+        index: step.index,
+        block: step.block,
+        parentBlockId: step.parentBlockId,
+        shared: step.restoreCross !== undefined,
+        restoreCross: step.restoreCross,
+      })),
+    );
+    return result ?? steps.reduce((current, step) => step.apply(current).doc, doc);
+  }
+
   apply(doc: NoteDocument): StepResult {
     let parentPath: BlockPath = [];
     if (this.parentBlockId !== undefined) {
@@ -247,8 +280,8 @@ export class InsertBlockStep implements Step {
       if (!found) throw new Error(`Parent block ${this.parentBlockId} not found`);
       parentPath = found;
     }
-    const copy = cloneBlock(this.block);
-    const result = changeList(doc, parentPath, (list) => insertInto(list, this.index, copy));
+    const block = this.restoreCross ? this.block : cloneBlock(this.block);
+    const result = changeList(doc, parentPath, (list) => insertInto(list, this.index, block));
     return {
       doc: this.restoreCross ? { ...result, crossBlockAnnotations: this.restoreCross } : result,
       mapping: identityMapping,

@@ -5,6 +5,7 @@ export { SplitBlockStep, MergeBlocksStep, DeleteBlockStep, InsertBlockStep } fro
 export { AddMarkStep, RemoveMarkStep } from './mark-steps';
 export { SetBlockTypeStep, SetBlockAttributesStep, PRESERVED_ATTR_KEYS } from './attr-steps';
 export { AddAnnotationStep, RemoveAnnotationStep } from './annotation-steps';
+export { applySteps } from './applySteps';
 export { TransactionBuilder, invertTransaction } from './transaction';
 export type { Transaction, TransactionMetadata } from './transaction';
 export {

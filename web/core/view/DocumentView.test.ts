@@ -258,4 +258,103 @@ describe('long notes in groups', () => {
     view.syncDom(container, doc(...many(11)));
     expect(Array.from(container.children, (el) => el.getAttribute('data-block-id'))).toEqual(many(11).map((b) => b.id));
   });
+
+  test('a long run of random edits gives after each the page of a full rebuild, in groups in bounds', () => {
+    vi.useFakeTimers();
+    let state = 2024;
+    const random = (n: number) => {
+      state = (state * 1103515245 + 12345) % 2147483648;
+      // The high bits: the low ones of this generator repeat after a few draws.
+      return Math.floor(state / 65536) % n;
+    };
+    let fresh = 0;
+    const newBlocks = (n: number) => Array.from({ length: n }, () => block(`n${fresh}`, `new ${fresh++}`));
+    const at = (d: NoteDocument) => random(d.blocks.length);
+    const edits: Array<(d: NoteDocument) => NoteDocument> = [
+      (d) => replace(d, d.blocks[at(d)].id, (b) => ({ ...b, content: [{ text: `${b.content[0].text}!`, marks: [] }] })),
+      (d) => {
+        const i = random(d.blocks.length + 1);
+        return { ...d, blocks: [...d.blocks.slice(0, i), ...newBlocks(1 + random(15)), ...d.blocks.slice(i)] };
+      },
+      (d) => {
+        const i = at(d);
+        const end = Math.min(d.blocks.length, i + 1 + random(20));
+        return d.blocks.length - (end - i) < 1 ? d : { ...d, blocks: [...d.blocks.slice(0, i), ...d.blocks.slice(end)] };
+      },
+      (d) => moveTo(d, d.blocks[at(d)].id, random(d.blocks.length)),
+      (d) => replace(d, d.blocks[at(d)].id, (b) => (b.type === 'heading' ? { ...b, type: 'paragraph', attrs: {} } : { ...b, type: 'heading', attrs: { level: 2 } })),
+      (d) => {
+        // Unfolds a folded leader alone, so its members' look changes while they stay the same objects; or folds a
+        // block with up to three members from anywhere in the note.
+        const folded = d.blocks.filter((b) => b.attrs.collapsed === true);
+        if (folded.length > 0 && random(2) === 0) return replace(d, folded[random(folded.length)].id, (b) => ({ ...b, attrs: {} }));
+        const leader = d.blocks[at(d)];
+        const members = Array.from({ length: random(4) }, () => d.blocks[at(d)].id).filter((id) => id !== leader.id);
+        return {
+          ...d,
+          blocks: d.blocks.map((b) =>
+            b === leader
+              ? { ...b, type: 'paragraph', attrs: { collapsed: true, summary: 'Folded', collapseGroupIds: members } }
+              : members.includes(b.id)
+                ? { ...b, type: 'paragraph', attrs: { collapseGroupLeader: leader.id } }
+                : b,
+          ),
+        };
+      },
+      (d) => cloneDocument(d),
+      // Across the limits of drawing in groups, both ways.
+      (d) => ({ ...d, blocks: d.blocks.length > 60 ? d.blocks.slice(0, 3 + random(10)) : [...d.blocks, ...newBlocks(30)] }),
+    ];
+
+    // Beside it, a flat drawing that rebuilds every block on every change.
+    const view = new DocumentView({ grouping });
+    const full = new DocumentView({ grouping: null });
+    const [container, expected] = [document.createElement('div'), document.createElement('div')];
+    let current = doc(...many(40));
+    view.syncDom(container, current);
+    full.syncDom(expected, current);
+    for (let step = 0; step < 150; step++) {
+      const kind = random(edits.length);
+      current = edits[kind](current);
+      view.syncDom(container, current);
+      full.invalidate();
+      full.syncDom(expected, current);
+      vi.advanceTimersByTime(500);
+      const where = `step ${step}, edit ${kind}`;
+      expect(Array.from(container.querySelectorAll('.kov-block'), (el) => el.outerHTML), where).toEqual(Array.from(expected.children, (el) => el.outerHTML));
+      const grouped = current.blocks.length >= grouping.flatBelow && container.firstElementChild?.classList.contains('kov-block-group');
+      const holders = grouped ? Array.from(container.children) : [container];
+      // Groups stay in bounds: none empty or above twice the size, and no two neighbours together below the size.
+      const sizes = holders.map((holder) => holder.children.length);
+      expect(sizes.every((size) => size > 0 && (!grouped || size <= 2 * grouping.size)), where).toBe(true);
+      expect(sizes.every((size, i) => i === 0 || size + sizes[i - 1] >= grouping.size), where).toBe(true);
+      expect(holders.flatMap((holder) => Array.from(holder.children)), where).toEqual(current.blocks.map((b) => view.getBlockEls().get(b.id)));
+      expect(view.getBlockEls().size, where).toBe(current.blocks.length);
+    }
+  });
+
+  test('an edit changes the page only around it: blocks groups away are neither changed nor moved', () => {
+    const view = new DocumentView({ grouping: { size: 10, groupFrom: 100, flatBelow: 50 } });
+    const container = document.createElement('div');
+    let current = doc(...many(1000));
+    view.syncDom(container, current);
+    const far = current.blocks.filter((_, i) => i < 450 || i > 560).map((b) => view.getBlockEls().get(b.id)!);
+    const edits: Array<[string, (d: NoteDocument) => NoteDocument]> = [
+      ['typing into a block', (d) => replace(d, 'p500', (b) => ({ ...b, content: [{ text: 'typed', marks: [] }] }))],
+      ['a block inserted', (d) => ({ ...d, blocks: [...d.blocks.slice(0, 505), block('n', 'new'), ...d.blocks.slice(505)] })],
+      ['forty blocks removed', (d) => ({ ...d, blocks: [...d.blocks.slice(0, 480), ...d.blocks.slice(520)] })],
+    ];
+    for (const [name, edit] of edits) {
+      const observer = new MutationObserver(() => {});
+      observer.observe(container, { subtree: true, childList: true, attributes: true, characterData: true });
+      current = edit(current);
+      view.syncDom(container, current);
+      const records = observer.takeRecords();
+      observer.disconnect();
+      const touched = (el: Element) =>
+        records.some((r) => el.contains(r.target) || [...r.addedNodes, ...r.removedNodes].includes(el));
+      expect(far.filter(touched), name).toEqual([]);
+      expect(records.length, name).toBeGreaterThan(0);
+    }
+  });
 });

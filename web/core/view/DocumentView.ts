@@ -7,7 +7,13 @@ import {
   blockElementTag,
   type BlockDisplayState,
 } from './blockElement';
-import { defaultBlockGrouping, drawsGrouped, planBlockGroups, type BlockGroup, type BlockGrouping } from './blockGroups';
+import {
+  defaultBlockGrouping,
+  drawsGrouped,
+  replanBlockGroups,
+  type BlockGroup,
+  type BlockGrouping,
+} from './blockGroups';
 import { presentGroupMembers, renderCollapsedLine } from './collapsedLine';
 import { GroupHeights } from './groupHeights';
 import { renderBlockContent } from './renderBlockContent';
@@ -45,7 +51,10 @@ interface Animation {
  * Draws the top-level blocks of a document into the editable element. Every
  * block is one element kept by block id; an element's inside is rebuilt only
  * when its block's value or display state changed since the last call, which
- * gives the same page as rebuilding every block each time.
+ * gives the same page as rebuilding every block each time. A call visits only
+ * the stretch of blocks that are not the very objects drawn last time (edits
+ * share unchanged blocks between document versions), the groups around it and
+ * the folded blocks, so its work follows the size of the change, not of the note.
  *
  * A short note's block elements are the editable element's children. A long
  * one's (see `BlockGrouping`) sit in group elements of consecutive blocks, which
@@ -65,8 +74,17 @@ export class DocumentView {
   /** The pending end of each block's animation, by block id. */
   private readonly animationEnds = new Map<string, AnimationEnd>();
   private readonly drawn = new Map<string, Drawn>();
-  /** The top-level block ids of the last call, in order. */
-  private drawnIds: string[] = [];
+  /** The top-level blocks of the last call, in order. */
+  private drawnBlocks: Block[] = [];
+  /** The top-level blocks of the last call by id. */
+  private readonly blockById = new Map<string, Block>();
+  /** The top-level blocks of the last call that carry folding attributes: their look may follow other blocks. */
+  private readonly foldableIds = new Set<string>();
+  /** Blocks to rebuild at the next call wherever they are; every block when true. */
+  private stale: Set<string> | true = new Set();
+  /** Each group by key, and each group element's key. */
+  private groupByKey = new Map<number, BlockGroup>();
+  private readonly groupKeys = new Map<HTMLElement, number>();
   /** The index of each block's group in `groups`, made when first asked for after a regrouping. */
   private groupIndexes: Map<string, number> | null = null;
 
@@ -89,8 +107,15 @@ export class DocumentView {
    * named), for when something other than the view has changed their nodes.
    */
   invalidate(blockIds?: Iterable<string>): void {
-    if (blockIds === undefined) this.drawn.clear();
-    else for (const id of blockIds) this.drawn.delete(id);
+    if (blockIds === undefined) {
+      this.drawn.clear();
+      this.stale = true;
+      return;
+    }
+    for (const id of blockIds) {
+      this.drawn.delete(id);
+      if (this.stale !== true) this.stale.add(id);
+    }
   }
 
   /**
@@ -125,86 +150,162 @@ export class DocumentView {
   /** Brings the container in line with the document's top-level blocks. */
   syncDom(container: HTMLElement, doc: NoteDocument): void {
     const blocks = doc.blocks;
-    let topLevel: Map<string, Block> | undefined;
-    const index = () => (topLevel ??= new Map(blocks.map((b) => [b.id, b])));
-    const lookup = (id: string) => index().get(id);
-    const isTopLevel = (id: string) => index().has(id);
+    const old = this.drawnBlocks;
+    const { at, oldEnd, newEnd } = this.stale === true ? { at: 0, oldEnd: old.length, newEnd: blocks.length } : changedStretch(old, blocks);
+    const stale = this.stale === true ? new Set<string>() : this.stale;
+    this.stale = new Set();
+    this.drawnBlocks = blocks.slice();
 
-    const regrouped = !this.sameIdsAsDrawn(blocks);
-    if (regrouped) {
-      for (const [id, element] of this.elements) {
-        if (isTopLevel(id)) continue;
-        this.cancelAnimationEnd(id);
-        element.remove();
-        this.elements.delete(id);
-        this.states.delete(id);
-        this.drawn.delete(id);
-      }
-      this.drawnIds = blocks.map((b) => b.id);
-      this.groupIndexes = null;
-      this.groups = drawsGrouped(this.grouping, blocks.length, this.groups !== null)
-        ? planBlockGroups(this.groups ?? [], this.drawnIds, this.grouping!.size, () => this.nextGroupKey++)
-        : null;
+    const changed = new Set<string>();
+    for (let i = at; i < newEnd; i++) changed.add(blocks[i].id);
+    const removed: string[] = [];
+    for (let i = at; i < oldEnd; i++) {
+      const id = old[i].id;
+      if (changed.has(id)) continue;
+      removed.push(id);
+      this.blockById.delete(id);
+      this.foldableIds.delete(id);
+    }
+    for (let i = at; i < newEnd; i++) {
+      const block = blocks[i];
+      this.blockById.set(block.id, block);
+      if (foldable(block)) this.foldableIds.add(block.id);
+      else this.foldableIds.delete(block.id);
     }
 
-    const groups = this.groups;
-    /** Groups whose shown blocks may have changed. */
-    const touched = new Set<number>();
-    const animations: Animation[] = [];
-    let parent = container;
-    let previous: HTMLElement | null = null;
-    let previousGroup: HTMLElement | null = null;
-    let groupIndex = 0;
-    let inGroup = 0;
+    // Blocks changed in place (the same ids in the same order) keep their elements where they stand.
+    let inPlace = oldEnd - at === newEnd - at;
+    for (let i = at; inPlace && i < newEnd; i++) inPlace = old[i].id === blocks[i].id;
+    const region = inPlace ? { from: at, to: at, groups: [], previousGroup: null, dropped: [] } : this.regroup(blocks, at, oldEnd, newEnd);
+    // Elements of removed blocks go, except from group elements that go as a whole.
+    const goingGroups = new Set<HTMLElement>();
+    for (const { key } of region.dropped) {
+      const element = this.groupEls.get(key);
+      if (element && !this.groupByKey.has(key)) goingGroups.add(element);
+    }
+    for (const id of removed) this.forget(id, goingGroups);
 
-    for (const block of blocks) {
-      if (groups !== null && inGroup === 0) {
-        parent = this.groupElement(groups[groupIndex].key, container.ownerDocument);
-        this.place(container, previousGroup, parent);
-        if (regrouped) touched.add(groupIndex);
-        previousGroup = parent;
-        previous = null;
-      }
+    const lookup = (id: string) => this.blockById.get(id);
+    const isTopLevel = (id: string) => this.blockById.has(id);
+    const animations: Animation[] = [];
+    /** Keys of the groups whose shown blocks may have changed. */
+    const touched = new Set<number>();
+    const draw = (index: number, parent: HTMLElement, previous: HTMLElement | null): HTMLElement => {
+      const block = blocks[index];
       const drawn = this.drawn.get(block.id);
       if (drawn && drawn.block === block && !foldable(block)) {
         // The very block drawn last time, shown in full whatever the others do: only its place is checked.
         const element = this.elements.get(block.id)!;
         this.place(parent, previous, element);
-        previous = element;
-      } else {
-        const stateBefore = this.states.get(block.id);
-        previous = this.drawBlock(block, parent, previous, lookup, isTopLevel, animations);
-        if (this.states.get(block.id) !== stateBefore) touched.add(groupIndex);
+        return element;
       }
-      if (groups !== null) {
-        if (++inGroup === groups[groupIndex].ids.length) {
-          groupIndex++;
-          inGroup = 0;
-        }
+      return this.drawBlock(block, { parent, previous }, lookup, isTopLevel, animations)!;
+    };
+    if (this.groups === null) {
+      let previous = region.from > 0 ? this.elements.get(blocks[region.from - 1].id)! : null;
+      for (let i = region.from; i < region.to; i++) previous = draw(i, container, previous);
+    } else {
+      let index = region.from;
+      let previousGroup = region.previousGroup;
+      for (const group of region.groups) {
+        const parent = this.groupElement(group.key, container.ownerDocument);
+        // A new group element is filled before it goes into the page.
+        let previous: HTMLElement | null = null;
+        for (let k = 0; k < group.ids.length; k++) previous = draw(index++, parent, previous);
+        this.place(container, previousGroup, parent);
+        touched.add(group.key);
+        previousGroup = parent;
       }
     }
+    for (const element of goingGroups) this.dropGroup(element);
 
-    if (regrouped) this.dropUnusedGroups();
-    if (groups !== null) for (const i of touched) this.heights.setShown(this.groupEls.get(groups[i].key)!, this.shownBlocks(groups[i]));
+    // Blocks changed in place, and those whose look may have changed without a
+    // change of their own: folded ones (their group and badge follow other
+    // blocks) and those made stale.
+    const redrawn = inPlace ? blocks.slice(at, newEnd).map((b) => b.id) : [];
+    for (const id of [...redrawn, ...this.foldableIds, ...stale]) {
+      const block = this.blockById.get(id);
+      if (block === undefined || (changed.has(id) && !inPlace)) continue;
+      const stateBefore = this.states.get(id);
+      const element = this.drawBlock(block, null, lookup, isTopLevel, animations);
+      const key = element?.parentElement ? this.groupKeys.get(element.parentElement) : undefined;
+      if (key !== undefined && this.states.get(id) !== stateBefore) touched.add(key);
+    }
+
+    for (const key of touched) {
+      const group = this.groupByKey.get(key);
+      if (group) this.heights.setShown(this.groupEls.get(key)!, this.shownBlocks(group));
+    }
     if (animations.length > 0) this.playAnimations(container, animations);
   }
 
-  /** Draws a new or changed block into `parent` after `previous`; returns its element. */
+  /**
+   * Plans the groups after the blocks old[at, oldEnd) became blocks[at, newEnd)
+   * and gives the stretch of blocks to place: the changed one when drawn flat,
+   * those of the groups planned again when grouped (every block when the
+   * drawing changes between the two), with the groups that were replaced.
+   */
+  private regroup(blocks: readonly Block[], at: number, oldEnd: number, newEnd: number): Region {
+    const previousGroups = this.groups;
+    const flat: Region = { from: at, to: newEnd, groups: [], previousGroup: null, dropped: [] };
+    if (!drawsGrouped(this.grouping, blocks.length, previousGroups !== null)) {
+      if (previousGroups === null) return flat;
+      this.setGroups(null);
+      return { ...flat, from: 0, to: blocks.length, dropped: previousGroups };
+    }
+    if (previousGroups !== null && at === oldEnd && at === newEnd) return flat;
+    const newKey = () => this.nextGroupKey++;
+    const replan =
+      previousGroups === null
+        ? replanBlockGroups([], 0, 0, blocks.map((b) => b.id), this.grouping!.size, newKey)
+        : replanBlockGroups(previousGroups, at, oldEnd - at, blocks.slice(at, newEnd).map((b) => b.id), this.grouping!.size, newKey);
+    const planned = replan.groups.slice(replan.first, replan.first + replan.planned);
+    const before = replan.first > 0 ? replan.groups[replan.first - 1] : undefined;
+    this.setGroups(replan.groups);
+    return {
+      from: replan.start,
+      to: replan.start + planned.reduce((sum, group) => sum + group.ids.length, 0),
+      groups: planned,
+      previousGroup: before ? this.groupEls.get(before.key)! : null,
+      dropped: previousGroups?.slice(replan.first, replan.first + replan.replaced) ?? [],
+    };
+  }
+
+  /** Forgets a block that left the document; its element leaves the page unless its group element does. */
+  private forget(id: string, goingGroups: ReadonlySet<HTMLElement>): void {
+    this.cancelAnimationEnd(id);
+    const element = this.elements.get(id);
+    if (element?.parentElement && !goingGroups.has(element.parentElement)) element.remove();
+    this.elements.delete(id);
+    this.states.delete(id);
+    this.drawn.delete(id);
+  }
+
+  private setGroups(groups: BlockGroup[] | null): void {
+    this.groups = groups;
+    this.groupIndexes = null;
+    this.groupByKey = new Map(groups?.map((group) => [group.key, group]));
+  }
+
+  /**
+   * Draws a new or changed block; with a place, into `parent` after `previous`,
+   * else where its element stands (nothing for a block without one). Returns its element.
+   */
   private drawBlock(
     block: Block,
-    parent: HTMLElement,
-    previous: HTMLElement | null,
+    place: { parent: HTMLElement; previous: HTMLElement | null } | null,
     lookup: (id: string) => Block | undefined,
     isTopLevel: (id: string) => boolean,
     animations: Animation[],
-  ): HTMLElement {
+  ): HTMLElement | undefined {
     const tag = blockElementTag(block);
     let element = this.elements.get(block.id);
     const isNew = element === undefined;
+    if (isNew && place === null) return undefined;
     if (element === undefined || element.tagName.toLowerCase() !== tag) {
       const created = document.createElement(tag);
+      // Its classes are set as it is filled, which a new element always is.
       created.setAttribute('data-block-id', block.id);
-      created.className = blockClassName(block);
       element?.replaceWith(created);
       element = created;
       this.elements.set(block.id, created);
@@ -222,7 +323,7 @@ export class DocumentView {
       this.drawn.set(block.id, { block, state, members });
     }
 
-    this.place(parent, previous, element);
+    if (place) this.place(place.parent, place.previous, element);
 
     const lastState = this.states.get(block.id);
     if (state !== 'hidden' && (isNew || lastState === 'hidden')) {
@@ -241,19 +342,17 @@ export class DocumentView {
       element = doc.createElement('div');
       element.className = GROUP_CLASS;
       this.groupEls.set(key, element);
+      this.groupKeys.set(element, key);
     }
     return element;
   }
 
-  /** Takes the group elements that no group of the last plan uses off the page. */
-  private dropUnusedGroups(): void {
-    const used = new Set(this.groups?.map((g) => g.key));
-    for (const [key, element] of this.groupEls) {
-      if (used.has(key)) continue;
-      element.remove();
-      this.heights.forget(element);
-      this.groupEls.delete(key);
-    }
+  /** Takes a group element that no group of the current plan uses off the page. */
+  private dropGroup(element: HTMLElement): void {
+    element.remove();
+    this.heights.forget(element);
+    this.groupEls.delete(this.groupKeys.get(element)!);
+    this.groupKeys.delete(element);
   }
 
   private shownBlocks(group: BlockGroup): number {
@@ -288,14 +387,6 @@ export class DocumentView {
     else container.prepend(element);
   }
 
-  /** True when the blocks have the ids drawn last time, in the same order. */
-  private sameIdsAsDrawn(blocks: readonly Block[]): boolean {
-    const ids = this.drawnIds;
-    if (ids.length !== blocks.length) return false;
-    for (let i = 0; i < ids.length; i++) if (ids[i] !== blocks[i].id) return false;
-    return true;
-  }
-
   private fill(element: HTMLElement, block: Block, state: BlockDisplayState, members: number): void {
     element.setAttribute('data-block-type', block.type);
     element.className = blockClassName(block, currentAnimations(element), state);
@@ -317,7 +408,7 @@ export class DocumentView {
   /** Takes both animation classes off and cancels the block's pending animation end; the class goes on after one layout. */
   private restartAnimation(block: Block, element: HTMLElement, className: string, ms: number, state: BlockDisplayState): Animation {
     this.cancelAnimationEnd(block.id);
-    element.className = blockClassName(block, [], state);
+    if (currentAnimations(element).length > 0) element.className = blockClassName(block, [], state);
     return { id: block.id, element, className, ms };
   }
 
@@ -364,6 +455,34 @@ export class DocumentView {
     this.animationEnds.get(id)?.elements.delete(id);
     this.animationEnds.delete(id);
   }
+}
+
+/**
+ * The blocks a call places, `from` up to before `to` (all in `groups`, after
+ * `previousGroup`, when grouped), and the groups of the last call that were replaced.
+ */
+interface Region {
+  from: number;
+  to: number;
+  groups: BlockGroup[];
+  previousGroup: HTMLElement | null;
+  dropped: readonly BlockGroup[];
+}
+
+/**
+ * Where two top-level block lists differ: old[at, oldEnd) became
+ * blocks[at, newEnd); the blocks around that stretch are the very same objects.
+ */
+function changedStretch(old: readonly Block[], blocks: readonly Block[]): { at: number; oldEnd: number; newEnd: number } {
+  let at = 0;
+  let oldEnd = old.length;
+  let newEnd = blocks.length;
+  while (at < oldEnd && at < newEnd && old[at] === blocks[at]) at++;
+  while (oldEnd > at && newEnd > at && old[oldEnd - 1] === blocks[newEnd - 1]) {
+    oldEnd--;
+    newEnd--;
+  }
+  return { at, oldEnd, newEnd };
 }
 
 /** Blocks whose animation class comes off together when one timer fires. */

@@ -1,4 +1,4 @@
-import { drawsGrouped, planBlockGroups, type BlockGroup } from './blockGroups';
+import { drawsGrouped, planBlockGroups, replanBlockGroups, type BlockGroup } from './blockGroups';
 
 const SIZE = 4;
 const ids = (from: number, to: number, prefix = 'b') => Array.from({ length: to - from }, (_, i) => `${prefix}${from + i}`);
@@ -64,6 +64,44 @@ describe('planBlockGroups', () => {
   test('a walk from nothing makes groups of the size', () => {
     expect(plan([], ids(0, 10)).map((g) => g.ids.length)).toEqual([3, 3, 4]);
     expect(plan([], [])).toEqual([]);
+  });
+});
+
+describe('replanBlockGroups', () => {
+  const start = evenGroups(40); // ten groups of four
+  /** Groups of the given sizes over b0, b1, … keyed 0, 1, 2, … */
+  const sized = (...sizes: number[]) => {
+    let next = 0;
+    return sizes.map((size, key) => ({ key, ids: ids(next, (next += size)) }));
+  };
+
+  test.each([
+    { name: 'a block typed into (removed and inserted as itself)', groups: start, at: 17, removed: 1, inserted: ['b17'] },
+    { name: 'a block inserted at a group boundary', groups: start, at: 20, removed: 0, inserted: ['n0'] },
+    { name: 'twenty blocks pasted', groups: start, at: 9, removed: 0, inserted: ids(0, 20, 'n') },
+    { name: 'a range across four groups removed', groups: start, at: 6, removed: 13, inserted: [] },
+    { name: 'all but the first block replaced by one', groups: start, at: 1, removed: 39, inserted: ['n0'] },
+    { name: 'the last blocks removed', groups: start, at: 35, removed: 5, inserted: [] },
+    { name: 'a removal that leaves a small group beside a small neighbour', groups: sized(4, 7, 1, 4), at: 5, removed: 5, inserted: [] },
+    { name: 'blocks added to nothing', groups: [], at: 0, removed: 0, inserted: ids(0, 10) },
+  ])('$name: every block once, in order, in bounds; groups away from the edit stay the very groups', ({ groups, at, removed, inserted }) => {
+    let key = 1000;
+    const all = groups.flatMap((g) => g.ids);
+    const next = [...all.slice(0, at), ...inserted, ...all.slice(at + removed)];
+    const replan = replanBlockGroups(groups, at, removed, inserted, SIZE, () => key++);
+    expect(replan.groups.flatMap((g) => g.ids)).toEqual(next);
+    for (const [i, group] of replan.groups.entries()) {
+      expect(group.ids.length).toBeGreaterThan(0);
+      expect(group.ids.length).toBeLessThanOrEqual(2 * SIZE);
+      if (i > 0) expect(group.ids.length + replan.groups[i - 1].ids.length).toBeGreaterThanOrEqual(SIZE);
+    }
+    expect(replan.groups.slice(0, replan.first)).toEqual(groups.slice(0, replan.first));
+    replan.groups.slice(0, replan.first).forEach((group, i) => expect(group).toBe(groups[i]));
+    const after = replan.groups.slice(replan.first + replan.planned);
+    after.forEach((group, i) => expect(group).toBe(groups[replan.first + replan.replaced + i]));
+    expect(replan.start).toBe(replan.groups.slice(0, replan.first).reduce((n, g) => n + g.ids.length, 0));
+    // Only the groups around the edit are planned again.
+    expect(replan.replaced).toBeLessThanOrEqual(Math.ceil(removed / SIZE) + 4);
   });
 });
 

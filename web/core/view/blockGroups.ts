@@ -63,6 +63,70 @@ export function planBlockGroups(
   return mergeSmall(splitLarge(walked, size, newKey), size);
 }
 
+/** The groups after an edit of the block order, and the stretch of them that was planned again. */
+export interface GroupReplan {
+  /** Every group, in order. */
+  groups: BlockGroup[];
+  /** The first group planned again; the groups before it and after the planned ones are the very groups given. */
+  first: number;
+  /** How many groups were planned again, and how many of the given ones, from `first` on, they replace. */
+  planned: number;
+  replaced: number;
+  /** The position, in the new block order, of the first block of `groups[first]`. */
+  start: number;
+}
+
+/**
+ * The groups after `removed` blocks at position `at` of the grouped order were
+ * replaced by the blocks `inserted`. Only the groups around the edit (those it
+ * touches and one on either side) are planned again, as `planBlockGroups` plans
+ * them; every other group stays as it is, so the work follows the size of the
+ * edit, not of the note.
+ */
+export function replanBlockGroups(
+  groups: readonly BlockGroup[],
+  at: number,
+  removed: number,
+  inserted: readonly string[],
+  size: number,
+  newKey: () => number,
+): GroupReplan {
+  const starts: number[] = [];
+  let total = 0;
+  for (const group of groups) {
+    starts.push(total);
+    total += group.ids.length;
+  }
+  if (total === 0) {
+    const planned = planBlockGroups(groups, inserted, size, newKey);
+    return { groups: planned, first: 0, planned: planned.length, replaced: groups.length, start: 0 };
+  }
+  /** The index of the group that holds the block at `position`. */
+  const groupAt = (position: number) => {
+    let low = 0;
+    let high = groups.length - 1;
+    while (low < high) {
+      const middle = (low + high + 1) >>> 1;
+      if (starts[middle] <= position) low = middle;
+      else high = middle - 1;
+    }
+    return low;
+  };
+  const first = Math.max(0, groupAt(Math.max(0, at - 1)) - 1);
+  const last = Math.min(groups.length - 1, groupAt(Math.min(total - 1, at + removed)) + 1);
+  const start = starts[first];
+  const old = groups.slice(first, last + 1).flatMap((group) => group.ids);
+  const ids = [...old.slice(0, at - start), ...inserted, ...old.slice(at + removed - start)];
+  const planned = planBlockGroups(groups.slice(first, last + 1), ids, size, newKey);
+  return {
+    groups: [...groups.slice(0, first), ...planned, ...groups.slice(last + 1)],
+    first,
+    planned: planned.length,
+    replaced: last + 1 - first,
+    start,
+  };
+}
+
 /**
  * Marks (1 by position) the blocks that keep their old group: the runs of blocks
  * from one old group that form the heaviest sequence of runs whose groups

@@ -179,7 +179,12 @@ class Screen:
                                        ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
         self.x11.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
         self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        # A busy display (windows of an earlier check still going away) may refuse a connection for a moment.
+        deadline = time.monotonic() + 10
         self.display = self.x11.XOpenDisplay(None)
+        while not self.display and time.monotonic() < deadline:
+            time.sleep(0.5)
+            self.display = self.x11.XOpenDisplay(None)
         if not self.display:
             raise RuntimeError("no X display")
         self.root = self.x11.XDefaultRootWindow(self.display)

@@ -16,9 +16,21 @@ const drawer = (page: Page) => page.locator('aside.kov-drawer');
 const saved = (page: Page) => page.locator('.kov-save-dot[data-save-state="saved"]').waitFor({ timeout: 10_000 });
 const openNoteId = (page: Page) => new URL(page.url()).searchParams.get('noteId');
 
+/**
+ * Chooses a row of the format menu. The AI's note-link suggestion may come up
+ * meanwhile; closing it is a press outside the menu, which closes the menu
+ * too, so the menu is opened again until the row is chosen.
+ */
 async function chooseFormat(page: Page, row: string) {
-  await page.getByRole('button', { name: 'Форматирование' }).click();
-  await page.getByRole('menuitem', { name: row }).click();
+  for (let attempt = 1; ; attempt++) {
+    await page.getByRole('button', { name: 'Форматирование' }).click();
+    try {
+      await page.getByRole('menuitem', { name: row }).click({ timeout: 5_000 });
+      return;
+    } catch (error) {
+      if (attempt === 3) throw error;
+    }
+  }
 }
 
 async function openFromList(page: Page, title: string) {

@@ -318,12 +318,13 @@ private:
 
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
         auto* self = static_cast<GtkWebWindow*>(data);
-        if (event == WEBKIT_LOAD_STARTED) {
-            // The view's own loads only (a frame's never start one): whether it leaves the app.
+        // The view's own loads only (a frame's never start one): whether the view
+        // is leaving or has left the app (the first load starts with no address).
+        if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_COMMITTED) {
             const char* uri = webkit_web_view_get_uri(view);
-            self->trip_out_of_app_ = uri != nullptr && self->served_origin_of(uri) == nullptr;
-            self->report_mark(StartupMark::web_process_ready);
+            self->trip_out_of_app_ = uri != nullptr && *uri != '\0' && self->served_origin_of(uri) == nullptr;
         }
+        if (event == WEBKIT_LOAD_STARTED) self->report_mark(StartupMark::web_process_ready);
         if (event == WEBKIT_LOAD_COMMITTED) self->report_mark(StartupMark::page_committed);
     }
 

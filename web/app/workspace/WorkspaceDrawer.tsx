@@ -94,28 +94,25 @@ export const WorkspaceDrawer = memo(function WorkspaceDrawer() {
           </button>
         </div>
         <div role="tablist" aria-label="Разделы сайдбара" className="kov-drawer-tabs mx-4 mt-3 grid grid-cols-2 gap-1 rounded-full p-1">
-          <button
-            type="button"
-            role="tab"
-            id="kov-drawer-tab-notes"
-            aria-selected={state.view === 'notes'}
-            aria-controls="kov-drawer-body"
-            onClick={() => state.setView('notes')}
-            className={cx('kov-drawer-tab', state.view === 'notes' && 'kov-drawer-tab-active')}
-          >
-            {notesTab}
-          </button>
-          <button
-            type="button"
-            role="tab"
-            id="kov-drawer-tab-entities"
-            aria-selected={state.view === 'entities'}
-            aria-controls="kov-drawer-body"
-            onClick={() => state.setView('entities')}
-            className={cx('kov-drawer-tab', state.view === 'entities' && 'kov-drawer-tab-active')}
-          >
-            {entitiesTab}
-          </button>
+          {(
+            [
+              ['notes', notesTab],
+              ['entities', entitiesTab],
+            ] as const
+          ).map(([view, label]) => (
+            <button
+              key={view}
+              type="button"
+              role="tab"
+              id={`kov-drawer-tab-${view}`}
+              aria-selected={state.view === view}
+              aria-controls="kov-drawer-body"
+              onClick={() => state.setView(view)}
+              className={cx('kov-drawer-tab', state.view === view && 'kov-drawer-tab-active')}
+            >
+              {label}
+            </button>
+          ))}
         </div>
         <div
           id="kov-drawer-body"

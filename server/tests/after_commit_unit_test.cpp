@@ -5,6 +5,7 @@
 
 #include "ai/note_indexes.hpp"
 #include "app/modules.hpp"
+#include "db/broadcast.hpp"
 #include "db/database.hpp"
 #include "notifications/notifier.hpp"
 #include "storage/local_backend.hpp"
@@ -43,16 +44,17 @@ TEST(AfterCommit, AFailedSaveChangesNothingOutsideTheDatabase) {
         kov::test::TempDir dir;
         db::Migrations migrations;
         app::register_migrations(migrations);
-        migrations.add("test", 1,
+        migrations.add(db::Engine::sqlite, "test", 1,
                        "CREATE TABLE commit_breaker (note_rid INTEGER REFERENCES notes(rid)"
                        " DEFERRABLE INITIALLY DEFERRED)");
         db::Database database({dir.path() / "kov.db", {text::register_search_tokenizer}}, migrations);
         auto hub = std::make_shared<notifications::NotificationHub>(10min);
         auto stream = std::make_shared<kov::test::FakeSink>();
         hub->attach("anna", stream);
-        notifications::StreamNotifier notifier(*hub);
+        db::Broadcast alone("");
+        notifications::StreamNotifier notifier(*hub, alone);
         storage::NoteEvents events;
-        auto indexes = std::make_shared<ai::NoteIndexes>();
+        auto indexes = std::make_shared<ai::NoteIndexes>(alone);
         events.subscribe(indexes);
         events.subscribe(std::make_shared<Meddler>(notifier, outcome));
         storage::LocalBackend backend(database, events);
@@ -78,7 +80,7 @@ TEST(AfterCommit, AFailedSaveChangesNothingOutsideTheDatabase) {
 TEST(AfterCommit, StepsRunAfterTheCommitAndNotAfterARollback) {
     kov::test::TempDir dir;
     db::Migrations migrations;
-    migrations.add("test", 1, "CREATE TABLE items (x INTEGER)");
+    migrations.add(db::Engine::sqlite, "test", 1, "CREATE TABLE items (x INTEGER)");
     db::Database database({dir.path() / "kov.db", {}}, migrations);
     auto connection = database.acquire();
     std::vector<std::string> ran;

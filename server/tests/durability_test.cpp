@@ -8,6 +8,7 @@
 
 #include "support/kov_client.hpp"
 #include "support/server_process.hpp"
+#include "support/test_database.hpp"
 
 using namespace kov::test;
 using nlohmann::json;
@@ -15,10 +16,11 @@ using nlohmann::json;
 TEST(Durability, AcknowledgedSavesSurviveKillNine) {
     TempDir dir;
     auto data = dir.path() / "data";
+    const auto database = fresh_database();
     std::map<std::string, int> acknowledged;  // note id → version
     Tokens tokens;
     {
-        ServerProcess server(data);
+        ServerProcess server(data, database.args, database.env);
         KovClient client(server.port());
         tokens = client.storage_user("durable@example.com");
         std::mutex mutex;
@@ -56,7 +58,7 @@ TEST(Durability, AcknowledgedSavesSurviveKillNine) {
         b.join();
     }
     ASSERT_FALSE(acknowledged.empty());
-    ServerProcess restarted(data);
+    ServerProcess restarted(data, database.args, database.env);
     KovClient client(restarted.port());
     for (const auto& [id, version] : acknowledged) {
         auto note = client.call("GET", "/api/notes/" + id, tokens.access);

@@ -33,6 +33,10 @@ TEST(CommandLine, HelpVersionAndStartFailures) {
           {"--listen", "127.0.0.1"},
           {"--listen", "127.0.0.1:99999"},
           {"--allow-origin", "not an origin"},
+          {"--database", "mysql://kov@127.0.0.1/kov", "--listen", "127.0.0.1:0"},
+          {"--database", "sqlite:", "--listen", "127.0.0.1:0"},
+          // A shared database needs the token key every node signs with.
+          {"--database", "postgresql://kov@127.0.0.1:1/kov", "--listen", "127.0.0.1:0"},
           {"--data-dir", (dir.path() / "a-file").string(), "--listen", "127.0.0.1:0"}}) {
         auto result = run_server_binary(args);
         EXPECT_NE(result.exit_code, 0) << args[0];

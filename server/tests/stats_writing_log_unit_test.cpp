@@ -62,7 +62,7 @@ TEST(StatsMigration, TheUtcHoursLoggedBeforeBecomeEntriesAtTheMiddleOfTheirHour)
     {
         // A database as the first version of the statistics left it.
         db::Migrations first;
-        first.add("stats", 1, R"sql(
+        first.add(db::Engine::sqlite, "stats", 1, R"sql(
             CREATE TABLE writing_log (user_id TEXT NOT NULL, day INTEGER NOT NULL, hour INTEGER NOT NULL,
                 note_id TEXT NOT NULL, words INTEGER NOT NULL, PRIMARY KEY (user_id, day, hour, note_id)) WITHOUT ROWID;
             CREATE TABLE mood_records (user_id TEXT NOT NULL, note_id TEXT NOT NULL, day INTEGER NOT NULL,

@@ -48,12 +48,13 @@ std::string analysis_body(const ai::AnalysisRequest& request, const http::json& 
 void register_ai_migrations(db::Migrations& migrations) { ai::add_analysis_cache_migrations(migrations); }
 
 void register_ai_routes(http::Router& router, Services& services) {
-    auto indexes = std::make_shared<ai::NoteIndexes>();
+    auto indexes = std::make_shared<ai::NoteIndexes>(services.broadcast);
     {
         auto connection = services.database.acquire();
         indexes->load(*connection);
     }
     services.note_events.subscribe(indexes);
+    ai::follow_other_nodes(indexes, services.broadcast, services.database);
 
     router.add(http::ServiceId::ai, "POST", "/ai/similar", [&services, indexes](http::Request& request) {
         auto user = services.require_user(request);

@@ -8,12 +8,22 @@
 namespace kov::ai {
 
 void add_analysis_cache_migrations(db::Migrations& migrations) {
-    migrations.add("ai", 1, R"sql(
+    migrations.add(db::Engine::sqlite, "ai", 1, R"sql(
         CREATE TABLE ai_analysis_cache (
             user_id TEXT NOT NULL,
             request_hash TEXT NOT NULL,
             analysis TEXT NOT NULL,
             created_at INTEGER NOT NULL,
+            PRIMARY KEY (user_id, request_hash)
+        );
+        CREATE INDEX ai_analysis_cache_by_age ON ai_analysis_cache (user_id, created_at);
+    )sql");
+    migrations.add(db::Engine::postgres, "ai", 1, R"sql(
+        CREATE TABLE ai_analysis_cache (
+            user_id TEXT NOT NULL,
+            request_hash TEXT NOT NULL,
+            analysis TEXT NOT NULL,
+            created_at BIGINT NOT NULL,
             PRIMARY KEY (user_id, request_hash)
         );
         CREATE INDEX ai_analysis_cache_by_age ON ai_analysis_cache (user_id, created_at);

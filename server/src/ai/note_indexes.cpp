@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/utf8.hpp"
+#include "db/broadcast.hpp"
 #include "db/database.hpp"
 
 namespace kov::ai {
@@ -17,11 +18,31 @@ IndexedNote indexed_note(const std::string& note_id, const std::string& title, c
     return {note_id, title, note_preview(plain_text), count_stems(content_terms(title + "\n" + plain_text))};
 }
 
+namespace {
+
+// Messages between nodes about notes: "USER NOTE-ID".
+constexpr const char* kTopic = "note";
+
+}  // namespace
+
 void NoteIndexes::load(db::Connection& connection) {
+    std::unordered_map<std::string, std::shared_ptr<SimilarityIndex>> users;
     auto statement = connection.prepare("SELECT user_id, id, title, plain_text FROM notes");
     while (statement.step()) {
-        for_user(statement.text(0))->put(indexed_note(statement.text(1), statement.text(2), statement.text(3)));
+        auto& index = users[statement.text(0)];
+        if (!index) index = std::make_shared<SimilarityIndex>();
+        index->put(indexed_note(statement.text(1), statement.text(2), statement.text(3)));
     }
+    std::lock_guard lock(mutex_);
+    users_ = std::move(users);
+}
+
+void NoteIndexes::refresh(db::Connection& connection, const std::string& user_id, const std::string& note_id) {
+    auto statement = connection.prepare("SELECT title, plain_text FROM notes WHERE user_id = ?1 AND id = ?2");
+    if (statement.bind(1, user_id).bind(2, note_id).step())
+        for_user(user_id)->put(indexed_note(note_id, statement.text(0), statement.text(1)));
+    else
+        for_user(user_id)->remove(note_id);
 }
 
 std::shared_ptr<SimilarityIndex> NoteIndexes::for_user(const std::string& user_id) {
@@ -32,6 +53,7 @@ std::shared_ptr<SimilarityIndex> NoteIndexes::for_user(const std::string& user_i
 }
 
 void NoteIndexes::on_note_saved(db::Connection& connection, const storage::NoteChange& change) {
+    broadcast_.send(connection, kTopic, change.user_id + " " + change.note_id);
     connection.after_commit(
         [this, user_id = change.user_id, note = indexed_note(change.note_id, change.title, change.text)]() mutable {
             for_user(user_id)->put(std::move(note));
@@ -39,8 +61,22 @@ void NoteIndexes::on_note_saved(db::Connection& connection, const storage::NoteC
 }
 
 void NoteIndexes::on_note_deleted(db::Connection& connection, const storage::NoteChange& change) {
+    broadcast_.send(connection, kTopic, change.user_id + " " + change.note_id);
     connection.after_commit(
         [this, user_id = change.user_id, note_id = change.note_id] { for_user(user_id)->remove(note_id); });
+}
+
+void follow_other_nodes(const std::shared_ptr<NoteIndexes>& indexes, db::Broadcast& broadcast, db::Database& database) {
+    broadcast.on(kTopic, [indexes, &database](std::string_view message) {
+        const auto space = message.find(' ');
+        if (space == std::string_view::npos) return;
+        auto connection = database.acquire();
+        indexes->refresh(*connection, std::string(message.substr(0, space)), std::string(message.substr(space + 1)));
+    });
+    broadcast.on_resync([indexes, &database] {
+        auto connection = database.acquire();
+        indexes->load(*connection);
+    });
 }
 
 }  // namespace kov::ai

@@ -13,6 +13,7 @@
 #include "auth/attempt_limiter.hpp"
 #include "auth/tokens.hpp"
 #include "crypto/encoding.hpp"
+#include "db/broadcast.hpp"
 #include "db/database.hpp"
 #include "http/gateway.hpp"
 #include "http/server.hpp"
@@ -59,7 +60,7 @@ void run_server(const Config& config) {
 
     db::Migrations migrations;
     register_migrations(migrations);
-    db::Database database({config.data_dir / "kov.db", {text::register_search_tokenizer}}, migrations);
+    db::Database database({config.database.file, {text::register_search_tokenizer}, config.database.url}, migrations);
 
     // The server goes first, so that everything holding its connections
     // (streams, handlers) is gone before it.
@@ -71,14 +72,17 @@ void run_server(const Config& config) {
     storage::NoteEvents note_events;
     auth::AttemptLimiter sign_in_limiter;
     auto streams = std::make_shared<notifications::NotificationHub>(notifications::keep_alive_interval());
-    notifications::StreamNotifier notifier(*streams);
+    // Its listener calls into the database and the streams, so it ends before them.
+    db::Broadcast broadcast(config.database.url);
+    notifications::StreamNotifier notifier(*streams, broadcast);
     auth::AccountForms local_accounts(database, tokens, sign_in_limiter);
-    Services services{config,          database, tokens,   origins,       note_events,
-                      sign_in_limiter, notifier, *streams, local_accounts};
+    Services services{config,          database, tokens,   origins,   note_events,
+                      sign_in_limiter, notifier, *streams, broadcast, local_accounts};
     server.on_stop([streams] { streams->close_all(); });
 
     http::Router router;
     register_routes(router, services);
+    broadcast.start();
     http::StaticFiles files(config.web_root);
     http::Gateway gateway(router, origins, files);
     std::uint16_t port =
@@ -96,6 +100,7 @@ void run_server(const Config& config) {
     std::string shown_host = config.host.find(':') != std::string::npos ? "[" + config.host + "]" : config.host;
     std::cout << "kov-server listening on http://" << shown_host << ":" << port << std::endl;
     server.run();
+    broadcast.stop();
 }
 
 }  // namespace kov::app

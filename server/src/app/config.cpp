@@ -1,6 +1,7 @@
 #include "app/config.hpp"
 
 #include <cstdlib>
+#include <optional>
 
 #include "common/utc_time.hpp"
 #include "http/url.hpp"
@@ -15,6 +16,7 @@ std::string usage_text() {
            "  --listen HOST:PORT      gateway address (default 127.0.0.1:8790)\n"
            "  --data-dir DIR          data folder (default ${XDG_DATA_HOME:-~/.local/share}/kov)\n"
            "  --web-root DIR          serve the built front end from DIR\n"
+           "  --database URL          sqlite:PATH (default DIR/kov.db) or postgresql://USER@HOST:PORT/NAME\n"
            "  --allow-origin ORIGIN   also allow this browser origin (repeatable)\n"
            "  --service-ports         also listen on 8787 (storage), 8788 (auth), 8789 (AI),\n"
            "                          8793 (statistics) and 8794 (notifications)\n"
@@ -22,7 +24,9 @@ std::string usage_text() {
            "  --version               print the version and exit\n"
            "\n"
            "Environment:\n"
-           "  KOV_TOKEN_KEY           token signing key (default: generated into DIR/token-key)\n"
+           "  KOV_DATABASE_URL        the database, as --database (the option wins)\n"
+           "  KOV_TOKEN_KEY           token signing key (default: generated into DIR/token-key;\n"
+           "                          required with PostgreSQL, where every node signs with it)\n"
            "  KOV_ACCESS_TOKEN_TTL    access-token lifetime in seconds (default 900)\n";
 }
 
@@ -51,6 +55,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     CommandLine result;
     Config& config = result.config;
     bool data_dir_given = false;
+    std::optional<std::string> database;
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
         std::string value;
@@ -82,6 +87,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
             std::string dir = take_value();
             if (dir.empty()) throw UsageError("--web-root needs a folder");
             config.web_root = dir;
+        } else if (option == "--database") {
+            database = take_value();
         } else if (option == "--allow-origin") {
             std::string origin = take_value();
             auto normal = http::origin_of(origin);
@@ -95,6 +102,19 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
         }
     }
     if (!data_dir_given) config.data_dir = default_data_dir();
+    if (const char* url = std::getenv("KOV_DATABASE_URL"); !database && url && *url) database = url;
+    if (database) {
+        try {
+            config.database = db::parse_location(*database);
+        } catch (const std::invalid_argument& error) {
+            throw UsageError(std::string("--database: ") + error.what() + ", got '" + *database + "'");
+        }
+    } else {
+        config.database.file = config.data_dir / "kov.db";
+    }
+    if (const char* key = std::getenv("KOV_TOKEN_KEY");
+        config.database.engine == db::Engine::postgres && (key == nullptr || *key == '\0'))
+        throw UsageError("KOV_TOKEN_KEY must be set with a PostgreSQL database: every node signs tokens with it");
     if (const char* ttl = std::getenv("KOV_ACCESS_TOKEN_TTL"); ttl && *ttl) {
         char* end = nullptr;
         long seconds = std::strtol(ttl, &end, 10);

@@ -8,12 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "db/database.hpp"
+
 namespace kov::app {
 
 struct Config {
     std::string host = "127.0.0.1";
     std::uint16_t port = 8790;
     std::filesystem::path data_dir;
+    // Where the data is (--database or KOV_DATABASE_URL): a SQLite file,
+    // DATA_DIR/kov.db unless given, or a PostgreSQL database nodes share.
+    db::Location database;
     std::optional<std::filesystem::path> web_root;
     std::vector<std::string> allow_origins;
     bool service_ports = false;

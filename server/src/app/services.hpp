@@ -6,6 +6,7 @@
 #include <string>
 
 namespace kov::db {
+class Broadcast;
 class Connection;
 class Database;
 }  // namespace kov::db
@@ -52,6 +53,8 @@ struct Services {
     Notifier& notifier;
     // The open notification streams (the notifications service's own).
     notifications::NotificationHub& notification_streams;
+    // Messages to the other nodes sharing the database (none with SQLite).
+    db::Broadcast& broadcast;
     // Which Kov account a browser speaks for, for pages of other services
     // (app/local_accounts.hpp).
     LocalAccounts& local_accounts;

@@ -17,7 +17,7 @@ namespace kov::app {
 using http::json;
 
 void register_auth_migrations(db::Migrations& migrations) {
-    migrations.add("auth", 1, R"(
+    migrations.add(db::Engine::sqlite, "auth", 1, R"(
         CREATE TABLE users (
             id TEXT PRIMARY KEY,
             email TEXT NOT NULL UNIQUE,
@@ -49,15 +49,56 @@ void register_auth_migrations(db::Migrations& migrations) {
         CREATE INDEX refresh_tokens_by_family ON refresh_tokens (family);
     )");
     // The token each refresh token was rotated into (the hash), for the reuse grace.
-    migrations.add("auth", 2, "ALTER TABLE refresh_tokens ADD COLUMN successor TEXT;");
+    migrations.add(db::Engine::sqlite, "auth", 2, "ALTER TABLE refresh_tokens ADD COLUMN successor TEXT;");
     // Sign-ins to the local provider remembered by browsers (hashes of their cookies' tokens).
-    migrations.add("auth", 3, R"(
+    migrations.add(db::Engine::sqlite, "auth", 3, R"(
         CREATE TABLE provider_sessions (
             token_hash TEXT PRIMARY KEY,
             user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
             family TEXT NOT NULL,
             created_at INTEGER NOT NULL,
             expires_at INTEGER NOT NULL
+        );
+        CREATE INDEX provider_sessions_by_family ON provider_sessions (family);
+        CREATE INDEX provider_sessions_by_expiry ON provider_sessions (expires_at);
+    )");
+    migrations.add(db::Engine::postgres, "auth", 1, R"(
+        CREATE TABLE users (
+            id TEXT PRIMARY KEY,
+            email TEXT NOT NULL UNIQUE,
+            name TEXT,
+            display_name TEXT,
+            avatar_url TEXT,
+            settings TEXT NOT NULL DEFAULT '{}',
+            created_at BIGINT NOT NULL
+        );
+        CREATE TABLE identities (
+            provider TEXT NOT NULL,
+            subject TEXT NOT NULL,
+            user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+            PRIMARY KEY (provider, subject)
+        );
+        CREATE TABLE local_credentials (
+            user_id TEXT PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
+            password_hash TEXT NOT NULL
+        );
+        CREATE TABLE refresh_tokens (
+            token_hash TEXT PRIMARY KEY,
+            user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+            family TEXT NOT NULL,
+            created_at BIGINT NOT NULL,
+            expires_at BIGINT NOT NULL,
+            rotated_at BIGINT,
+            revoked_at BIGINT,
+            successor TEXT
+        );
+        CREATE INDEX refresh_tokens_by_family ON refresh_tokens (family);
+        CREATE TABLE provider_sessions (
+            token_hash TEXT PRIMARY KEY,
+            user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+            family TEXT NOT NULL,
+            created_at BIGINT NOT NULL,
+            expires_at BIGINT NOT NULL
         );
         CREATE INDEX provider_sessions_by_family ON provider_sessions (family);
         CREATE INDEX provider_sessions_by_expiry ON provider_sessions (expires_at);

@@ -1,11 +1,15 @@
-// SQLite access: connections with cached prepared statements, transactions,
-// versioned migrations per module, and a pool of connections (one database in
-// WAL mode; each thread takes a connection for the length of one request).
+// Database access on either engine: SQLite (one file in WAL mode, the default)
+// or PostgreSQL (a database several kov-server processes share). Connections
+// keep their prepared statements, transactions run after-commit steps, each
+// module's schema is a list of versioned migrations per engine, and a pool
+// lends each thread a connection for the length of one request.
 //
-// A service registers its tables with `migrations.add("module", version, sql)`
-// (versions start at 1 and only grow; an applied version is never changed) and
-// per-connection setup (SQL functions, FTS5 tokenizers) with
-// `Database::Options::connection_setup`.
+// Statements are written with numbered parameters (`?1`, `?2`, ...) in the SQL
+// both engines speak; where the engines differ a statement gives one text per
+// engine (`Sql`). A service registers its tables with
+// `migrations.add(Engine::sqlite, "module", version, sql)` and the same for
+// PostgreSQL (versions start at 1 and only grow; an applied version is never
+// changed).
 #pragma once
 
 #include <cstdint>
@@ -17,85 +21,146 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace kov::db {
 
-// A failed SQLite call; `code()` is the extended result code.
-class DbError : public std::runtime_error {
-public:
-    DbError(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
-    int code() const { return code_; }
-    bool is_constraint() const;
-    bool is_busy() const;
+enum class Engine { sqlite, postgres };
 
-private:
-    int code_;
+// One statement's text per engine, for the statements whose SQL differs.
+struct Sql {
+    const char* sqlite;
+    const char* postgres;
 };
 
-class Connection;
+// A failed database call. `is_constraint()`: a unique or foreign key refused
+// the write; `is_busy()`: the database was locked or the transaction lost a
+// race and may be retried.
+class DbError : public std::runtime_error {
+public:
+    enum class Kind { constraint, busy, other };
+    DbError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+    bool is_constraint() const { return kind_ == Kind::constraint; }
+    bool is_busy() const { return kind_ == Kind::busy; }
 
-// One prepared statement in use. Binding indexes start at 1, columns at 0.
-// Destroying it resets the statement and clears its bindings.
+private:
+    Kind kind_;
+};
+
+// The engine's side of one prepared statement in use. Binding indexes start
+// at 1, columns at 0; text and blob views stay valid until the next step.
+class StatementCore {
+public:
+    virtual void bind_text(int index, std::string_view text) = 0;
+    virtual void bind_integer(int index, std::int64_t value) = 0;
+    virtual void bind_real(int index, double value) = 0;
+    virtual void bind_null(int index) = 0;
+    virtual void bind_blob(int index, std::string_view bytes) = 0;
+    virtual void bind_pointer(int index, void* pointer, const char* type) = 0;
+    virtual bool step() = 0;
+    virtual bool is_null(int column) const = 0;
+    virtual std::int64_t integer(int column) const = 0;
+    virtual double real(int column) const = 0;
+    virtual std::string_view text(int column) const = 0;
+    virtual std::string_view blob(int column) const = 0;
+    // Ends this use of the statement: it is reset for the next one or freed.
+    virtual void release() = 0;
+
+protected:
+    ~StatementCore() = default;
+};
+
+// One prepared statement in use. Destroying it resets the statement and
+// clears its bindings.
 class Statement {
 public:
-    Statement(Connection& connection, sqlite3_stmt* statement, bool owned);
-    Statement(Statement&& other) noexcept;
+    explicit Statement(StatementCore* core) : core_(core) {}
+    Statement(Statement&& other) noexcept : core_(other.core_) { other.core_ = nullptr; }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     Statement& operator=(Statement&&) = delete;
-    ~Statement();
+    ~Statement() {
+        if (core_ != nullptr) core_->release();
+    }
 
-    Statement& bind(int index, std::string_view text);
+    Statement& bind(int index, std::string_view text) {
+        core_->bind_text(index, text);
+        return *this;
+    }
     Statement& bind(int index, const char* text) { return bind(index, std::string_view(text)); }
     Statement& bind(int index, const std::string& text) { return bind(index, std::string_view(text)); }
-    Statement& bind(int index, std::int64_t value);
+    Statement& bind(int index, std::int64_t value) {
+        core_->bind_integer(index, value);
+        return *this;
+    }
     Statement& bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
-    Statement& bind(int index, double value);
-    Statement& bind(int index, std::nullptr_t);
-    Statement& bind(int index, const std::optional<std::string>& text);
-    Statement& bind_blob(int index, std::string_view bytes);
-    // Binds a pointer value for sqlite3_bind_pointer-aware functions.
-    Statement& bind_pointer(int index, void* pointer, const char* type);
+    Statement& bind(int index, double value) {
+        core_->bind_real(index, value);
+        return *this;
+    }
+    Statement& bind(int index, std::nullptr_t) {
+        core_->bind_null(index);
+        return *this;
+    }
+    Statement& bind(int index, const std::optional<std::string>& text) {
+        return text ? bind(index, std::string_view(*text)) : bind(index, nullptr);
+    }
+    Statement& bind_blob(int index, std::string_view bytes) {
+        core_->bind_blob(index, bytes);
+        return *this;
+    }
+    // Binds a pointer value for sqlite3_bind_pointer-aware functions (SQLite only).
+    Statement& bind_pointer(int index, void* pointer, const char* type) {
+        core_->bind_pointer(index, pointer, type);
+        return *this;
+    }
 
     // Steps once; true while a row is ready.
-    bool step();
+    bool step() { return core_->step(); }
     // Steps to completion (statements that return no rows).
-    void run();
+    void run() {
+        while (step()) {
+        }
+    }
 
-    bool is_null(int column) const;
-    std::int64_t integer(int column) const;
-    double real(int column) const;
-    std::string text(int column) const;
+    bool is_null(int column) const { return core_->is_null(column); }
+    std::int64_t integer(int column) const { return core_->integer(column); }
+    double real(int column) const { return core_->real(column); }
+    std::string text(int column) const { return std::string(core_->text(column)); }
     // The column's bytes (a blob) without a copy; valid until the next step or reset.
-    std::string_view blob(int column) const;
-    std::optional<std::string> optional_text(int column) const;
+    std::string_view blob(int column) const { return core_->blob(column); }
+    std::optional<std::string> optional_text(int column) const {
+        if (is_null(column)) return std::nullopt;
+        return text(column);
+    }
 
 private:
-    Connection* connection_;
-    sqlite3_stmt* statement_;
-    bool owned_;
+    StatementCore* core_;
 };
 
+class Transaction;
+
+// One connection to the database, used by one thread at a time.
 class Connection {
 public:
-    explicit Connection(const std::filesystem::path& file);
+    enum class TransactionKind { read, write };
+
+    Connection() = default;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
-    ~Connection();
+    virtual ~Connection() = default;
 
-    // A prepared statement for this SQL text, prepared once and cached.
-    Statement prepare(const char* sql);
+    virtual Engine engine() const = 0;
+    // A prepared statement for this SQL text, prepared once per connection.
+    Statement prepare(const char* sql) { return Statement(prepare_core(sql)); }
+    // The statement in this connection's engine's words.
+    Statement prepare(const Sql& sql) { return prepare(engine() == Engine::sqlite ? sql.sqlite : sql.postgres); }
     // Runs constant SQL text holding several statements (migrations only).
-    void execute_script(const char* sql);
-    std::int64_t changes() const;
-    std::int64_t last_insert_rowid() const;
-    sqlite3* handle() const { return db_; }
-    [[noreturn]] void fail(int code) const;
+    virtual void execute_script(const char* sql) = 0;
+    // Rows changed by the last statement that wrote.
+    virtual std::int64_t changes() const = 0;
+    // False once the link to the database server is lost: the pool drops it.
+    virtual bool usable() const { return true; }
 
     // Runs `step` once the transaction open on this connection has committed;
     // a rollback drops it. Without an open transaction it runs at once. Steps
@@ -103,27 +168,23 @@ public:
     // indexes); one that throws is logged and does not stop the others.
     void after_commit(std::function<void()> step);
 
-private:
-    friend class Statement;
-    friend class Transaction;
-    struct Cached {
-        sqlite3_stmt* statement;
-        bool in_use;
-    };
-    void release(sqlite3_stmt* statement);
+protected:
+    virtual StatementCore* prepare_core(const char* sql) = 0;
+    // Opens a transaction. Writers are serialised from their start, so that
+    // what a writer reads stays true until it commits, on either engine.
+    virtual void begin(TransactionKind kind) = 0;
 
-    sqlite3* db_ = nullptr;
-    std::unordered_map<std::string, Cached> cache_;
+private:
+    friend class Transaction;
     bool in_transaction_ = false;
     std::vector<std::function<void()>> after_commit_;
 };
 
-// A transaction that rolls back unless committed. Writers take the write lock
-// at BEGIN (IMMEDIATE) so they never fail half-way on a lock upgrade. After a
-// successful COMMIT it runs the connection's after-commit steps, in order.
+// A transaction that rolls back unless committed. After a successful COMMIT it
+// runs the connection's after-commit steps, in order.
 class Transaction {
 public:
-    enum class Kind { read, write };
+    using Kind = Connection::TransactionKind;
     explicit Transaction(Connection& connection, Kind kind = Kind::write);
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -135,19 +196,22 @@ private:
     bool open_ = true;
 };
 
-// Schema changes of every module, applied in order at start-up.
+// Schema changes of every module, one list per engine, applied in order at
+// start-up.
 class Migrations {
 public:
     using Step = std::function<void(Connection&)>;
-    void add(std::string module, int version, std::string sql);
+    void add(Engine engine, std::string module, int version, std::string sql);
     // A change that needs code (rewriting stored data, say); it runs on the
     // connection inside the version's transaction.
-    void add(std::string module, int version, Step step);
-    // Applies the versions not yet recorded, each in its own transaction.
+    void add(Engine engine, std::string module, int version, Step step);
+    // Applies the versions of the connection's engine not yet recorded, each in
+    // its own transaction.
     void apply(Connection& connection) const;
 
 private:
     struct Migration {
+        Engine engine;
         std::string module;
         int version;
         std::string sql;
@@ -156,19 +220,36 @@ private:
     std::vector<Migration> migrations_;
 };
 
+// Where the data is: `sqlite:PATH` or a PostgreSQL URL
+// (`postgresql://` or `postgres://`, read by libpq).
+struct Location {
+    Engine engine = Engine::sqlite;
+    std::filesystem::path file;  // SQLite
+    std::string url;             // PostgreSQL
+};
+
+// Reads a `--database` value; throws std::invalid_argument on anything else.
+Location parse_location(std::string_view text);
+
 class Database {
 public:
     using Setup = std::function<void(Connection&)>;
     struct Options {
         std::filesystem::path file;
+        // Run on each new SQLite connection (SQL functions, FTS5 tokenizers).
         std::vector<Setup> connection_setup;
+        // When set, the database is this PostgreSQL one and `file` is unused.
+        std::string postgres_url;
     };
 
-    // Opens (creating when missing) the database and applies the migrations.
+    // Opens (creating when missing) the database and applies the migrations;
+    // on PostgreSQL one node at a time applies them.
     Database(Options options, const Migrations& migrations);
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
     ~Database();
+
+    Engine engine() const { return options_.postgres_url.empty() ? Engine::sqlite : Engine::postgres; }
 
     // A connection held until the lease is destroyed.
     class Lease {

@@ -26,7 +26,7 @@ nlohmann::json to_json(const Notification& notification) {
 }
 
 void add_notification_migrations(db::Migrations& migrations) {
-    migrations.add("notifications", 1, R"sql(
+    migrations.add(db::Engine::sqlite, "notifications", 1, R"sql(
         CREATE TABLE notifications (
             seq INTEGER PRIMARY KEY,
             id TEXT NOT NULL UNIQUE,
@@ -37,6 +37,20 @@ void add_notification_migrations(db::Migrations& migrations) {
             status TEXT NOT NULL CHECK (status IN ('delivered', 'read', 'dismissed')),
             created_at INTEGER NOT NULL,
             updated_at INTEGER NOT NULL
+        );
+        CREATE INDEX notifications_by_user ON notifications (user_id, seq);
+    )sql");
+    migrations.add(db::Engine::postgres, "notifications", 1, R"sql(
+        CREATE TABLE notifications (
+            seq BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+            id TEXT NOT NULL UNIQUE,
+            user_id TEXT NOT NULL,
+            kind TEXT NOT NULL,
+            title TEXT NOT NULL,
+            body TEXT NOT NULL,
+            status TEXT NOT NULL CHECK (status IN ('delivered', 'read', 'dismissed')),
+            created_at BIGINT NOT NULL,
+            updated_at BIGINT NOT NULL
         );
         CREATE INDEX notifications_by_user ON notifications (user_id, seq);
     )sql");
@@ -83,7 +97,7 @@ std::vector<Notification> list_notifications(db::Connection& connection, const s
     }
     auto statement = connection.prepare(
         "SELECT id, kind, title, body, status, created_at, updated_at FROM notifications "
-        "WHERE user_id = ?1 AND (?2 IS NULL OR status = ?2) ORDER BY seq DESC LIMIT ?3");
+        "WHERE user_id = ?1 AND (CAST(?2 AS TEXT) IS NULL OR status = ?2) ORDER BY seq DESC LIMIT ?3");
     statement.bind(1, user_id).bind(2, status).bind(3, limit);
     std::vector<Notification> list;
     while (statement.step()) list.push_back(read_row(statement));
@@ -99,6 +113,11 @@ std::optional<Notification> set_notification_status(db::Connection& connection, 
         .bind(3, status)
         .bind(4, now_ms)
         .run();
+    return find_notification(connection, user_id, id);
+}
+
+std::optional<Notification> find_notification(db::Connection& connection, const std::string& user_id,
+                                              const std::string& id) {
     auto statement = connection.prepare(
         "SELECT id, kind, title, body, status, created_at, updated_at FROM notifications WHERE user_id = ?1 AND id = "
         "?2");

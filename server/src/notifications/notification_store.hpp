@@ -29,9 +29,7 @@ struct Notification {
 // `{ id, kind, title, body, status, createdAt, updatedAt }` with ISO-8601 times.
 nlohmann::json to_json(const Notification& notification);
 
-// The notifications table, and a trigger that adds a `storage` notification
-// when a user's storage is first connected (the storage module's
-// `storage_connections` table).
+// The notifications table.
 void add_notification_migrations(db::Migrations& migrations);
 
 // Stores a new delivered notification with a fresh id.
@@ -52,5 +50,9 @@ std::vector<Notification> list_notifications(db::Connection& connection, const s
 std::optional<Notification> set_notification_status(db::Connection& connection, const std::string& user_id,
                                                     const std::string& id, const std::string& status,
                                                     std::int64_t now_ms);
+
+// The user's notification with that id, if there is one.
+std::optional<Notification> find_notification(db::Connection& connection, const std::string& user_id,
+                                              const std::string& id);
 
 }  // namespace kov::notifications

@@ -35,8 +35,8 @@ http::Response change_status(Services& services, http::Request& request, const c
     auto notification =
         notifications::set_notification_status(*connection, user, request.param("id"), status, common::now_ms());
     if (!notification) throw http::HttpError(404, "not_found", "Уведомление не найдено.");
+    notifications::announce(*connection, services.notification_streams, services.broadcast, user, *notification);
     transaction.commit();
-    notifications::publish(services.notification_streams, user, *notification);
     return http::json_ok({{"notification", notifications::to_json(*notification)}});
 }
 
@@ -47,6 +47,7 @@ void register_notifications_migrations(db::Migrations& migrations) {
 }
 
 void register_notifications_routes(http::Router& router, Services& services) {
+    notifications::follow_other_nodes(services.broadcast, services.database, services.notification_streams);
     router.add(http::ServiceId::notifications, "GET", "/notifications", [&services](http::Request& request) {
         auto user = services.require_user(request);
         auto filter = notifications::parse_status_filter(request.query_param("status").value_or(""));

@@ -6,9 +6,16 @@
 #include <nlohmann/json.hpp>
 
 #include "common/clock.hpp"
+#include "db/broadcast.hpp"
 #include "db/database.hpp"
 
 namespace kov::notifications {
+namespace {
+
+// Messages between nodes about notifications: "USER NOTIFICATION-ID".
+constexpr const char* kTopic = "notification";
+
+}  // namespace
 
 std::chrono::milliseconds keep_alive_interval() {
     std::chrono::milliseconds interval{10000};
@@ -22,8 +29,25 @@ std::chrono::milliseconds keep_alive_interval() {
 
 void StreamNotifier::notify(db::Connection& connection, const std::string& user_id, const std::string& kind,
                             const std::string& title, const std::string& body) {
-    auto notification = store_notification(connection, user_id, kind, title, body, common::now_ms());
-    connection.after_commit([&hub = hub_, user_id, notification] { publish(hub, user_id, notification); });
+    announce(connection, hub_, broadcast_, user_id,
+             store_notification(connection, user_id, kind, title, body, common::now_ms()));
+}
+
+void announce(db::Connection& connection, NotificationHub& hub, const db::Broadcast& broadcast,
+              const std::string& user_id, const Notification& notification) {
+    broadcast.send(connection, kTopic, user_id + " " + notification.id);
+    connection.after_commit([&hub, user_id, notification] { publish(hub, user_id, notification); });
+}
+
+void follow_other_nodes(db::Broadcast& broadcast, db::Database& database, NotificationHub& hub) {
+    broadcast.on(kTopic, [&database, &hub](std::string_view message) {
+        const auto space = message.find(' ');
+        if (space == std::string_view::npos) return;
+        const std::string user_id(message.substr(0, space));
+        auto connection = database.acquire();
+        if (auto notification = find_notification(*connection, user_id, std::string(message.substr(space + 1))))
+            publish(hub, user_id, *notification);
+    });
 }
 
 void publish(NotificationHub& hub, const std::string& user_id, const Notification& notification) {

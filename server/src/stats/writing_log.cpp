@@ -162,7 +162,7 @@ void keep_instants(db::Connection& connection) {
 }  // namespace
 
 void add_stats_migrations(db::Migrations& migrations) {
-    migrations.add("stats", 1, R"sql(
+    migrations.add(db::Engine::sqlite, "stats", 1, R"sql(
         CREATE TABLE writing_log (
             user_id TEXT NOT NULL,
             day INTEGER NOT NULL,
@@ -183,7 +183,36 @@ void add_stats_migrations(db::Migrations& migrations) {
         );
         CREATE INDEX mood_records_by_day ON mood_records (user_id, day);
     )sql");
-    migrations.add("stats", 2, db::Migrations::Step(keep_instants));
+    migrations.add(db::Engine::sqlite, "stats", 2, db::Migrations::Step(keep_instants));
+    migrations.add(db::Engine::postgres, "stats", 1, R"sql(
+        CREATE TABLE writing_days (
+            user_id TEXT NOT NULL,
+            day BIGINT NOT NULL,
+            entries BYTEA NOT NULL,
+            PRIMARY KEY (user_id, day)
+        );
+        CREATE TABLE writing_notes (
+            user_id TEXT NOT NULL,
+            note_id TEXT NOT NULL,
+            number BIGINT NOT NULL,
+            PRIMARY KEY (user_id, note_id)
+        );
+        CREATE TABLE mood_records (
+            user_id TEXT NOT NULL,
+            note_id TEXT NOT NULL,
+            at_ms BIGINT NOT NULL,
+            value INTEGER NOT NULL,
+            label TEXT NOT NULL,
+            current_activities TEXT NOT NULL,
+            planned_activities TEXT NOT NULL,
+            PRIMARY KEY (user_id, note_id)
+        );
+        CREATE INDEX mood_records_by_time ON mood_records (user_id, at_ms);
+        CREATE TABLE stats_report_zones (
+            user_id TEXT PRIMARY KEY,
+            zone TEXT NOT NULL
+        );
+    )sql");
 }
 
 void WritingLog::on_note_saved(db::Connection& connection, const storage::NoteChange& change) {

@@ -6,11 +6,22 @@
 namespace kov::storage {
 
 void StorageAccess::register_migrations(db::Migrations& migrations) {
-    migrations.add("storage-access", 1, R"(
+    migrations.add(db::Engine::sqlite, "storage-access", 1, R"(
         CREATE TABLE storage_connections (
             user_id TEXT PRIMARY KEY,
             mode TEXT NOT NULL,
             connected_at INTEGER NOT NULL
+        );
+        CREATE TABLE storage_origins (
+            user_id TEXT PRIMARY KEY,
+            origin TEXT NOT NULL
+        );
+    )");
+    migrations.add(db::Engine::postgres, "storage-access", 1, R"(
+        CREATE TABLE storage_connections (
+            user_id TEXT PRIMARY KEY,
+            mode TEXT NOT NULL,
+            connected_at BIGINT NOT NULL
         );
         CREATE TABLE storage_origins (
             user_id TEXT PRIMARY KEY,

@@ -44,16 +44,31 @@ StoredNote summary_from(const db::Statement& row) {
     return note;
 }
 
-// The FTS5 query for "every word of the search": each word quoted as a
-// string (words hold only letters and digits), so nothing in the search can
-// act as query syntax.
-std::string match_expression(const std::string& search) {
+// The query for "every word of the search" in the engine's words: FTS5 takes
+// each word quoted as a string, PostgreSQL's text search the words joined by
+// "&". Words hold only letters and digits, so nothing in the search can act as
+// query syntax.
+std::string match_expression(db::Engine engine, const std::string& search) {
     std::string expression;
     for (const std::string& word : text::words(search)) {
-        if (!expression.empty()) expression.push_back(' ');
-        expression += "\"" + word + "\"";
+        if (!expression.empty()) expression += engine == db::Engine::sqlite ? " " : " & ";
+        expression += engine == db::Engine::sqlite ? "\"" + word + "\"" : word;
     }
     return expression;
+}
+
+// What PostgreSQL's text search reads of a note: the words of its title and
+// text as the tokenizer splits and lower-cases them (ё as е), one space apart;
+// its Snowball dictionaries stem them.
+std::string search_words(const std::string& title, const std::string& plain_text) {
+    std::string joined;
+    for (const std::string* part : {&title, &plain_text}) {
+        for (const std::string& word : text::words(*part)) {
+            if (!joined.empty()) joined.push_back(' ');
+            joined += word;
+        }
+    }
+    return joined;
 }
 
 struct Positioned {
@@ -99,8 +114,8 @@ void replace_mood_activities(db::Connection& connection, const std::string& user
             if (key.empty()) continue;
             connection
                 .prepare(
-                    "INSERT OR IGNORE INTO note_mood_activities (user_id, note_id, kind, label_key)"
-                    " VALUES (?1, ?2, ?3, ?4)")
+                    "INSERT INTO note_mood_activities (user_id, note_id, kind, label_key)"
+                    " VALUES (?1, ?2, ?3, ?4) ON CONFLICT DO NOTHING")
                 .bind(1, user)
                 .bind(2, id)
                 .bind(3, kind)
@@ -115,7 +130,7 @@ const char* catalog_name(Catalog catalog) { return catalog == Catalog::entities 
 }  // namespace
 
 void LocalBackend::register_migrations(db::Migrations& migrations) {
-    migrations.add("storage", 1, R"(
+    migrations.add(db::Engine::sqlite, "storage", 1, R"(
         CREATE TABLE notes (
             rid INTEGER PRIMARY KEY,
             user_id TEXT NOT NULL,
@@ -179,12 +194,72 @@ void LocalBackend::register_migrations(db::Migrations& migrations) {
             last_ms INTEGER NOT NULL
         );
     )");
+    // Search: Russian and English Snowball stemming without stop words (every
+    // word of a search counts), Latin words English, other letters Russian.
+    migrations.add(db::Engine::postgres, "storage", 1, R"(
+        CREATE TEXT SEARCH DICTIONARY kov_russian (TEMPLATE = snowball, Language = russian);
+        CREATE TEXT SEARCH DICTIONARY kov_english (TEMPLATE = snowball, Language = english);
+        CREATE TEXT SEARCH CONFIGURATION kov_search (COPY = simple);
+        ALTER TEXT SEARCH CONFIGURATION kov_search
+            ALTER MAPPING FOR asciiword, asciihword, hword_asciipart, numword, numhword, hword_numpart
+            WITH kov_english;
+        ALTER TEXT SEARCH CONFIGURATION kov_search ALTER MAPPING FOR word, hword, hword_part WITH kov_russian;
+        CREATE TABLE notes (
+            user_id TEXT NOT NULL,
+            id TEXT COLLATE "C" NOT NULL,
+            title TEXT NOT NULL,
+            content TEXT NOT NULL,
+            plain_text TEXT NOT NULL,
+            preview TEXT NOT NULL,
+            entities TEXT,
+            mood TEXT,
+            version BIGINT NOT NULL,
+            created_at BIGINT NOT NULL,
+            updated_at BIGINT NOT NULL,
+            search TSVECTOR NOT NULL,
+            PRIMARY KEY (user_id, id)
+        );
+        CREATE INDEX notes_by_recency ON notes (user_id, updated_at DESC, id DESC);
+        CREATE INDEX notes_search ON notes USING gin (search);
+        CREATE TABLE note_saves (
+            user_id TEXT NOT NULL,
+            note_id TEXT COLLATE "C" NOT NULL,
+            updated_at BIGINT NOT NULL,
+            PRIMARY KEY (user_id, note_id, updated_at)
+        );
+        CREATE TABLE note_mood_activities (
+            user_id TEXT NOT NULL,
+            note_id TEXT NOT NULL,
+            kind TEXT NOT NULL,
+            label_key TEXT NOT NULL,
+            PRIMARY KEY (user_id, note_id, kind, label_key)
+        );
+        CREATE TABLE mood_activities (
+            user_id TEXT NOT NULL,
+            kind TEXT NOT NULL,
+            label_key TEXT COLLATE "C" NOT NULL,
+            label TEXT NOT NULL,
+            created_at BIGINT NOT NULL,
+            PRIMARY KEY (user_id, kind, label_key)
+        );
+        CREATE TABLE catalogs (
+            user_id TEXT NOT NULL,
+            kind TEXT NOT NULL,
+            body TEXT NOT NULL,
+            PRIMARY KEY (user_id, kind)
+        );
+        CREATE TABLE storage_clock (
+            user_id TEXT PRIMARY KEY,
+            last_ms BIGINT NOT NULL
+        );
+    )");
 }
 
 NotesPage LocalBackend::list_notes(const std::string& user, const ListRequest& request) {
     auto connection = database_.acquire();
     db::Transaction snapshot(*connection, db::Transaction::Kind::read);
-    std::string match = match_expression(request.search);
+    const db::Engine engine = connection->engine();
+    std::string match = match_expression(engine, request.search);
     std::int64_t snapshot_ms, after_position;
     std::string after_id;
     if (request.cursor) {
@@ -200,14 +275,20 @@ NotesPage LocalBackend::list_notes(const std::string& user, const ListRequest& r
 
     // Notes unchanged since the snapshot stand where their updatedAt puts them.
     {
-        auto statement = connection->prepare(
-            match.empty() ? "SELECT id, title, preview, entities, mood, version, updated_at FROM notes"
-                            " WHERE user_id = ?1 AND updated_at <= ?2 AND (updated_at, id) < (?3, ?4)"
-                            " ORDER BY updated_at DESC, id DESC LIMIT ?5"
-                          : "SELECT id, title, preview, entities, mood, version, updated_at FROM notes"
-                            " WHERE user_id = ?1 AND updated_at <= ?2 AND (updated_at, id) < (?3, ?4)"
-                            " AND rid IN (SELECT rowid FROM notes_fts WHERE notes_fts MATCH ?6)"
-                            " ORDER BY updated_at DESC, id DESC LIMIT ?5");
+        static constexpr db::Sql kSearch{
+            "SELECT id, title, preview, entities, mood, version, updated_at FROM notes"
+            " WHERE user_id = ?1 AND updated_at <= ?2 AND (updated_at, id) < (?3, ?4)"
+            " AND rid IN (SELECT rowid FROM notes_fts WHERE notes_fts MATCH ?6)"
+            " ORDER BY updated_at DESC, id DESC LIMIT ?5",
+            "SELECT id, title, preview, entities, mood, version, updated_at FROM notes"
+            " WHERE user_id = ?1 AND updated_at <= ?2 AND (updated_at, id) < (?3, ?4)"
+            " AND search @@ to_tsquery('kov_search', ?6)"
+            " ORDER BY updated_at DESC, id DESC LIMIT ?5"};
+        auto statement = match.empty() ? connection->prepare(
+                                             "SELECT id, title, preview, entities, mood, version, updated_at FROM notes"
+                                             " WHERE user_id = ?1 AND updated_at <= ?2 AND (updated_at, id) < (?3, ?4)"
+                                             " ORDER BY updated_at DESC, id DESC LIMIT ?5")
+                                       : connection->prepare(kSearch);
         statement.bind(1, user).bind(2, snapshot_ms).bind(3, after_position).bind(4, after_id).bind(5, wanted);
         if (!match.empty()) statement.bind(6, match);
         while (statement.step()) {
@@ -219,19 +300,28 @@ NotesPage LocalBackend::list_notes(const std::string& user, const ListRequest& r
     // Notes saved since the snapshot stand where their last earlier save put them
     // (notes created since then were not in the listing).
     if (request.cursor) {
-        auto statement = connection->prepare(
+        static constexpr db::Sql kSearch{
+            "SELECT * FROM (SELECT n.id, n.title, n.preview, n.entities, n.mood, n.version, n.updated_at,"
+            " (SELECT MAX(s.updated_at) FROM note_saves s WHERE s.user_id = n.user_id AND s.note_id = n.id"
+            " AND s.updated_at <= ?2) AS position FROM notes n WHERE n.user_id = ?1 AND n.updated_at > ?2"
+            " AND n.rid IN (SELECT rowid FROM notes_fts WHERE notes_fts MATCH ?6))"
+            " WHERE position IS NOT NULL AND (position, id) < (?3, ?4)"
+            " ORDER BY position DESC, id DESC LIMIT ?5",
+            "SELECT * FROM (SELECT n.id, n.title, n.preview, n.entities, n.mood, n.version, n.updated_at,"
+            " (SELECT MAX(s.updated_at) FROM note_saves s WHERE s.user_id = n.user_id AND s.note_id = n.id"
+            " AND s.updated_at <= ?2) AS position FROM notes n WHERE n.user_id = ?1 AND n.updated_at > ?2"
+            " AND n.search @@ to_tsquery('kov_search', ?6)) AS moved"
+            " WHERE position IS NOT NULL AND (position, id) < (?3, ?4)"
+            " ORDER BY position DESC, id DESC LIMIT ?5"};
+        auto statement =
             match.empty()
-                ? "SELECT * FROM (SELECT n.id, n.title, n.preview, n.entities, n.mood, n.version, n.updated_at,"
-                  " (SELECT MAX(s.updated_at) FROM note_saves s WHERE s.user_id = n.user_id AND s.note_id = n.id"
-                  " AND s.updated_at <= ?2) AS position FROM notes n WHERE n.user_id = ?1 AND n.updated_at > ?2)"
-                  " WHERE position IS NOT NULL AND (position, id) < (?3, ?4)"
-                  " ORDER BY position DESC, id DESC LIMIT ?5"
-                : "SELECT * FROM (SELECT n.id, n.title, n.preview, n.entities, n.mood, n.version, n.updated_at,"
-                  " (SELECT MAX(s.updated_at) FROM note_saves s WHERE s.user_id = n.user_id AND s.note_id = n.id"
-                  " AND s.updated_at <= ?2) AS position FROM notes n WHERE n.user_id = ?1 AND n.updated_at > ?2"
-                  " AND n.rid IN (SELECT rowid FROM notes_fts WHERE notes_fts MATCH ?6))"
-                  " WHERE position IS NOT NULL AND (position, id) < (?3, ?4)"
-                  " ORDER BY position DESC, id DESC LIMIT ?5");
+                ? connection->prepare(
+                      "SELECT * FROM (SELECT n.id, n.title, n.preview, n.entities, n.mood, n.version, n.updated_at,"
+                      " (SELECT MAX(s.updated_at) FROM note_saves s WHERE s.user_id = n.user_id AND s.note_id = n.id"
+                      " AND s.updated_at <= ?2) AS position FROM notes n WHERE n.user_id = ?1 AND n.updated_at > ?2)"
+                      " AS moved WHERE position IS NOT NULL AND (position, id) < (?3, ?4)"
+                      " ORDER BY position DESC, id DESC LIMIT ?5")
+                : connection->prepare(kSearch);
         statement.bind(1, user).bind(2, snapshot_ms).bind(3, after_position).bind(4, after_id).bind(5, wanted);
         if (!match.empty()) statement.bind(6, match);
         while (statement.step()) {
@@ -293,14 +383,23 @@ PutResult LocalBackend::put_note(const std::string& user, const std::string& id,
     saved.version = existing ? existing->version + 1 : 1;
     saved.updated_at_ms = next_save_time(*connection, user);
 
-    connection
-        ->prepare(
-            "INSERT INTO notes (user_id, id, title, content, plain_text, preview, entities, mood, version,"
-            " created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?10)"
-            " ON CONFLICT (user_id, id) DO UPDATE SET title = excluded.title, content = excluded.content,"
-            " plain_text = excluded.plain_text, preview = excluded.preview, entities = excluded.entities,"
-            " mood = excluded.mood, version = excluded.version, updated_at = excluded.updated_at")
-        .bind(1, user)
+    // SQLite's search index follows the table by its triggers; PostgreSQL's is a column.
+    static constexpr db::Sql kSave{
+        "INSERT INTO notes (user_id, id, title, content, plain_text, preview, entities, mood, version,"
+        " created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?10)"
+        " ON CONFLICT (user_id, id) DO UPDATE SET title = excluded.title, content = excluded.content,"
+        " plain_text = excluded.plain_text, preview = excluded.preview, entities = excluded.entities,"
+        " mood = excluded.mood, version = excluded.version, updated_at = excluded.updated_at",
+        "INSERT INTO notes (user_id, id, title, content, plain_text, preview, entities, mood, version,"
+        " created_at, updated_at, search) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?10,"
+        " to_tsvector('kov_search', ?11))"
+        " ON CONFLICT (user_id, id) DO UPDATE SET title = excluded.title, content = excluded.content,"
+        " plain_text = excluded.plain_text, preview = excluded.preview, entities = excluded.entities,"
+        " mood = excluded.mood, version = excluded.version, updated_at = excluded.updated_at,"
+        " search = excluded.search"};
+    auto save = connection->prepare(kSave);
+    if (connection->engine() == db::Engine::postgres) save.bind(11, search_words(saved.title, content.plain_text));
+    save.bind(1, user)
         .bind(2, id)
         .bind(3, saved.title)
         .bind(4, saved.content)

@@ -50,7 +50,7 @@ void register_search_tokenizer(db::Connection& connection) {
     static fts5_tokenizer methods{create, destroy, tokenize};
     fts5_api* api = fts5_of(connection);
     int rc = api->xCreateTokenizer(api, "kov", nullptr, &methods, nullptr);
-    if (rc != SQLITE_OK) connection.fail(rc);
+    if (rc != SQLITE_OK) throw db::DbError(db::DbError::Kind::other, "cannot add the search tokenizer");
 }
 
 }  // namespace kov::text

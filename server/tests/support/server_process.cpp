@@ -25,7 +25,14 @@ TempDir::~TempDir() {
 
 namespace {
 
-pid_t spawn(const std::vector<std::string>& args, int out_fd, int err_fd) {
+pid_t spawn(const std::vector<std::string>& args, int out_fd, int err_fd, const std::vector<std::string>& env = {}) {
+    // This process's environment with `env`'s NAME=VALUE entries added.
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) entries.emplace_back(*entry);
+    entries.insert(entries.end(), env.begin(), env.end());
+    std::vector<char*> environment;
+    for (auto& entry : entries) environment.push_back(entry.data());
+    environment.push_back(nullptr);
     pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
@@ -37,7 +44,7 @@ pid_t spawn(const std::vector<std::string>& args, int out_fd, int err_fd) {
         std::vector<std::string> copy = args;
         for (auto& arg : copy) argv.push_back(arg.data());
         argv.push_back(nullptr);
-        ::execv(binary.c_str(), argv.data());
+        ::execve(binary.c_str(), argv.data(), environment.data());
         ::_exit(127);
     }
     return pid;
@@ -79,14 +86,15 @@ ProcessResult run_server_binary(const std::vector<std::string>& args) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out_text, err_text};
 }
 
-ServerProcess::ServerProcess(std::filesystem::path data_dir, std::vector<std::string> extra_args) {
+ServerProcess::ServerProcess(std::filesystem::path data_dir, std::vector<std::string> extra_args,
+                             const std::vector<std::string>& extra_env) {
     std::vector<std::string> args{"--listen", "127.0.0.1:0", "--data-dir", data_dir.string()};
     args.insert(args.end(), extra_args.begin(), extra_args.end());
     int out[2];
     if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
     int log = ::open((data_dir.parent_path() / (data_dir.filename().string() + ".log")).c_str(),
                      O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    pid_ = spawn(args, out[1], log >= 0 ? log : 2);
+    pid_ = spawn(args, out[1], log >= 0 ? log : 2, extra_env);
     ::close(out[1]);
     if (log >= 0) ::close(log);
     const std::string marker = "kov-server listening on http://127.0.0.1:";

@@ -34,8 +34,10 @@ ProcessResult run_server_binary(const std::vector<std::string>& args);
 
 class ServerProcess {
 public:
-    // Starts the server on `data_dir` with further arguments.
-    explicit ServerProcess(std::filesystem::path data_dir, std::vector<std::string> extra_args = {});
+    // Starts the server on `data_dir` with further arguments and environment
+    // entries (NAME=VALUE).
+    explicit ServerProcess(std::filesystem::path data_dir, std::vector<std::string> extra_args = {},
+                           const std::vector<std::string>& extra_env = {});
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;

@@ -1,5 +1,6 @@
 // A test suite whose tests share one kov-server, started in a fresh data
-// folder before the suite's first test and stopped after its last.
+// folder (and, in a PostgreSQL run, a fresh database) before the suite's
+// first test and stopped after its last.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include "support/kov_client.hpp"
 #include "support/server_process.hpp"
+#include "support/test_database.hpp"
 
 namespace kov::test {
 
@@ -23,7 +25,9 @@ protected:
     }
     // Starts the suite's server on `folder()/data` with extra command-line arguments.
     static void start_server(std::vector<std::string> extra_args = {}) {
-        server_ = std::make_unique<ServerProcess>(folder() / "data", std::move(extra_args));
+        auto database = fresh_database();
+        extra_args.insert(extra_args.end(), database.args.begin(), database.args.end());
+        server_ = std::make_unique<ServerProcess>(folder() / "data", std::move(extra_args), database.env);
     }
     // The suite's own temporary folder, removed after the suite.
     static const std::filesystem::path& folder() {

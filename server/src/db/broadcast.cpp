@@ -1,0 +1,132 @@
+#include "db/broadcast.hpp"
+
+#include <libpq-fe.h>
+#include <poll.h>
+#include <sodium.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+
+#include "db/database.hpp"
+
+namespace kov::db {
+namespace {
+
+// The channel every node listens to (a LISTEN takes no parameter, so the
+// statement spells it too).
+constexpr const char* kChannel = "kov_events";
+constexpr const char* kListen = "LISTEN kov_events";
+constexpr std::size_t kLongestPayload = 7900;
+
+std::string random_node_id() {
+    unsigned char bytes[8];
+    randombytes_buf(bytes, sizeof bytes);
+    char hex[sizeof bytes * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
+    return hex;
+}
+
+}  // namespace
+
+Broadcast::Broadcast(std::string url) : url_(std::move(url)), node_(random_node_id()) {}
+
+Broadcast::~Broadcast() { stop(); }
+
+void Broadcast::send(Connection& connection, std::string_view topic, std::string_view body) const {
+    if (!shared()) return;
+    // A message reads "NODE TOPIC BODY"; the node that sent it skips it.
+    std::string payload = node_;
+    payload.push_back(' ');
+    payload.append(topic);
+    payload.push_back(' ');
+    payload.append(body);
+    if (payload.size() > kLongestPayload) throw std::length_error("a message between nodes is too long");
+    connection.prepare("SELECT pg_notify(?1, ?2)").bind(1, kChannel).bind(2, payload).run();
+}
+
+void Broadcast::on(std::string topic, Handler handler) { handlers_[std::move(topic)].push_back(std::move(handler)); }
+
+void Broadcast::on_resync(std::function<void()> handler) { resync_handlers_.push_back(std::move(handler)); }
+
+void Broadcast::start() {
+    if (!shared() || listener_.joinable()) return;
+    if (::pipe(wake_) != 0) throw std::runtime_error("cannot create the listener's wake-up pipe");
+    listener_ = std::thread([this] { listen(); });
+}
+
+void Broadcast::stop() {
+    if (!listener_.joinable()) return;
+    stopping_ = true;
+    const char byte = 0;
+    [[maybe_unused]] const auto written = ::write(wake_[1], &byte, 1);
+    listener_.join();
+    ::close(wake_[0]);
+    ::close(wake_[1]);
+}
+
+void Broadcast::deliver(std::string_view payload) const {
+    const auto first = payload.find(' ');
+    if (first == std::string_view::npos || payload.substr(0, first) == node_) return;
+    const auto rest = payload.substr(first + 1);
+    const auto second = rest.find(' ');
+    const auto topic = rest.substr(0, second);
+    const auto body = second == std::string_view::npos ? std::string_view{} : rest.substr(second + 1);
+    const auto found = handlers_.find(topic);
+    if (found == handlers_.end()) return;
+    for (const auto& handler : found->second) {
+        try {
+            handler(body);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "a message from another node failed: %s\n", error.what());
+        }
+    }
+}
+
+void Broadcast::resync() const {
+    for (const auto& handler : resync_handlers_) {
+        try {
+            handler();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "catching up with other nodes failed: %s\n", error.what());
+        }
+    }
+}
+
+// Connects, listens and hands each message on, until stopped; a lost link is
+// made again after a pause, and what may have been missed is read again.
+void Broadcast::listen() {
+    auto pause = std::chrono::milliseconds(250);
+    while (!stopping_) {
+        PGconn* connection = PQconnectdb(url_.c_str());
+        PGresult* listening = nullptr;
+        if (PQstatus(connection) == CONNECTION_OK) listening = PQexec(connection, kListen);
+        if (listening != nullptr && PQresultStatus(listening) == PGRES_COMMAND_OK) {
+            PQclear(listening);
+            pause = std::chrono::milliseconds(250);
+            resync();
+            while (!stopping_ && PQstatus(connection) == CONNECTION_OK) {
+                pollfd waits[2] = {{PQsocket(connection), POLLIN, 0}, {wake_[0], POLLIN, 0}};
+                if (::poll(waits, 2, 30000) < 0) continue;
+                if (waits[1].revents != 0) break;
+                if (PQconsumeInput(connection) == 0) break;
+                while (PGnotify* message = PQnotifies(connection)) {
+                    deliver(message->extra);
+                    PQfreemem(message);
+                }
+            }
+        } else {
+            PQclear(listening);
+            std::fprintf(stderr, "cannot listen to the other nodes: %s", PQerrorMessage(connection));
+        }
+        PQfinish(connection);
+        if (stopping_) break;
+        pollfd wait{wake_[0], POLLIN, 0};
+        ::poll(&wait, 1, static_cast<int>(pause.count()));
+        pause = std::min(pause * 2, std::chrono::milliseconds(5000));
+    }
+}
+
+}  // namespace kov::db

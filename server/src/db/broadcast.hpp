@@ -1,0 +1,62 @@
+// Messages between the kov-server processes ("nodes") that share one
+// PostgreSQL database: a message is sent inside the sender's transaction and
+// reaches every other node once that transaction has committed (LISTEN and
+// NOTIFY), in commit order. With SQLite there is one node and nothing to send.
+//
+// Receivers subscribe to a topic before `start`; each node hears messages on
+// a connection of its own and calls the topic's handlers on that thread. After
+// that connection is (re)established, the resync handlers run: a node that may
+// have missed messages reads again what it keeps in memory.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace kov::db {
+
+class Connection;
+
+class Broadcast {
+public:
+    using Handler = std::function<void(std::string_view body)>;
+
+    // `url` is the PostgreSQL database the nodes share; empty: this is the only node.
+    explicit Broadcast(std::string url);
+    Broadcast(const Broadcast&) = delete;
+    Broadcast& operator=(const Broadcast&) = delete;
+    ~Broadcast();
+
+    // Whether other nodes may exist (the database is shared).
+    bool shared() const { return !url_.empty(); }
+    // Sends `body` on `topic` to the other nodes when `connection`'s transaction
+    // commits (at once outside a transaction). The topic and body together stay
+    // under 7,900 bytes; carry ids, not texts.
+    void send(Connection& connection, std::string_view topic, std::string_view body) const;
+
+    void on(std::string topic, Handler handler);
+    void on_resync(std::function<void()> handler);
+    // Starts listening (nothing to do with SQLite).
+    void start();
+    // Stops listening and waits for the listener to end.
+    void stop();
+
+private:
+    void listen();
+    void deliver(std::string_view payload) const;
+    void resync() const;
+
+    std::string url_;
+    std::string node_;
+    std::map<std::string, std::vector<Handler>, std::less<>> handlers_;
+    std::vector<std::function<void()>> resync_handlers_;
+    std::atomic<bool> stopping_{false};
+    int wake_[2] = {-1, -1};
+    std::thread listener_;
+};
+
+}  // namespace kov::db

@@ -1,0 +1,37 @@
+// A connection to a SQLite file: WAL, a full sync on every commit, foreign
+// keys on, statements cached per connection.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+
+#include "db/database.hpp"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kov::db {
+
+class SqliteConnection final : public Connection {
+public:
+    explicit SqliteConnection(const std::filesystem::path& file);
+    ~SqliteConnection() override;
+
+    Engine engine() const override { return Engine::sqlite; }
+    void execute_script(const char* sql) override;
+    std::int64_t changes() const override;
+    // Throws the DbError for a SQLite result code.
+    [[noreturn]] void fail(int code) const;
+
+protected:
+    StatementCore* prepare_core(const char* sql) override;
+    void begin(TransactionKind kind) override;
+
+private:
+    class Cached;
+    sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, Cached*> cache_;
+};
+
+}  // namespace kov::db

@@ -1,0 +1,122 @@
+// The database layer on both engines: values keep their exact form through a
+// write and a read, constraint failures are told apart, a rolled-back
+// transaction leaves nothing, and statements written with `?N` parameters
+// reach PostgreSQL with their quoted texts untouched.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "db/database.hpp"
+#include "db/postgres_connection.hpp"
+#include "support/postgres_cluster.hpp"
+#include "support/server_process.hpp"
+
+using namespace kov;
+
+TEST(DbPlaceholders, NumberedParametersOutsideQuotesAndComments) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"SELECT ?1, ?12", "SELECT $1, $12"},
+        {"SELECT '?1', ?2", "SELECT '?1', $2"},
+        {"SELECT 'it''s ?1' || ?2", "SELECT 'it''s ?1' || $2"},
+        {"SELECT \"odd?1name\" FROM t WHERE x = ?1", "SELECT \"odd?1name\" FROM t WHERE x = $1"},
+        {"SELECT 1 -- ?1 stays\nWHERE ?2", "SELECT 1 -- ?1 stays\nWHERE $2"},
+        {"SELECT '?", "SELECT '?"},
+        {"SELECT ? + 1", "SELECT ? + 1"},
+    };
+    for (const auto& [sql, expected] : cases) EXPECT_EQ(db::postgres_placeholders(sql), expected) << sql;
+}
+
+TEST(DbLocation, SqlitePathsAndPostgresUrls) {
+    EXPECT_EQ(db::parse_location("sqlite:/var/lib/kov/kov.db").file, "/var/lib/kov/kov.db");
+    EXPECT_EQ(db::parse_location("postgresql://kov@db:5432/kov").engine, db::Engine::postgres);
+    EXPECT_EQ(db::parse_location("postgres://kov@db/kov").url, "postgres://kov@db/kov");
+    for (const char* bad : {"", "sqlite:", "kov.db", "mysql://kov@db/kov", "postgresql:/kov"})
+        EXPECT_THROW(db::parse_location(bad), std::invalid_argument) << bad;
+}
+
+namespace {
+
+class DbEngines : public ::testing::TestWithParam<db::Engine> {
+protected:
+    void SetUp() override {
+        db::Migrations migrations;
+        migrations.add(db::Engine::sqlite, "test", 1,
+                       "CREATE TABLE items (name TEXT PRIMARY KEY, size INTEGER, ratio REAL, bytes BLOB)");
+        migrations.add(db::Engine::postgres, "test", 1,
+                       "CREATE TABLE items (name TEXT PRIMARY KEY, size BIGINT, ratio DOUBLE PRECISION, bytes BYTEA)");
+        if (GetParam() == db::Engine::sqlite) {
+            database_ =
+                std::make_unique<db::Database>(db::Database::Options{dir_.path() / "kov.db", {}, {}}, migrations);
+            return;
+        }
+        if (!test::PostgresCluster::available()) GTEST_SKIP() << "PostgreSQL is not installed";
+        static int counter = 0;
+        const std::string name = "db_engines_" + std::to_string(++counter);
+        test::PostgresCluster::shared().create_database(name);
+        database_ = std::make_unique<db::Database>(
+            db::Database::Options{{}, {}, test::PostgresCluster::shared().url(name)}, migrations);
+    }
+
+    test::TempDir dir_;
+    std::unique_ptr<db::Database> database_;
+};
+
+}  // namespace
+
+TEST_P(DbEngines, ValuesComeBackAsTheyWereWritten) {
+    auto connection = database_->acquire();
+    const std::string bytes("\0\x01\xff\\x00'", 7);
+    const std::int64_t big = std::numeric_limits<std::int64_t>::max() - 1;
+    connection->prepare("INSERT INTO items (name, size, ratio, bytes) VALUES (?1, ?2, ?3, ?4)")
+        .bind(1, "ёжик «в тумане»")
+        .bind(2, big)
+        .bind(3, 0.1)
+        .bind_blob(4, bytes)
+        .run();
+    connection->prepare("INSERT INTO items (name, size, ratio, bytes) VALUES (?1, ?2, ?3, ?4)")
+        .bind(1, "empty")
+        .bind(2, nullptr)
+        .bind(3, nullptr)
+        .bind(4, nullptr)
+        .run();
+    auto read =
+        connection->prepare("SELECT name, size, ratio, bytes, size IS NULL, size > 0 FROM items ORDER BY name DESC");
+    ASSERT_TRUE(read.step());
+    EXPECT_EQ(read.text(0), "ёжик «в тумане»");
+    EXPECT_EQ(read.integer(1), big);
+    EXPECT_EQ(read.real(2), 0.1);
+    EXPECT_EQ(read.blob(3), bytes);
+    EXPECT_EQ(read.integer(4), 0);  // a truth value reads as 0 or 1 on both engines
+    EXPECT_EQ(read.integer(5), 1);
+    ASSERT_TRUE(read.step());
+    EXPECT_TRUE(read.is_null(1));
+    EXPECT_FALSE(read.optional_text(2).has_value());
+    EXPECT_FALSE(read.step());
+}
+
+TEST_P(DbEngines, ConstraintsRollbacksAndChanges) {
+    auto connection = database_->acquire();
+    connection->prepare("INSERT INTO items (name) VALUES (?1)").bind(1, "one").run();
+    try {
+        connection->prepare("INSERT INTO items (name) VALUES (?1)").bind(1, "one").run();
+        ADD_FAILURE() << "a second row with the same key was taken";
+    } catch (const db::DbError& error) {
+        EXPECT_TRUE(error.is_constraint()) << error.what();
+    }
+    {
+        db::Transaction transaction(*connection);
+        connection->prepare("INSERT INTO items (name) VALUES (?1)").bind(1, "two").run();
+        connection->after_commit([] { ADD_FAILURE() << "a rolled-back step ran"; });
+    }
+    connection->prepare("UPDATE items SET size = ?1").bind(1, 5).run();
+    EXPECT_EQ(connection->changes(), 1);  // "two" was rolled back
+    // A statement in use can be prepared again (nested reads).
+    auto outer = connection->prepare("SELECT name FROM items");
+    ASSERT_TRUE(outer.step());
+    auto inner = connection->prepare("SELECT name FROM items");
+    ASSERT_TRUE(inner.step());
+    EXPECT_EQ(inner.text(0), outer.text(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DbEngines, ::testing::Values(db::Engine::sqlite, db::Engine::postgres),
+                         [](const auto& info) { return info.param == db::Engine::sqlite ? "sqlite" : "postgres"; });

@@ -1,0 +1,189 @@
+// Two kov-server nodes on one PostgreSQL database: what one writes the other
+// reads and finds, a notification caused on one reaches streams on the other,
+// the same version saved on both is taken once, the AI index of one follows
+// saves on the other, and a node killed under saves loses no acknowledged one
+// while the other keeps serving.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "notifications_support.hpp"
+#include "support/kov_client.hpp"
+#include "support/postgres_cluster.hpp"
+#include "support/server_process.hpp"
+#include "support/test_database.hpp"
+
+using namespace kov::test;
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+namespace {
+
+class Nodes : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!PostgresCluster::available()) return;
+        dir_ = std::make_unique<TempDir>();
+        database_ = fresh_postgres_database();
+        a_ = std::make_unique<ServerProcess>(dir_->path() / "a", database_.args, database_.env);
+        b_ = std::make_unique<ServerProcess>(dir_->path() / "b", database_.args, database_.env);
+    }
+    static void TearDownTestSuite() {
+        a_.reset();
+        b_.reset();
+        dir_.reset();
+    }
+    void SetUp() override {
+        if (!PostgresCluster::available()) GTEST_SKIP() << "PostgreSQL is not installed";
+    }
+
+    static KovClient a() { return KovClient(a_->port()); }
+    static KovClient b() { return KovClient(b_->port()); }
+    static std::string fresh_email() {
+        static int counter = 0;
+        return "node" + std::to_string(++counter) + "@example.com";
+    }
+    static HttpResult put(const KovClient& node, const Tokens& user, const std::string& id, const std::string& text,
+                          std::optional<int> version = std::nullopt) {
+        json body = {{"title", id}, {"content", note_envelope({text})}};
+        if (version) body["version"] = *version;
+        return node.call("PUT", "/api/notes/" + id, user.access, body);
+    }
+
+    static inline std::unique_ptr<TempDir> dir_;
+    static inline ServerDatabase database_;
+    static inline std::unique_ptr<ServerProcess> a_;
+    static inline std::unique_ptr<ServerProcess> b_;
+};
+
+}  // namespace
+
+TEST_F(Nodes, ANoteSavedOnOneIsReadAndFoundOnTheOther) {
+    auto user = a().storage_user(fresh_email());
+    ASSERT_EQ(put(a(), user, "walk", "Гуляли вдоль реки, ёжик шуршал в листьях").status, 200);
+
+    auto read = b().call("GET", "/api/notes/walk", user.access);
+    ASSERT_EQ(read.status, 200) << read.body;
+    EXPECT_EQ(read.json()["version"], 1);
+    auto found = b().call("GET", "/api/notes?search=%D0%B5%D0%B6%D0%B8%D0%BA%20%D1%80%D0%B5%D0%BA%D0%B0", user.access);
+    ASSERT_EQ(found.status, 200) << found.body;  // "ежик река": ё read as е, another form of the word
+    ASSERT_EQ(found.json()["notes"].size(), 1u);
+    EXPECT_EQ(found.json()["notes"][0]["id"], "walk");
+}
+
+TEST_F(Nodes, ANotificationCausedOnOneReachesStreamsOnTheOther) {
+    const auto email = fresh_email();
+    auto user = a().register_user(email);
+    EventStream stream(b_->port(), user.access);
+    ASSERT_TRUE(stream.wait_for(": connected\n\n", 2s)) << stream.body();
+
+    ASSERT_EQ(a().connect_storage(email).status, 303);  // tells the user the storage is connected
+    ASSERT_TRUE(stream.wait_for("}\n\n", 5s)) << stream.body();
+    auto events = stream.notifications();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["kind"], "storage");
+
+    // A change of status on one node reaches the other's streams too.
+    const std::string id = events[0]["id"];
+    ASSERT_EQ(a().call("POST", "/notifications/notifications/" + id + "/read", user.access).status, 200);
+    for (int waited = 0; waited < 50 && stream.notifications().size() < 2; ++waited)
+        stream.wait_for("\"status\":\"read\"", 100ms);
+    ASSERT_EQ(stream.notifications().size(), 2u) << stream.body();
+    EXPECT_EQ(stream.notifications()[1]["status"], "read");
+}
+
+TEST_F(Nodes, TheSameVersionSavedOnBothIsTakenOnce) {
+    auto user = a().storage_user(fresh_email());
+    ASSERT_EQ(put(a(), user, "race", "первая версия").status, 200);
+    for (int round = 1; round <= 5; ++round) {
+        HttpResult on_a, on_b;
+        std::thread first([&] { on_a = put(a(), user, "race", "с узла A", round); });
+        std::thread second([&] { on_b = put(b(), user, "race", "с узла B", round); });
+        first.join();
+        second.join();
+        std::multiset<int> statuses{on_a.status, on_b.status};
+        EXPECT_EQ(statuses, (std::multiset<int>{200, 409})) << on_a.body << on_b.body;
+        auto stored = b().call("GET", "/api/notes/race", user.access).json();
+        EXPECT_EQ(stored["version"], round + 1);
+    }
+}
+
+TEST_F(Nodes, TheAiIndexOfOneFollowsSavesAndDeletionsOnTheOther) {
+    auto user = a().storage_user(fresh_email());
+    ASSERT_EQ(put(a(), user, "garden", "Посадила томаты и полила грядки тёплой водой").status, 200);
+    auto similar = [&] {
+        auto result = b().call("POST", "/ai/similar", user.access, {{"text", "томаты на грядках"}});
+        EXPECT_EQ(result.status, 200) << result.body;
+        return result.json()["matches"];
+    };
+    // The other node hears of the save once it has committed: a moment later.
+    json matches = similar();
+    for (int waited = 0; waited < 50 && matches.empty(); ++waited) {
+        std::this_thread::sleep_for(100ms);
+        matches = similar();
+    }
+    ASSERT_EQ(matches.size(), 1u);
+    EXPECT_EQ(matches[0]["noteId"], "garden");
+
+    ASSERT_EQ(a().call("DELETE", "/api/notes/garden", user.access).status, 204);
+    for (int waited = 0; waited < 50 && !matches.empty(); ++waited) {
+        std::this_thread::sleep_for(100ms);
+        matches = similar();
+    }
+    EXPECT_TRUE(matches.empty());
+}
+
+TEST_F(Nodes, KillingOneNodeUnderSavesLosesNoAcknowledgedSave) {
+    auto user = a().storage_user(fresh_email());
+    auto doomed = std::make_unique<ServerProcess>(dir_->path() / "doomed", database_.args, database_.env);
+    KovClient doomed_client(doomed->port());
+    std::mutex mutex;
+    std::map<std::string, int> acknowledged;  // note id -> version
+    std::atomic<bool> stop{false};
+    auto writer = [&](int lane) {
+        std::map<std::string, int> versions;
+        for (int i = 0; !stop; ++i) {
+            const std::string id = "lane" + std::to_string(lane) + "-" + std::to_string(i % 5);
+            HttpResult result;
+            try {
+                result = put(doomed_client, user, id, "запись " + std::to_string(i),
+                             versions.count(id) ? std::optional<int>(versions[id]) : std::nullopt);
+            } catch (const std::exception&) {
+                return;  // the node is gone
+            }
+            if (result.status != 200) return;
+            versions[id] = result.json()["version"];
+            std::lock_guard lock(mutex);
+            acknowledged[id] = versions[id];
+        }
+    };
+    std::thread first(writer, 0), second(writer, 1);
+    for (int waited = 0; waited < 200; ++waited) {
+        {
+            std::lock_guard lock(mutex);
+            if (acknowledged.size() >= 10) break;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    std::this_thread::sleep_for(200ms);
+    doomed->kill_hard();
+    stop = true;
+    first.join();
+    second.join();
+
+    ASSERT_FALSE(acknowledged.empty());
+    for (const auto& [id, version] : acknowledged) {
+        auto note = b().call("GET", "/api/notes/" + id, user.access);
+        ASSERT_EQ(note.status, 200) << id;
+        EXPECT_GE(note.json()["version"].get<int>(), version) << id;
+    }
+    // The other node keeps serving: it saves on top of what the killed one left.
+    const auto& [id, version] = *acknowledged.begin();
+    auto latest = b().call("GET", "/api/notes/" + id, user.access).json()["version"].get<int>();
+    EXPECT_EQ(put(b(), user, id, "после падения узла", latest).status, 200);
+}

@@ -187,3 +187,14 @@ TEST_F(Nodes, KillingOneNodeUnderSavesLosesNoAcknowledgedSave) {
     auto latest = b().call("GET", "/api/notes/" + id, user.access).json()["version"].get<int>();
     EXPECT_EQ(put(b(), user, id, "после падения узла", latest).status, 200);
 }
+
+TEST_F(Nodes, FailedSignInsCountOnEveryNode) {
+    const auto email = fresh_email();
+    a().register_user(email);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const auto& node = attempt % 2 == 0 ? a() : b();
+        EXPECT_EQ(node.submit_sign_in(email, "wrong password", "signin").status, 401) << attempt;
+    }
+    EXPECT_EQ(a().submit_sign_in(email, "correct horse", "signin").status, 429);
+    EXPECT_EQ(b().submit_sign_in(email, "correct horse", "signin").status, 429);
+}

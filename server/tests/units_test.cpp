@@ -12,10 +12,12 @@
 #include "common/utf8.hpp"
 #include "common/word_count.hpp"
 #include "crypto/encoding.hpp"
+#include "db/database.hpp"
 #include "http/url.hpp"
 #include "storage/cursor.hpp"
 #include "storage/note_content.hpp"
 #include "storage/wire.hpp"
+#include "support/server_process.hpp"
 #include "text/plain_text.hpp"
 #include "text/words.hpp"
 
@@ -219,28 +221,34 @@ TEST(Origins, NormaliseSchemeHostAndDefaultPort) {
     EXPECT_EQ(origin_of("http://host:port/"), std::nullopt);
 }
 
-TEST(AttemptLimiter, LocksAnEmailAfterFiveFailuresForAMinute) {
-    using Clock = kov::auth::AttemptLimiter::Clock;
-    kov::auth::AttemptLimiter limiter;
-    Clock::time_point t0{};
-    for (int i = 0; i < 4; ++i) limiter.record_failure("a@x", "1.1.1.1", t0 + std::chrono::seconds(i));
-    EXPECT_FALSE(limiter.locked("a@x", "1.1.1.1", t0 + std::chrono::seconds(5)));
-    limiter.record_failure("a@x", "1.1.1.1", t0 + std::chrono::seconds(5));
-    EXPECT_TRUE(limiter.locked("a@x", "2.2.2.2", t0 + std::chrono::seconds(6)));
-    EXPECT_FALSE(limiter.locked("b@x", "2.2.2.2", t0 + std::chrono::seconds(6)));
-    EXPECT_FALSE(limiter.locked("a@x", "1.1.1.1", t0 + std::chrono::seconds(66)));
+TEST(AttemptLimiter, LocksAnEmailAfterFiveFailuresAndAnAddressAfterTwenty) {
+    kov::test::TempDir dir;
+    kov::db::Migrations migrations;
+    kov::auth::AttemptLimiter::add_migrations(migrations);
+    kov::db::Database database({dir.path() / "kov.db", {}, {}}, migrations);
+    auto connection = database.acquire();
+    const kov::auth::AttemptLimiter limiter("sign-in"), other("registration");
+    const std::int64_t t0 = 1'700'000'000'000, second = 1000, minute = 60 * second;
+    for (int i = 0; i < 4; ++i) limiter.record_failure(*connection, "a@x", "1.1.1.1", t0 + i * second);
+    EXPECT_FALSE(limiter.locked(*connection, "a@x", "1.1.1.1", t0 + 5 * second));
+    limiter.record_failure(*connection, "a@x", "1.1.1.1", t0 + 5 * second);
+    EXPECT_TRUE(limiter.locked(*connection, "a@x", "2.2.2.2", t0 + 6 * second));
+    EXPECT_FALSE(limiter.locked(*connection, "b@x", "2.2.2.2", t0 + 6 * second));
+    EXPECT_FALSE(other.locked(*connection, "a@x", "1.1.1.1", t0 + 6 * second));  // each limiter counts its own
+    EXPECT_FALSE(limiter.locked(*connection, "a@x", "1.1.1.1", t0 + 66 * second));
     // Failures older than 15 minutes no longer count.
-    limiter.record_failure("a@x", "1.1.1.1", t0 + std::chrono::minutes(20));
-    EXPECT_FALSE(limiter.locked("a@x", "1.1.1.1", t0 + std::chrono::minutes(20)));
-}
+    limiter.record_failure(*connection, "a@x", "1.1.1.1", t0 + 20 * minute);
+    EXPECT_FALSE(limiter.locked(*connection, "a@x", "1.1.1.1", t0 + 20 * minute));
+    // A success clears the email's failures.
+    for (int i = 0; i < 4; ++i) limiter.record_failure(*connection, "c@x", "3.3.3.3", t0 + 30 * minute);
+    limiter.record_success(*connection, "c@x");
+    limiter.record_failure(*connection, "c@x", "3.3.3.3", t0 + 30 * minute);
+    EXPECT_FALSE(limiter.locked(*connection, "c@x", "3.3.3.3", t0 + 30 * minute));
 
-TEST(AttemptLimiter, LocksAnAddressAfterTwentyFailures) {
-    using Clock = kov::auth::AttemptLimiter::Clock;
-    kov::auth::AttemptLimiter limiter;
-    Clock::time_point t0{};
-    for (int i = 0; i < 20; ++i) limiter.record_failure("user" + std::to_string(i) + "@x", "9.9.9.9", t0);
-    EXPECT_TRUE(limiter.locked("fresh@x", "9.9.9.9", t0));
-    EXPECT_FALSE(limiter.locked("fresh@x", "8.8.8.8", t0));
+    for (int i = 0; i < 20; ++i)
+        limiter.record_failure(*connection, "user" + std::to_string(i) + "@x", "9.9.9.9", t0 + 40 * minute);
+    EXPECT_TRUE(limiter.locked(*connection, "fresh@x", "9.9.9.9", t0 + 40 * minute));
+    EXPECT_FALSE(limiter.locked(*connection, "fresh@x", "8.8.8.8", t0 + 40 * minute));
 }
 
 }  // namespace

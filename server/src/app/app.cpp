@@ -70,7 +70,7 @@ void run_server(const Config& config) {
     auth::TokenService tokens(auth::load_signing_key(config.data_dir), config.access_token_lifetime);
     http::OriginPolicy origins(config.host, config.port, config.allow_origins);
     storage::NoteEvents note_events;
-    auth::AttemptLimiter sign_in_limiter;
+    auth::AttemptLimiter sign_in_limiter("sign-in");
     auto streams = std::make_shared<notifications::NotificationHub>(notifications::keep_alive_interval());
     // Its listener calls into the database and the streams, so it ends before them.
     db::Broadcast broadcast(config.database.url);

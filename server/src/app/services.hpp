@@ -48,7 +48,7 @@ struct Services {
     const http::OriginPolicy& origins;
     storage::NoteEvents& note_events;
     // Failed password attempts, shared by every page that asks for a password.
-    auth::AttemptLimiter& sign_in_limiter;
+    const auth::AttemptLimiter& sign_in_limiter;
     // Notifications to users, for every service.
     Notifier& notifier;
     // The open notification streams (the notifications service's own).

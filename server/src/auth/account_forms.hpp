@@ -20,7 +20,7 @@ class TokenService;
 
 class AccountForms final : public app::LocalAccounts {
 public:
-    AccountForms(db::Database& database, const TokenService& tokens, AttemptLimiter& limiter)
+    AccountForms(db::Database& database, const TokenService& tokens, const AttemptLimiter& limiter)
         : database_(database), tokens_(tokens), limiter_(limiter) {}
 
     http::Response form(const http::Request& request, const app::AccountForm& form) override;
@@ -36,7 +36,7 @@ private:
 
     db::Database& database_;
     const TokenService& tokens_;
-    AttemptLimiter& limiter_;
+    const AttemptLimiter& limiter_;
 };
 
 }  // namespace kov::auth

@@ -2,6 +2,7 @@
 
 #include "auth/attempt_limiter.hpp"
 #include "auth/passwords.hpp"
+#include "common/clock.hpp"
 #include "common/utf8.hpp"
 #include "crypto/encoding.hpp"
 #include "db/database.hpp"
@@ -80,9 +81,9 @@ std::optional<User> create_local_user(db::Connection& connection, const std::str
     return user;
 }
 
-SignInAttempt check_local_credentials(db::Connection& connection, AttemptLimiter& limiter, const std::string& email,
-                                      std::string_view password, const std::string& address) {
-    if (limiter.locked(email, address)) return {SignInResult::locked, {}};
+SignInAttempt check_local_credentials(db::Connection& connection, const AttemptLimiter& limiter,
+                                      const std::string& email, std::string_view password, const std::string& address) {
+    if (limiter.locked(connection, email, address, common::now_ms())) return {SignInResult::locked, {}};
     std::string user_id, hash;
     {
         auto statement = connection.prepare(
@@ -95,10 +96,10 @@ SignInAttempt check_local_credentials(db::Connection& connection, AttemptLimiter
     }
     bool matches = verify_password(user_id.empty() ? decoy_hash() : hash, password) && !user_id.empty();
     if (!matches) {
-        limiter.record_failure(email, address);
+        limiter.record_failure(connection, email, address, common::now_ms());
         return {SignInResult::wrong_credentials, {}};
     }
-    limiter.record_success(email);
+    limiter.record_success(connection, email);
     return {SignInResult::ok, user_id};
 }
 

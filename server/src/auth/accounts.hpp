@@ -45,7 +45,7 @@ struct SignInAttempt {
     std::string user_id;
 };
 // Checks an email and password, counting failures in the limiter.
-SignInAttempt check_local_credentials(db::Connection& connection, AttemptLimiter& limiter, const std::string& email,
-                                      std::string_view password, const std::string& address);
+SignInAttempt check_local_credentials(db::Connection& connection, const AttemptLimiter& limiter,
+                                      const std::string& email, std::string_view password, const std::string& address);
 
 }  // namespace kov::auth

@@ -1,48 +1,51 @@
 // Limits password guessing: after 5 failed attempts for one email, or 20 from
 // one address, within 15 minutes, further attempts are refused for a minute.
 // Other limits serve other costly attempts (registrations count each one).
+// The counts live in the database, so every node sharing it counts together.
 #pragma once
 
-#include <chrono>
-#include <deque>
-#include <map>
-#include <mutex>
+#include <cstddef>
+#include <cstdint>
 #include <string>
+
+namespace kov::db {
+class Connection;
+class Migrations;
+}  // namespace kov::db
 
 namespace kov::auth {
 
 class AttemptLimiter {
 public:
-    using Clock = std::chrono::steady_clock;
     struct Limits {
-        std::size_t per_email = 5;
+        std::size_t per_email = 5;  // 0: emails are not counted
         std::size_t per_address = 20;
-        Clock::duration window = std::chrono::minutes(15);
-        Clock::duration lockout = std::chrono::minutes(1);
+        std::int64_t window_ms = 15 * 60 * 1000;
+        std::int64_t lockout_ms = 60 * 1000;
     };
 
-    AttemptLimiter() = default;
-    explicit AttemptLimiter(Limits limits) : limits_(limits) {}
+    // The tables of every limiter.
+    static void add_migrations(db::Migrations& migrations);
 
-    // Whether an attempt for this email from this address is refused now.
-    bool locked(const std::string& email, const std::string& address, Clock::time_point now = Clock::now());
+    // `scope` keeps the counts of different limiters apart.
+    explicit AttemptLimiter(std::string scope);
+    AttemptLimiter(std::string scope, Limits limits);
+
+    // Whether an attempt for this email from this address is refused at `now_ms`.
+    bool locked(db::Connection& connection, const std::string& email, const std::string& address,
+                std::int64_t now_ms) const;
     // Counts an attempt against both limits.
-    void record_failure(const std::string& email, const std::string& address, Clock::time_point now = Clock::now());
+    void record_failure(db::Connection& connection, const std::string& email, const std::string& address,
+                        std::int64_t now_ms) const;
     // A successful sign-in clears the email's failures.
-    void record_success(const std::string& email);
+    void record_success(db::Connection& connection, const std::string& email) const;
 
 private:
-    struct Track {
-        std::deque<Clock::time_point> failures;
-        Clock::time_point locked_until{};
-    };
-    void fail(Track& track, std::size_t limit, Clock::time_point now);
-    void forget_old(Track& track, Clock::time_point now);
+    void fail(db::Connection& connection, const char* kind, const std::string& key, std::size_t limit,
+              std::int64_t now_ms) const;
 
+    std::string scope_;
     Limits limits_;
-    std::mutex mutex_;
-    std::map<std::string, Track> by_email_;
-    std::map<std::string, Track> by_address_;
 };
 
 }  // namespace kov::auth

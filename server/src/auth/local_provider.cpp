@@ -2,7 +2,6 @@
 // signs in with an email and a password, or registers; the browser is then
 // remembered as signed in (auth/provider_sessions.hpp).
 #include <chrono>
-#include <limits>
 
 #include "app/services.hpp"
 #include "auth/accounts.hpp"
@@ -25,7 +24,7 @@ namespace {
 // minutes, then none for a minute.
 AttemptLimiter::Limits registration_limits() {
     AttemptLimiter::Limits limits;
-    limits.per_email = std::numeric_limits<std::size_t>::max();
+    limits.per_email = 0;
     limits.per_address = 20;
     return limits;
 }
@@ -99,9 +98,9 @@ private:
         if (mode == "register") {
             if (common::utf16_length(password) < min_password_length)
                 return fail(400, "Пароль должен быть не короче 8 символов.");
-            if (registrations_.locked(email, request.remote_address))
+            if (registrations_.locked(*connection, email, request.remote_address, common::now_ms()))
                 return fail(429, "Слишком много регистраций с этого адреса. Подождите немного и попробуйте снова.");
-            registrations_.record_failure(email, request.remote_address);
+            registrations_.record_failure(*connection, email, request.remote_address, common::now_ms());
             auto user = create_local_user(*connection, email, password, common::now_ms());
             if (!user) return fail(409, "Аккаунт с таким email уже есть. Войдите или укажите другой email.");
             user_id = user->id;
@@ -124,7 +123,7 @@ private:
         return response;
     }
 
-    AttemptLimiter registrations_{registration_limits()};
+    AttemptLimiter registrations_{"registration", registration_limits()};
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "app/modules.hpp"
 #include "app/services.hpp"
 #include "auth/accounts.hpp"
+#include "auth/attempt_limiter.hpp"
 #include "auth/provider_sessions.hpp"
 #include "auth/providers.hpp"
 #include "auth/sessions.hpp"
@@ -17,6 +18,7 @@ namespace kov::app {
 using http::json;
 
 void register_auth_migrations(db::Migrations& migrations) {
+    auth::AttemptLimiter::add_migrations(migrations);
     migrations.add(db::Engine::sqlite, "auth", 1, R"(
         CREATE TABLE users (
             id TEXT PRIMARY KEY,

@@ -8,10 +8,22 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace kov::bench {
 
-ServerChild::ServerChild(const std::filesystem::path& data) {
+ServerChild::ServerChild(const std::filesystem::path& data, const std::vector<std::string>& extra_args,
+                         const std::vector<std::string>& extra_env) {
+    std::vector<std::string> args{KOV_SERVER_BINARY, "--listen", "127.0.0.1:0", "--data-dir", data.string()};
+    args.insert(args.end(), extra_args.begin(), extra_args.end());
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry != nullptr; ++entry) env.emplace_back(*entry);
+    env.insert(env.end(), extra_env.begin(), extra_env.end());
+    std::vector<char*> argv, envp;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    for (auto& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
     int out[2];
     if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
     pid_ = ::fork();
@@ -20,8 +32,7 @@ ServerChild::ServerChild(const std::filesystem::path& data) {
         int null = ::open("/dev/null", O_WRONLY);
         ::dup2(out[1], 1);
         ::dup2(null, 2);
-        ::execl(KOV_SERVER_BINARY, KOV_SERVER_BINARY, "--listen", "127.0.0.1:0", "--data-dir", data.c_str(),
-                static_cast<char*>(nullptr));
+        ::execve(KOV_SERVER_BINARY, argv.data(), envp.data());
         ::_exit(127);
     }
     ::close(out[1]);

@@ -6,14 +6,18 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace kov::bench {
 
 class ServerChild {
 public:
-    // Starts the server on `data` and waits (at most a minute) for its
-    // "listening" line; throws when it does not come.
-    explicit ServerChild(const std::filesystem::path& data);
+    // Starts the server on `data`, with further arguments and NAME=VALUE
+    // environment entries, and waits (at most a minute) for its "listening"
+    // line; throws when it does not come.
+    explicit ServerChild(const std::filesystem::path& data, const std::vector<std::string>& extra_args = {},
+                         const std::vector<std::string>& extra_env = {});
     ~ServerChild();
     ServerChild(const ServerChild&) = delete;
     ServerChild& operator=(const ServerChild&) = delete;

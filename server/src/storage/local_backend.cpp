@@ -220,7 +220,8 @@ void LocalBackend::register_migrations(db::Migrations& migrations) {
             PRIMARY KEY (user_id, id)
         );
         CREATE INDEX notes_by_recency ON notes (user_id, updated_at DESC, id DESC);
-        CREATE INDEX notes_search ON notes USING gin (search);
+        -- Written at once on every save: a pending list would make each search read it whole.
+        CREATE INDEX notes_search ON notes USING gin (search) WITH (fastupdate = off);
         CREATE TABLE note_saves (
             user_id TEXT NOT NULL,
             note_id TEXT COLLATE "C" NOT NULL,
@@ -260,6 +261,11 @@ NotesPage LocalBackend::list_notes(const std::string& user, const ListRequest& r
     db::Transaction snapshot(*connection, db::Transaction::Kind::read);
     const db::Engine engine = connection->engine();
     std::string match = match_expression(engine, request.search);
+    // A plan made for the words searched: PostgreSQL then reads the search index
+    // for rare words and the recency order for common ones, where one plan for
+    // every search would test each of the user's notes.
+    if (engine == db::Engine::postgres && !match.empty())
+        connection->prepare("SET LOCAL plan_cache_mode = force_custom_plan").run();
     std::int64_t snapshot_ms, after_position;
     std::string after_id;
     if (request.cursor) {

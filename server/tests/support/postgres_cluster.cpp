@@ -217,9 +217,9 @@ PostgresCluster& PostgresCluster::shared() {
     return cluster;
 }
 
-PostgresCluster::PostgresCluster() : folder_(make_folder()), data_(folder_ / "data") {
+PostgresCluster::PostgresCluster(Commits commits) : folder_(make_folder()), data_(folder_ / "data") {
     try {
-        start();
+        start(commits);
     } catch (...) {
         if (reaper_) {
             reaper_.reset();
@@ -233,7 +233,15 @@ PostgresCluster::PostgresCluster() : folder_(make_folder()), data_(folder_ / "da
 
 PostgresCluster::~PostgresCluster() { reaper_.reset(); }
 
-void PostgresCluster::start() {
+pid_t PostgresCluster::server_pid() const {
+    // The first line of postmaster.pid; the file is readable only by its owner, as root is.
+    std::ifstream file(data_ / "postmaster.pid");
+    pid_t pid = -1;
+    if (!(file >> pid)) throw std::runtime_error("cannot read the cluster's postmaster.pid");
+    return pid;
+}
+
+void PostgresCluster::start(Commits commits) {
     if (!available()) throw std::runtime_error("the PostgreSQL server programs are not installed");
     check(run_tool(as_owner({tool("initdb").string(), "--pgdata", data_.string(), "--username", kRole, "--auth=trust",
                              "--encoding=UTF8", "--locale=C.UTF-8", "--no-sync", "--no-instructions"})),
@@ -245,10 +253,8 @@ void PostgresCluster::start() {
              << "listen_addresses = '127.0.0.1'\n"
              << "port = " << port_ << "\n"
              << "unix_socket_directories = " << quoted(folder_.string()) << "\n"
-             << "max_connections = 200\n"
-             << "fsync = off\n"
-             << "synchronous_commit = off\n"
-             << "full_page_writes = off\n";
+             << "max_connections = 200\n";
+        if (commits == Commits::unsynced) conf << "fsync = off\nsynchronous_commit = off\nfull_page_writes = off\n";
         if (!conf.flush()) throw std::runtime_error("cannot write the cluster's configuration");
     }
     reaper_.emplace(

@@ -22,13 +22,19 @@ public:
     // One cluster per test process, started on first use and stopped at exit.
     static PostgresCluster& shared();
 
+    // Whether a commit waits for the disk: tests need no durability, benchmarks
+    // measure the real cost.
+    enum class Commits { unsynced, synced };
+
     // Creates and starts the cluster; throws with the tools' output when that fails.
-    PostgresCluster();
+    explicit PostgresCluster(Commits commits = Commits::unsynced);
     ~PostgresCluster();
     PostgresCluster(const PostgresCluster&) = delete;
     PostgresCluster& operator=(const PostgresCluster&) = delete;
 
     std::uint16_t port() const { return port_; }
+    // The server's main process; every connection is served by a child of it.
+    pid_t server_pid() const;
     const std::filesystem::path& folder() const { return folder_; }
     // The connection URL of `database` for the `kov` role; the name must be a valid database name.
     std::string url(const std::string& database) const;
@@ -54,7 +60,7 @@ private:
         int write_fd_ = -1;
     };
 
-    void start();
+    void start(Commits commits);
 
     std::filesystem::path folder_;
     std::filesystem::path data_;

@@ -35,6 +35,7 @@
 #include "common/utc_time.hpp"
 #include "corpus.hpp"
 #include "crypto/encoding.hpp"
+#include "db/broadcast.hpp"
 #include "db/database.hpp"
 #include "load_client.hpp"
 #include "notifications/notifier.hpp"
@@ -100,7 +101,8 @@ Seeded seed(const fs::path& data, std::uint32_t count) {
     storage::NoteEvents none;
     storage::LocalBackend backend(database, none);
     notifications::NotificationHub streams(notifications::keep_alive_interval());
-    notifications::StreamNotifier notifier(streams);
+    db::Broadcast alone("");  // one node
+    notifications::StreamNotifier notifier(streams, alone);
     stats::WritingLog log(notifier);
     auto now =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());

@@ -20,6 +20,7 @@
 #include "common/time_zone.hpp"
 #include "common/utc_time.hpp"
 #include "crypto/encoding.hpp"
+#include "db/broadcast.hpp"
 #include "db/database.hpp"
 #include "load_client.hpp"
 #include "notifications/notifier.hpp"
@@ -46,7 +47,8 @@ std::int64_t now_ms() {
 std::string seed(db::Database& database, std::uint32_t entries, std::int64_t now) {
     const std::string user = "u-heavy-writer";
     notifications::NotificationHub streams(notifications::keep_alive_interval());
-    notifications::StreamNotifier notifier(streams);
+    db::Broadcast alone("");  // one node
+    notifications::StreamNotifier notifier(streams, alone);
     stats::WritingLog log(notifier);
     auto connection = database.acquire();
     connection->execute_script("PRAGMA synchronous=OFF");

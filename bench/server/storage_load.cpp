@@ -34,7 +34,7 @@
 #include "load_client.hpp"
 #include "server_child.hpp"
 #include "storage/access.hpp"
-#include "storage/local_backend.hpp"
+#include "storage/database_backend.hpp"
 #include "storage/note_events.hpp"
 #include "support/postgres_cluster.hpp"
 #include "text/search_tokenizer.hpp"
@@ -113,10 +113,10 @@ Seeded seed(const Setup& setup, const fs::path& data, std::uint32_t count) {
     }
     storage::StorageAccess(database).connect(*database.acquire(), user);
     storage::NoteEvents no_observers;
-    storage::LocalBackend backend(database, no_observers);
+    auto backend = storage::make_database_backend(database, no_observers);
     for (std::uint32_t i = 0; i < count; ++i) {
         bench::CorpusNote note = bench::corpus_note(i);
-        backend.put_note(user, note.id, {note.title, note.content, std::nullopt});
+        backend->put_note(user, note.id, {note.title, note.content, std::nullopt});
     }
     // Statistics of the fresh tables, as the database keeps them in time.
     if (database.engine() == db::Engine::postgres) database.acquire()->execute_script("ANALYZE");
@@ -199,7 +199,7 @@ std::string floor_row(const Setup& setup, const Seeded& seeded, std::size_t& hit
     db::Database database(setup.options, none);
     auto connection = database.acquire();
     const bool sqlite = database.engine() == db::Engine::sqlite;
-    // As the server searches: a plan made for the words (see LocalBackend::list_notes).
+    // As the server searches: a plan made for the words (see PostgresBackend).
     if (!sqlite) connection->execute_script("SET plan_cache_mode = force_custom_plan");
     const std::string match = sqlite ? "\"медитация\" \"подарок\"" : "медитация & подарок";
     static constexpr db::Sql kCount{

@@ -33,6 +33,7 @@ TEST(CommandLine, HelpVersionAndStartFailures) {
           {"--listen", "127.0.0.1"},
           {"--listen", "127.0.0.1:99999"},
           {"--allow-origin", "not an origin"},
+          {"--trusted-proxy", "proxy.example.org", "--listen", "127.0.0.1:0"},
           {"--database", "mysql://kov@127.0.0.1/kov", "--listen", "127.0.0.1:0"},
           {"--database", "sqlite:", "--listen", "127.0.0.1:0"},
           // A shared database needs the token key every node signs with.

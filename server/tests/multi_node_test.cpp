@@ -5,6 +5,7 @@
 // while the other keeps serving.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -197,4 +198,26 @@ TEST_F(Nodes, FailedSignInsCountOnEveryNode) {
     }
     EXPECT_EQ(a().submit_sign_in(email, "correct horse", "signin").status, 429);
     EXPECT_EQ(b().submit_sign_in(email, "correct horse", "signin").status, 429);
+}
+
+TEST_F(Nodes, UpdatedAtStaysStrictlyIncreasingPerUserAcrossNodes) {
+    auto user = a().storage_user(fresh_email());
+    std::vector<std::string> stamps[2];
+    auto saver = [&](int lane) {
+        const auto node = lane == 0 ? a() : b();
+        for (int i = 0; i < 15; ++i) {
+            auto result = put(node, user, "lane" + std::to_string(lane) + "-" + std::to_string(i), "запись");
+            ASSERT_EQ(result.status, 200) << result.body;
+            stamps[lane].push_back(result.json()["updatedAt"]);
+        }
+    };
+    std::thread first(saver, 0), second(saver, 1);
+    first.join();
+    second.join();
+    std::set<std::string> all;
+    for (const auto& lane : stamps) {
+        EXPECT_TRUE(std::is_sorted(lane.begin(), lane.end())) << "a node's own saves went back in time";
+        all.insert(lane.begin(), lane.end());
+    }
+    EXPECT_EQ(all.size(), stamps[0].size() + stamps[1].size()) << "two saves of one user got the same updatedAt";
 }

@@ -13,6 +13,7 @@
 #include "common/word_count.hpp"
 #include "crypto/encoding.hpp"
 #include "db/database.hpp"
+#include "http/forwarded.hpp"
 #include "http/url.hpp"
 #include "storage/cursor.hpp"
 #include "storage/note_content.hpp"
@@ -252,3 +253,28 @@ TEST(AttemptLimiter, LocksAnEmailAfterFiveFailuresAndAnAddressAfterTwenty) {
 }
 
 }  // namespace
+
+TEST(ClientAddress, TrustedProxiesHandOnTheClientTheySaw) {
+    const std::vector<std::string> proxies{"127.0.0.1", "10.0.0.2"};
+    struct Case {
+        const char* peer;
+        const char* forwarded;  // nullptr: no header
+        const char* client;
+    };
+    for (const Case& c : {
+             Case{"203.0.113.9", "198.51.100.1", "203.0.113.9"},  // not a proxy: the header is the client's word
+             Case{"127.0.0.1", nullptr, "127.0.0.1"},             // a proxy's own request
+             Case{"127.0.0.1", "198.51.100.1", "198.51.100.1"},   // the client the proxy saw
+             Case{"127.0.0.1", "6.6.6.6, 198.51.100.1", "198.51.100.1"},   // what the client wrote is skipped
+             Case{"127.0.0.1", "198.51.100.1, 10.0.0.2", "198.51.100.1"},  // through two proxies
+             Case{"127.0.0.1", "2001:db8::7", "2001:db8::7"},
+             Case{"127.0.0.1", "not an address", "127.0.0.1"},
+             Case{"127.0.0.1", "10.0.0.2, 127.0.0.1", "127.0.0.1"},
+         }) {
+        kov::http::Request request;
+        request.remote_address = c.peer;
+        if (c.forwarded) request.headers.emplace("x-forwarded-for", c.forwarded);
+        EXPECT_EQ(kov::http::client_address(request, proxies), c.client)
+            << c.peer << " / " << (c.forwarded ? c.forwarded : "-");
+    }
+}

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "common/utc_time.hpp"
+#include "http/forwarded.hpp"
 #include "http/url.hpp"
 
 namespace kov::app {
@@ -18,6 +19,8 @@ std::string usage_text() {
            "  --web-root DIR          serve the built front end from DIR\n"
            "  --database URL          sqlite:PATH (default DIR/kov.db) or postgresql://USER@HOST:PORT/NAME\n"
            "  --allow-origin ORIGIN   also allow this browser origin (repeatable)\n"
+           "  --trusted-proxy ADDRESS a reverse proxy whose X-Forwarded-For names the client\n"
+           "                          (repeatable; sign-in limits count per client address)\n"
            "  --service-ports         also listen on 8787 (storage), 8788 (auth), 8789 (AI),\n"
            "                          8793 (statistics) and 8794 (notifications)\n"
            "  --help                  print this help and exit\n"
@@ -94,6 +97,11 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
             auto normal = http::origin_of(origin);
             if (!normal) throw UsageError("--allow-origin wants an origin like http://host:port, got '" + origin + "'");
             config.allow_origins.push_back(*normal);
+        } else if (option == "--trusted-proxy") {
+            std::string address = take_value();
+            if (!http::is_ip_address(address))
+                throw UsageError("--trusted-proxy wants an IP address, got '" + address + "'");
+            config.trusted_proxies.push_back(address);
         } else if (option == "--service-ports") {
             if (inline_value) throw UsageError("--service-ports takes no value");
             config.service_ports = true;

@@ -21,6 +21,8 @@ struct Config {
     db::Location database;
     std::optional<std::filesystem::path> web_root;
     std::vector<std::string> allow_origins;
+    // Reverse proxies whose X-Forwarded-For names the client (--trusted-proxy).
+    std::vector<std::string> trusted_proxies;
     bool service_ports = false;
     // Access-token lifetime in seconds (KOV_ACCESS_TOKEN_TTL, default 900).
     std::int64_t access_token_lifetime = 900;

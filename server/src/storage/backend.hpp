@@ -1,5 +1,5 @@
 // Where a user's notes, catalogs and activities are kept. The routes speak
-// only to this interface; LocalBackend keeps everything in this server's
+// only to this interface; LocalBackend and PostgresBackend keep everything in this server's
 // database. Another backend (a WebDAV disk) implements the same calls.
 #pragma once
 

@@ -1,36 +1,21 @@
-// The storage backend that keeps notes in this server's SQLite database,
-// with a full-text index that matches Russian and English word forms.
+// Notes in this server's SQLite file, found through an FTS5 index kept by
+// triggers and tokenized by our own stemming tokenizer.
 #pragma once
 
-#include "storage/backend.hpp"
-
-namespace kov::db {
-class Database;
-class Migrations;
-}  // namespace kov::db
+#include "storage/database_backend.hpp"
 
 namespace kov::storage {
 
-class NoteEvents;
-
-class LocalBackend : public StorageBackend {
+class LocalBackend final : public DatabaseBackend {
 public:
-    LocalBackend(db::Database& database, const NoteEvents& events) : database_(database), events_(events) {}
+    using DatabaseBackend::DatabaseBackend;
     static void register_migrations(db::Migrations& migrations);
 
-    NotesPage list_notes(const std::string& user, const ListRequest& request) override;
-    std::optional<StoredNote> get_note(const std::string& user, const std::string& id) override;
-    PutResult put_note(const std::string& user, const std::string& id, const NoteInput& input) override;
-    bool delete_note(const std::string& user, const std::string& id) override;
-    nlohmann::json get_catalog(const std::string& user, Catalog catalog) override;
-    void put_catalog(const std::string& user, Catalog catalog, const nlohmann::json& list) override;
-    std::vector<MoodActivity> mood_activities(const std::string& user) override;
-    MoodActivity add_mood_activity(const std::string& user, const std::string& label, const std::string& kind,
-                                   bool& created) override;
-
-private:
-    db::Database& database_;
-    const NoteEvents& events_;
+protected:
+    std::string match_expression(const std::string& search) const override;
+    db::Statement prepare_search_page(db::Connection& connection, bool moved) const override;
+    db::Statement prepare_save(db::Connection& connection, const std::string& title,
+                               const std::string& plain_text) const override;
 };
 
 }  // namespace kov::storage

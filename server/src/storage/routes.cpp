@@ -17,6 +17,7 @@
 #include "storage/access.hpp"
 #include "storage/local_backend.hpp"
 #include "storage/note_events.hpp"
+#include "storage/postgres_backend.hpp"
 #include "storage/wire.hpp"
 
 namespace kov::app {
@@ -26,6 +27,7 @@ using storage::Catalog;
 
 void register_storage_migrations(db::Migrations& migrations) {
     storage::LocalBackend::register_migrations(migrations);
+    storage::PostgresBackend::register_migrations(migrations);
     storage::StorageAccess::register_migrations(migrations);
 }
 
@@ -39,7 +41,7 @@ struct Storage {
     explicit Storage(Services& services)
         : services(services),
           access(services.database),
-          backend(std::make_unique<storage::LocalBackend>(services.database, services.note_events)) {}
+          backend(storage::make_database_backend(services.database, services.note_events)) {}
 
     Services& services;
     storage::StorageAccess access;

@@ -1,0 +1,61 @@
+// The storage backend that keeps notes in this server's database, on either
+// engine: optimistic versions, an `updatedAt` that only grows per user, keyset
+// cursors over a remembered order, catalogs and mood activities. The engine's
+// search index is its subclass's: LocalBackend (SQLite, FTS5) or
+// PostgresBackend (PostgreSQL text search), both matching Russian and English
+// word forms.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "storage/backend.hpp"
+
+namespace kov::db {
+class Connection;
+class Database;
+class Migrations;
+class Statement;
+}  // namespace kov::db
+
+namespace kov::storage {
+
+class NoteEvents;
+
+class DatabaseBackend : public StorageBackend {
+public:
+    DatabaseBackend(db::Database& database, const NoteEvents& events) : database_(database), events_(events) {}
+
+    NotesPage list_notes(const std::string& user, const ListRequest& request) override;
+    std::optional<StoredNote> get_note(const std::string& user, const std::string& id) override;
+    PutResult put_note(const std::string& user, const std::string& id, const NoteInput& input) override;
+    bool delete_note(const std::string& user, const std::string& id) override;
+    nlohmann::json get_catalog(const std::string& user, Catalog catalog) override;
+    void put_catalog(const std::string& user, Catalog catalog, const nlohmann::json& list) override;
+    std::vector<MoodActivity> mood_activities(const std::string& user) override;
+    MoodActivity add_mood_activity(const std::string& user, const std::string& label, const std::string& kind,
+                                   bool& created) override;
+
+protected:
+    // "Every word of `search`" in the search index's query language; empty
+    // when the search holds no word. Nothing in it acts as query syntax.
+    virtual std::string match_expression(const std::string& search) const = 0;
+    // A listing page of the notes that match ?6, in the columns, bindings and
+    // order of the plain listing (`moved`: of the notes saved since the
+    // snapshot, with their position), inside the listing's read transaction.
+    virtual db::Statement prepare_search_page(db::Connection& connection, bool moved) const = 0;
+    // The upsert of a note, ?1 to ?10: user, id, title, content, plain text,
+    // preview, entities, mood, version, time; what the search index reads of
+    // the note is bound here.
+    virtual db::Statement prepare_save(db::Connection& connection, const std::string& title,
+                                       const std::string& plain_text) const = 0;
+
+private:
+    db::Database& database_;
+    const NoteEvents& events_;
+};
+
+// The backend for the database's engine.
+std::unique_ptr<DatabaseBackend> make_database_backend(db::Database& database, const NoteEvents& events);
+
+}  // namespace kov::storage

@@ -1,0 +1,126 @@
+#include "storage/postgres_backend.hpp"
+
+#include "db/database.hpp"
+#include "text/words.hpp"
+
+namespace kov::storage {
+
+void PostgresBackend::register_migrations(db::Migrations& migrations) {
+    // Search: Russian and English Snowball stemming without stop words (every
+    // word of a search counts), Latin words English, other letters Russian.
+    migrations.add(db::Engine::postgres, "storage", 1, R"(
+        CREATE TEXT SEARCH DICTIONARY kov_russian (TEMPLATE = snowball, Language = russian);
+        CREATE TEXT SEARCH DICTIONARY kov_english (TEMPLATE = snowball, Language = english);
+        CREATE TEXT SEARCH CONFIGURATION kov_search (COPY = simple);
+        ALTER TEXT SEARCH CONFIGURATION kov_search
+            ALTER MAPPING FOR asciiword, asciihword, hword_asciipart, numword, numhword, hword_numpart
+            WITH kov_english;
+        ALTER TEXT SEARCH CONFIGURATION kov_search ALTER MAPPING FOR word, hword, hword_part WITH kov_russian;
+        CREATE TABLE notes (
+            user_id TEXT NOT NULL,
+            id TEXT COLLATE "C" NOT NULL,
+            title TEXT NOT NULL,
+            content TEXT NOT NULL,
+            plain_text TEXT NOT NULL,
+            preview TEXT NOT NULL,
+            entities TEXT,
+            mood TEXT,
+            version BIGINT NOT NULL,
+            created_at BIGINT NOT NULL,
+            updated_at BIGINT NOT NULL,
+            search TSVECTOR NOT NULL,
+            PRIMARY KEY (user_id, id)
+        );
+        CREATE INDEX notes_by_recency ON notes (user_id, updated_at DESC, id DESC);
+        -- Written at once on every save: a pending list would make each search read it whole.
+        CREATE INDEX notes_search ON notes USING gin (search) WITH (fastupdate = off);
+        CREATE TABLE note_saves (
+            user_id TEXT NOT NULL,
+            note_id TEXT COLLATE "C" NOT NULL,
+            updated_at BIGINT NOT NULL,
+            PRIMARY KEY (user_id, note_id, updated_at)
+        );
+        CREATE TABLE note_mood_activities (
+            user_id TEXT NOT NULL,
+            note_id TEXT NOT NULL,
+            kind TEXT NOT NULL,
+            label_key TEXT NOT NULL,
+            PRIMARY KEY (user_id, note_id, kind, label_key)
+        );
+        CREATE TABLE mood_activities (
+            user_id TEXT NOT NULL,
+            kind TEXT NOT NULL,
+            label_key TEXT COLLATE "C" NOT NULL,
+            label TEXT NOT NULL,
+            created_at BIGINT NOT NULL,
+            PRIMARY KEY (user_id, kind, label_key)
+        );
+        CREATE TABLE catalogs (
+            user_id TEXT NOT NULL,
+            kind TEXT NOT NULL,
+            body TEXT NOT NULL,
+            PRIMARY KEY (user_id, kind)
+        );
+        CREATE TABLE storage_clock (
+            user_id TEXT PRIMARY KEY,
+            last_ms BIGINT NOT NULL
+        );
+    )");
+}
+
+// The text search's words joined by "&" (words hold only letters and digits).
+std::string PostgresBackend::match_expression(const std::string& search) const {
+    std::string expression;
+    for (const std::string& word : text::words(search)) {
+        if (!expression.empty()) expression += " & ";
+        expression += word;
+    }
+    return expression;
+}
+
+db::Statement PostgresBackend::prepare_search_page(db::Connection& connection, bool moved) const {
+    // A plan made for the words searched: the search index is read for rare
+    // words and the recency order for common ones, where one plan for every
+    // search would test each of the user's notes.
+    connection.prepare("SET LOCAL plan_cache_mode = force_custom_plan").run();
+    if (!moved) {
+        return connection.prepare(
+            "SELECT id, title, preview, entities, mood, version, updated_at FROM notes"
+            " WHERE user_id = ?1 AND updated_at <= ?2 AND (updated_at, id) < (?3, ?4)"
+            " AND search @@ to_tsquery('kov_search', ?6)"
+            " ORDER BY updated_at DESC, id DESC LIMIT ?5");
+    }
+    return connection.prepare(
+        "SELECT * FROM (SELECT n.id, n.title, n.preview, n.entities, n.mood, n.version, n.updated_at,"
+        " (SELECT MAX(s.updated_at) FROM note_saves s WHERE s.user_id = n.user_id AND s.note_id = n.id"
+        " AND s.updated_at <= ?2) AS position FROM notes n WHERE n.user_id = ?1 AND n.updated_at > ?2"
+        " AND n.search @@ to_tsquery('kov_search', ?6)) AS moved"
+        " WHERE position IS NOT NULL AND (position, id) < (?3, ?4)"
+        " ORDER BY position DESC, id DESC LIMIT ?5");
+}
+
+// The search column holds the words of the title and the text as our
+// tokenizer splits and lower-cases them, one space apart; the dictionaries
+// stem them.
+db::Statement PostgresBackend::prepare_save(db::Connection& connection, const std::string& title,
+                                            const std::string& plain_text) const {
+    std::string words;
+    for (const std::string* part : {&title, &plain_text}) {
+        for (const std::string& word : text::words(*part)) {
+            if (!words.empty()) words.push_back(' ');
+            words += word;
+        }
+    }
+    auto statement = connection.prepare(
+        "INSERT INTO notes (user_id, id, title, content, plain_text, preview, entities, mood, version,"
+        " created_at, updated_at, search) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?10,"
+        " to_tsvector('kov_search', ?11))"
+        " ON CONFLICT (user_id, id) DO UPDATE SET title = excluded.title, content = excluded.content,"
+        " plain_text = excluded.plain_text, preview = excluded.preview, entities = excluded.entities,"
+        " mood = excluded.mood, version = excluded.version, updated_at = excluded.updated_at,"
+        " search = excluded.search");
+    statement.bind(11, words);
+    return statement;
+}
+
+}  // namespace kov::storage

@@ -1,9 +1,18 @@
+import { Suspense, lazy } from 'react';
 import type { AuthUser } from '../../api';
 import { useChrome } from '../../editor-ui/context';
 // The page's own module, not the feature's index: the charts stay out of the entry script.
 import { StatisticsScreen } from '../../features/statistics/StatisticsScreen';
-import { WorkspaceView } from '../workspace';
+import { LoadingScreen } from './LoadingScreen';
 import type { AppView } from './view';
+
+/**
+ * Fetches the workspace's code, a chunk of its own that the sign-in screen
+ * never needs; repeated calls share one fetch.
+ */
+export const loadWorkspace = () => import('../workspace/WorkspaceView');
+
+const WorkspaceView = lazy(() => loadWorkspace().then((module) => ({ default: module.WorkspaceView })));
 
 export interface AppFrameProps {
   readonly user: AuthUser;
@@ -19,7 +28,7 @@ export interface AppFrameProps {
  * viewport high, inside which the current view scrolls. It has no header of
  * its own; the views carry their own bars.
  */
-export function AppFrame({ view, setView }: AppFrameProps) {
+export function AppFrame({ view, setView, onLogout }: AppFrameProps) {
   const { runtime } = useChrome();
   return (
     <div
@@ -28,7 +37,13 @@ export function AppFrame({ view, setView }: AppFrameProps) {
       data-runtime={runtime}
       data-view={view}
     >
-      {view === 'stats' ? <StatisticsScreen onBack={() => setView('editor')} /> : <WorkspaceView />}
+      {view === 'stats' ? (
+        <StatisticsScreen onBack={() => setView('editor')} />
+      ) : (
+        <Suspense fallback={<LoadingScreen error={null} onLogout={onLogout} />}>
+          <WorkspaceView />
+        </Suspense>
+      )}
     </div>
   );
 }

@@ -1,9 +1,9 @@
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import { ChromeProvider, useTouchLayout } from '../../editor-ui/context';
 import { NotificationToast, NotificationsProvider } from '../notifications';
 import { useAuthController } from '../session';
 import { SignInScreen } from '../sign-in';
-import { AppFrame } from './AppFrame';
+import { AppFrame, loadWorkspace } from './AppFrame';
 import { LoadingScreen } from './LoadingScreen';
 import { detectRuntime } from './runtime';
 import { chooseScreen } from './screen';
@@ -25,6 +25,10 @@ export function AppRoot() {
   useTouchClass(touchLayout && auth.status !== 'anonymous');
 
   const screen = chooseScreen(auth);
+  // A signed-in start fetches the workspace's code while the profile loads.
+  useEffect(() => {
+    if (screen !== 'sign-in') void loadWorkspace();
+  }, [screen]);
   if (screen === 'sign-in') return <SignInScreen />;
   if (screen === 'loading' || auth.user === null) return <LoadingScreen error={auth.error} onLogout={auth.logout} />;
 

@@ -108,6 +108,14 @@ TEST_P(DbEngines, ConstraintsRollbacksAndChanges) {
         connection->prepare("INSERT INTO items (name) VALUES (?1)").bind(1, "two").run();
         connection->after_commit([] { ADD_FAILURE() << "a rolled-back step ran"; });
     }
+    // A failed statement inside a transaction ends it; the connection serves on.
+    try {
+        db::Transaction transaction(*connection);
+        connection->prepare("INSERT INTO items (name) VALUES (?1)").bind(1, "one").run();
+        transaction.commit();
+    } catch (const db::DbError& error) {
+        EXPECT_TRUE(error.is_constraint()) << error.what();
+    }
     connection->prepare("UPDATE items SET size = ?1").bind(1, 5).run();
     EXPECT_EQ(connection->changes(), 1);  // "two" was rolled back
     // A statement in use can be prepared again (nested reads).

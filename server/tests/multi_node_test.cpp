@@ -221,3 +221,14 @@ TEST_F(Nodes, UpdatedAtStaysStrictlyIncreasingPerUserAcrossNodes) {
     }
     EXPECT_EQ(all.size(), stamps[0].size() + stamps[1].size()) << "two saves of one user got the same updatedAt";
 }
+
+TEST_F(Nodes, TheConnectPageReturnsToTheOriginLastUsedOnAnyNode) {
+    const auto email = fresh_email();
+    auto user = a().register_user(email);
+    const std::string b_origin = "http://127.0.0.1:" + std::to_string(b_->port());
+    a().call("GET", "/api/auth/session", user.access, nullptr, "kov://app");
+    b().call("GET", "/api/auth/session", user.access, nullptr, b_origin);
+    // Node A saw this origin before, but node B has seen another since.
+    a().call("GET", "/api/auth/session", user.access, nullptr, "kov://app");
+    EXPECT_EQ(a().connect_storage(email).header("location"), "kov://app/");
+}

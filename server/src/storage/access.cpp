@@ -48,7 +48,9 @@ bool StorageAccess::connect(db::Connection& connection, const std::string& user)
 }
 
 void StorageAccess::note_origin(const std::string& user, const std::string& origin) {
-    {
+    // The only node skips a write it knows to be a repeat; nodes sharing the
+    // database cannot know what the others wrote since, so the database compares.
+    if (database_.engine() == db::Engine::sqlite) {
         std::lock_guard lock(mutex_);
         auto it = origins_.find(user);
         if (it != origins_.end() && it->second == origin) return;
@@ -58,7 +60,8 @@ void StorageAccess::note_origin(const std::string& user, const std::string& orig
     connection
         ->prepare(
             "INSERT INTO storage_origins (user_id, origin) VALUES (?1, ?2)"
-            " ON CONFLICT (user_id) DO UPDATE SET origin = excluded.origin")
+            " ON CONFLICT (user_id) DO UPDATE SET origin = excluded.origin"
+            " WHERE storage_origins.origin <> excluded.origin")
         .bind(1, user)
         .bind(2, origin)
         .run();

@@ -87,7 +87,7 @@ struct Seeded {
 Seeded seed(const fs::path& data, std::uint32_t count) {
     db::Migrations migrations;
     app::register_migrations(migrations);
-    db::Database database({data / "kov.db", {text::register_search_tokenizer}}, migrations);
+    db::Database database({data / "kov.db", {text::register_search_tokenizer}, {}}, migrations);
     {
         auto lease = database.acquire();
         lease->execute_script("PRAGMA synchronous=OFF");

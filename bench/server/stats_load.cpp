@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     {
         db::Migrations migrations;
         app::register_migrations(migrations);
-        db::Database database({data / "kov.db", {text::register_search_tokenizer}}, migrations);
+        db::Database database({data / "kov.db", {text::register_search_tokenizer}, {}}, migrations);
         std::string user = seed(database, entries, now);
         auto seed_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - seed_start).count();
         std::cerr << "seeded " << entries << " entries in " << seed_seconds << " s\n";

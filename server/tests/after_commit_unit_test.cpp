@@ -47,7 +47,7 @@ TEST(AfterCommit, AFailedSaveChangesNothingOutsideTheDatabase) {
         migrations.add(db::Engine::sqlite, "test", 1,
                        "CREATE TABLE commit_breaker (note_rid INTEGER REFERENCES notes(rid)"
                        " DEFERRABLE INITIALLY DEFERRED)");
-        db::Database database({dir.path() / "kov.db", {text::register_search_tokenizer}}, migrations);
+        db::Database database({dir.path() / "kov.db", {text::register_search_tokenizer}, {}}, migrations);
         auto hub = std::make_shared<notifications::NotificationHub>(10min);
         auto stream = std::make_shared<kov::test::FakeSink>();
         hub->attach("anna", stream);
@@ -81,7 +81,7 @@ TEST(AfterCommit, StepsRunAfterTheCommitAndNotAfterARollback) {
     kov::test::TempDir dir;
     db::Migrations migrations;
     migrations.add(db::Engine::sqlite, "test", 1, "CREATE TABLE items (x INTEGER)");
-    db::Database database({dir.path() / "kov.db", {}}, migrations);
+    db::Database database({dir.path() / "kov.db", {}, {}}, migrations);
     auto connection = database.acquire();
     std::vector<std::string> ran;
     {

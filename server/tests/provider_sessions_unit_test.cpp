@@ -27,7 +27,7 @@ TEST(ProviderSessions, GoodUntilTheyExpireOrTheirAppSessionEnds) {
     kov::test::TempDir dir;
     db::Migrations migrations;
     app::register_migrations(migrations);
-    db::Database database({dir.path() / "kov.db", {text::register_search_tokenizer}}, migrations);
+    db::Database database({dir.path() / "kov.db", {text::register_search_tokenizer}, {}}, migrations);
     auto connection = database.acquire();
     connection->prepare("INSERT INTO users (id, email, created_at) VALUES ('u1', 'u1@example.com', 0)").run();
     auth::TokenService tokens(std::string(32, 'k'), 900);

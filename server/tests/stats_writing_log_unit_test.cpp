@@ -39,7 +39,7 @@ TEST(StatsStreaks, DaysAreCountedInTheZoneOfTheLastReport) {
         kov::test::TempDir dir;
         db::Migrations migrations;
         app::register_migrations(migrations);
-        db::Database database({dir.path() / "kov.db", {text::register_search_tokenizer}}, migrations);
+        db::Database database({dir.path() / "kov.db", {text::register_search_tokenizer}, {}}, migrations);
         auto connection = database.acquire();
         if (c.zone) stats::remember_report_zone(*connection, "anna", *common::TimeZone::find(c.zone));
         RecordingNotifier notifier;
@@ -74,11 +74,11 @@ TEST(StatsMigration, TheUtcHoursLoggedBeforeBecomeEntriesAtTheMiddleOfTheirHour)
                                            ('anna', 20514, 9, 'n1', 1), ('boris', 20513, 1, 'n1', 4);
             INSERT INTO mood_records VALUES ('anna', 'n1', 20514, 70, 'good', '["Работа"]', '[]');
         )sql");
-        db::Database database({dir.path() / "kov.db", {}}, first);
+        db::Database database({dir.path() / "kov.db", {}, {}}, first);
     }
     db::Migrations migrations;
     app::register_migrations(migrations);
-    db::Database database({dir.path() / "kov.db", {text::register_search_tokenizer}}, migrations);
+    db::Database database({dir.path() / "kov.db", {text::register_search_tokenizer}, {}}, migrations);
     auto connection = database.acquire();
     stats::Period days{*common::parse_day("2026-03-01"), *common::parse_day("2026-03-02")};
     auto moscow = common::TimeZone::find("Europe/Moscow");

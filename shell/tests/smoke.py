@@ -93,7 +93,8 @@ def page_script(report_origin, token, hook, via):
           localStorage.setItem('kov.smoke.flushed', token);
           resolve();
         }}, 1000))
-      : () => new Promise(() => {{}});
+      // Never settles, yet stays reachable: a promise nothing holds may be collected, which ends the call.
+      : () => new Promise((resolve) => {{ window.__kovSmokeNeverResolved = resolve; }});
     await send('ready', state);
   }})));
 }})();"""

@@ -99,9 +99,11 @@ describe.skipIf(!gateway)(`the application against kov-server${gateway ? '' : ` 
     const failProfile = (route: import('playwright-core').Route) =>
       route.fulfill({ status: 503, contentType: 'application/json', body: JSON.stringify({ message: 'Профиль недоступен' }) });
     await context.route(/\/auth\/me$/, failProfile);
-    await page.evaluate(() => {
-      const user = JSON.parse(localStorage.getItem('kov.auth.user')!);
-      localStorage.setItem('kov.auth.user', JSON.stringify({ ...user, settings: null }));
+    // Every load starts from a stored profile without settings; set as the page starts, so nothing the
+    // page before still writes (its workspace settles after the frame shows) can put them back.
+    await context.addInitScript(() => {
+      const stored = localStorage.getItem('kov.auth.user');
+      if (stored) localStorage.setItem('kov.auth.user', JSON.stringify({ ...JSON.parse(stored), settings: null }));
     });
     await page.reload();
     await page.getByText('Профиль недоступен').waitFor();
@@ -110,10 +112,6 @@ describe.skipIf(!gateway)(`the application against kov-server${gateway ? '' : ` 
     await appFrame(page).waitFor();
 
     await context.route(/\/auth\/me$/, failProfile);
-    await page.evaluate(() => {
-      const user = JSON.parse(localStorage.getItem('kov.auth.user')!);
-      localStorage.setItem('kov.auth.user', JSON.stringify({ ...user, settings: null }));
-    });
     await page.reload();
     const refreshToken = await page.evaluate(() => JSON.parse(localStorage.getItem('kov.auth.tokens')!).refreshToken as string);
     await page.getByRole('button', { name: 'Выйти' }).click();

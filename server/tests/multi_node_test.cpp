@@ -6,16 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <thread>
 
 #include "notifications_support.hpp"
 #include "support/kov_client.hpp"
 #include "support/postgres_cluster.hpp"
+#include "support/save_loop.hpp"
 #include "support/server_process.hpp"
 #include "support/test_database.hpp"
 
@@ -142,40 +141,11 @@ TEST_F(Nodes, TheAiIndexOfOneFollowsSavesAndDeletionsOnTheOther) {
 TEST_F(Nodes, KillingOneNodeUnderSavesLosesNoAcknowledgedSave) {
     auto user = a().storage_user(fresh_email());
     auto doomed = std::make_unique<ServerProcess>(dir_->path() / "doomed", database_.args, database_.env);
-    KovClient doomed_client(doomed->port());
-    std::mutex mutex;
-    std::map<std::string, int> acknowledged;  // note id -> version
-    std::atomic<bool> stop{false};
-    auto writer = [&](int lane) {
-        std::map<std::string, int> versions;
-        for (int i = 0; !stop; ++i) {
-            const std::string id = "lane" + std::to_string(lane) + "-" + std::to_string(i % 5);
-            HttpResult result;
-            try {
-                result = put(doomed_client, user, id, "запись " + std::to_string(i),
-                             versions.count(id) ? std::optional<int>(versions[id]) : std::nullopt);
-            } catch (const std::exception&) {
-                return;  // the node is gone
-            }
-            if (result.status != 200) return;
-            versions[id] = result.json()["version"];
-            std::lock_guard lock(mutex);
-            acknowledged[id] = versions[id];
-        }
-    };
-    std::thread first(writer, 0), second(writer, 1);
-    for (int waited = 0; waited < 200; ++waited) {
-        {
-            std::lock_guard lock(mutex);
-            if (acknowledged.size() >= 10) break;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
+    SaveLoop saves(doomed->port(), user, 5);
+    saves.wait_for(10);
     std::this_thread::sleep_for(200ms);
     doomed->kill_hard();
-    stop = true;
-    first.join();
-    second.join();
+    const auto acknowledged = saves.finish();
 
     ASSERT_FALSE(acknowledged.empty());
     for (const auto& [id, version] : acknowledged) {

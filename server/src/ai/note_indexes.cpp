@@ -20,7 +20,7 @@ IndexedNote indexed_note(const std::string& note_id, const std::string& title, c
 
 namespace {
 
-// Messages between nodes about notes: "USER NOTE-ID".
+// Messages between nodes about notes (the id is the note's).
 constexpr const char* kTopic = "note";
 
 }  // namespace
@@ -53,7 +53,7 @@ std::shared_ptr<SimilarityIndex> NoteIndexes::for_user(const std::string& user_i
 }
 
 void NoteIndexes::on_note_saved(db::Connection& connection, const storage::NoteChange& change) {
-    broadcast_.send(connection, kTopic, change.user_id + " " + change.note_id);
+    broadcast_.send(connection, kTopic, change.user_id, change.note_id);
     connection.after_commit(
         [this, user_id = change.user_id, note = indexed_note(change.note_id, change.title, change.text)]() mutable {
             for_user(user_id)->put(std::move(note));
@@ -61,17 +61,15 @@ void NoteIndexes::on_note_saved(db::Connection& connection, const storage::NoteC
 }
 
 void NoteIndexes::on_note_deleted(db::Connection& connection, const storage::NoteChange& change) {
-    broadcast_.send(connection, kTopic, change.user_id + " " + change.note_id);
+    broadcast_.send(connection, kTopic, change.user_id, change.note_id);
     connection.after_commit(
         [this, user_id = change.user_id, note_id = change.note_id] { for_user(user_id)->remove(note_id); });
 }
 
 void follow_other_nodes(const std::shared_ptr<NoteIndexes>& indexes, db::Broadcast& broadcast, db::Database& database) {
-    broadcast.on(kTopic, [indexes, &database](std::string_view message) {
-        const auto space = message.find(' ');
-        if (space == std::string_view::npos) return;
+    broadcast.on(kTopic, [indexes, &database](const std::string& user_id, const std::string& note_id) {
         auto connection = database.acquire();
-        indexes->refresh(*connection, std::string(message.substr(0, space)), std::string(message.substr(space + 1)));
+        indexes->refresh(*connection, user_id, note_id);
     });
     broadcast.on_resync([indexes, &database] {
         auto connection = database.acquire();

@@ -35,14 +35,15 @@ Broadcast::Broadcast(std::string url) : url_(std::move(url)), node_(random_node_
 
 Broadcast::~Broadcast() { stop(); }
 
-void Broadcast::send(Connection& connection, std::string_view topic, std::string_view body) const {
+void Broadcast::send(Connection& connection, std::string_view topic, const std::string& user_id,
+                     const std::string& id) const {
     if (!shared()) return;
-    // A message reads "NODE TOPIC BODY"; the node that sent it skips it.
+    // A message reads "NODE TOPIC USER ID"; the node that sent it skips it.
     std::string payload = node_;
-    payload.push_back(' ');
-    payload.append(topic);
-    payload.push_back(' ');
-    payload.append(body);
+    for (std::string_view part : {topic, std::string_view(user_id), std::string_view(id)}) {
+        payload.push_back(' ');
+        payload.append(part);
+    }
     if (payload.size() > kLongestPayload) throw std::length_error("a message between nodes is too long");
     connection.prepare("SELECT pg_notify(?1, ?2)").bind(1, kChannel).bind(2, payload).run();
 }
@@ -68,17 +69,19 @@ void Broadcast::stop() {
 }
 
 void Broadcast::deliver(std::string_view payload) const {
-    const auto first = payload.find(' ');
-    if (first == std::string_view::npos || payload.substr(0, first) == node_) return;
-    const auto rest = payload.substr(first + 1);
-    const auto second = rest.find(' ');
-    const auto topic = rest.substr(0, second);
-    const auto body = second == std::string_view::npos ? std::string_view{} : rest.substr(second + 1);
-    const auto found = handlers_.find(topic);
+    // NODE TOPIC USER ID, each without spaces.
+    std::string_view parts[4];
+    for (auto& part : parts) {
+        const auto space = payload.find(' ');
+        part = payload.substr(0, space);
+        payload = space == std::string_view::npos ? std::string_view{} : payload.substr(space + 1);
+    }
+    if (parts[0] == node_ || parts[3].empty() || !payload.empty()) return;
+    const auto found = handlers_.find(parts[1]);
     if (found == handlers_.end()) return;
     for (const auto& handler : found->second) {
         try {
-            handler(body);
+            handler(std::string(parts[2]), std::string(parts[3]));
         } catch (const std::exception& error) {
             std::fprintf(stderr, "a message from another node failed: %s\n", error.what());
         }

@@ -3,7 +3,9 @@
 // reaches every other node once that transaction has committed (LISTEN and
 // NOTIFY), in commit order. With SQLite there is one node and nothing to send.
 //
-// Receivers subscribe to a topic before `start`; each node hears messages on
+// A message tells of one record of one user that changed (ids only; the
+// receiver reads the record). Receivers subscribe to a topic before `start`;
+// each node hears messages on
 // a connection of its own and calls the topic's handlers on that thread. After
 // that connection is (re)established, the resync handlers run: a node that may
 // have missed messages reads again what it keeps in memory.
@@ -23,7 +25,7 @@ class Connection;
 
 class Broadcast {
 public:
-    using Handler = std::function<void(std::string_view body)>;
+    using Handler = std::function<void(const std::string& user_id, const std::string& id)>;
 
     // `url` is the PostgreSQL database the nodes share; empty: this is the only node.
     explicit Broadcast(std::string url);
@@ -33,10 +35,10 @@ public:
 
     // Whether other nodes may exist (the database is shared).
     bool shared() const { return !url_.empty(); }
-    // Sends `body` on `topic` to the other nodes when `connection`'s transaction
-    // commits (at once outside a transaction). The topic and body together stay
-    // under 7,900 bytes; carry ids, not texts.
-    void send(Connection& connection, std::string_view topic, std::string_view body) const;
+    // Tells the other nodes on `topic` that the user's record `id` changed, once
+    // `connection`'s transaction commits (at once outside a transaction). Ids
+    // hold no spaces; the message stays under 7,900 bytes.
+    void send(Connection& connection, std::string_view topic, const std::string& user_id, const std::string& id) const;
 
     void on(std::string topic, Handler handler);
     void on_resync(std::function<void()> handler);

@@ -12,7 +12,7 @@
 namespace kov::notifications {
 namespace {
 
-// Messages between nodes about notifications: "USER NOTIFICATION-ID".
+// Messages between nodes about notifications (the id is the notification's).
 constexpr const char* kTopic = "notification";
 
 }  // namespace
@@ -35,18 +35,14 @@ void StreamNotifier::notify(db::Connection& connection, const std::string& user_
 
 void announce(db::Connection& connection, NotificationHub& hub, const db::Broadcast& broadcast,
               const std::string& user_id, const Notification& notification) {
-    broadcast.send(connection, kTopic, user_id + " " + notification.id);
+    broadcast.send(connection, kTopic, user_id, notification.id);
     connection.after_commit([&hub, user_id, notification] { publish(hub, user_id, notification); });
 }
 
 void follow_other_nodes(db::Broadcast& broadcast, db::Database& database, NotificationHub& hub) {
-    broadcast.on(kTopic, [&database, &hub](std::string_view message) {
-        const auto space = message.find(' ');
-        if (space == std::string_view::npos) return;
-        const std::string user_id(message.substr(0, space));
+    broadcast.on(kTopic, [&database, &hub](const std::string& user_id, const std::string& id) {
         auto connection = database.acquire();
-        if (auto notification = find_notification(*connection, user_id, std::string(message.substr(space + 1))))
-            publish(hub, user_id, *notification);
+        if (auto notification = find_notification(*connection, user_id, id)) publish(hub, user_id, *notification);
     });
 }
 

@@ -1,6 +1,7 @@
 import { memo, useEffect, useState } from 'react';
 import { EntityCatalogPanel } from '../../features/entities';
 import { NotesPanel } from '../notes-list/NotesPanel';
+import { SettingsPanel } from '../settings';
 import { useAuthController } from '../session';
 import { cx, userInitials } from '../shared';
 import type { NotesWorkspaceController } from './controller';
@@ -160,6 +161,7 @@ export const WorkspaceDrawer = memo(function WorkspaceDrawer() {
           </div>
           <div className="mt-4 min-h-0 flex-1 overflow-y-auto px-2">
             <InterfaceFlagList />
+            <SettingsPanel />
           </div>
           <button
             type="button"

@@ -1,0 +1,2 @@
+export { SettingsPanel, type SettingsPanelProps } from './SettingsPanel';
+export { SETTINGS_SECTIONS, type SettingsSection } from './sections';

@@ -80,9 +80,12 @@ export class AuthSession {
   /**
    * Sends a request signed with the current access token; on a 401 it
    * refreshes and sends it once more. HTTP statuses never throw; network
-   * failures and non-terminal refresh failures do.
+   * failures and non-terminal refresh failures do. A `keepalive` request
+   * (sent as the page goes) is signed with the token held and sent once:
+   * the page may be gone before any refresh answers.
    */
   authorizedFetch = async (input: string, init: RequestInit = {}): Promise<Response> => {
+    if (init.keepalive === true) return fetch(input, signed(init, this.currentValidAccessToken() ?? this.store.getState().tokens?.accessToken ?? null));
     const token = (await this.tokenForRequest()) ?? this.store.getState().tokens?.accessToken ?? null;
     const first = await fetch(input, signed(init, token));
     if (first.status !== 401) return first;

@@ -91,10 +91,12 @@ export class BackendClient {
 
   /**
    * Saves a note; the answer carries its new version and update time. With
-   * `keepalive` the request outlives the page (for a save sent as it closes).
+   * `keepalive` the request outlives the page (for a save sent as it closes);
+   * `signal` gives up on it.
    */
-  async putNote(id: string, input: NoteInput, options: { keepalive?: boolean } = {}): Promise<Note> {
+  async putNote(id: string, input: NoteInput, options: { keepalive?: boolean; signal?: AbortSignal } = {}): Promise<Note> {
     const init: RequestInit = options.keepalive ? { method: 'PUT', keepalive: true } : { method: 'PUT' };
+    if (options.signal !== undefined) init.signal = options.signal;
     return asNote(await this.request<unknown>(`/notes/${pathSegment(id)}`, init, input));
   }
 

@@ -1,5 +1,6 @@
 import { displayTitle, UNTITLED_NOTE_TITLE } from '../../api';
 import { useNotesWorkspaceSelector } from './controllerStore';
+import { draftKey } from './localDrafts';
 
 /**
  * Beside the open note: the version conflict with its two ways out (keep the
@@ -30,14 +31,14 @@ export function WorkspaceNotices() {
         </div>
       ) : null}
       {drafts.map((draft) => (
-        <div key={draft.noteId} role="status" className="kov-notice flex flex-wrap items-center gap-2 rounded-2xl px-4 py-3 text-sm">
+        <div key={draftKey(draft)} role="status" className="kov-notice flex flex-wrap items-center gap-2 rounded-2xl px-4 py-3 text-sm">
           <span className="min-w-0 flex-1 truncate">
             Несохранённый текст: «{displayTitle(draft.title, draft.document) || UNTITLED_NOTE_TITLE}»
           </span>
-          <button type="button" className="kov-notice-action" onClick={() => void restore(draft.noteId)}>
+          <button type="button" className="kov-notice-action" onClick={() => void restore(draftKey(draft))}>
             Восстановить несохранённый текст
           </button>
-          <button type="button" className="kov-notice-action kov-notice-quiet" onClick={() => discard(draft.noteId)}>
+          <button type="button" className="kov-notice-action kov-notice-quiet" onClick={() => discard(draftKey(draft))}>
             Отбросить
           </button>
         </div>

@@ -11,12 +11,50 @@ export interface LocalDraft {
   readonly mood: MoodEntry | null;
   /** The stored version the words were written on; absent for a note never saved. */
   readonly baseVersion?: number;
+  /**
+   * The words of a save that was still on its way on top of `baseVersion`
+   * when this draft was kept (`contentHash` of their stored snapshot): if
+   * the server holds exactly those at the next version, the draft follows them.
+   */
+  readonly pendingHash?: string;
+  /** The page session that wrote the draft; drafts of different sessions never replace each other. */
+  readonly sessionId?: string;
   readonly keptAt: string;
 }
+
+/** The session name of drafts written before sessions were told apart. */
+export const EARLIER_SESSION = 'earlier';
 
 /** The browser-storage key of a user's drafts. */
 export function localDraftsKey(userId: string): string {
   return `kov.workspace.drafts.${userId}`;
+}
+
+/** The draft's place in the store: one per note and page session. */
+export function draftKey(draft: Pick<LocalDraft, 'noteId' | 'sessionId'>): string {
+  return `${draft.noteId} ${draft.sessionId ?? EARLIER_SESSION}`;
+}
+
+/**
+ * The drafts with one more merged in: it replaces only the draft of the
+ * same note and session, and only when it is not older; drafts of other
+ * sessions stay beside it. Oldest first.
+ */
+export function mergeDraft(drafts: readonly LocalDraft[], draft: LocalDraft): LocalDraft[] {
+  const key = draftKey(draft);
+  const same = drafts.find((entry) => draftKey(entry) === key);
+  if (same !== undefined && same.keptAt > draft.keptAt) return [...drafts];
+  return [...drafts.filter((entry) => draftKey(entry) !== key), draft].sort((a, b) => a.keptAt.localeCompare(b.keptAt));
+}
+
+/** A short fingerprint of a text (FNV-1a, 32 bits, in base 36). */
+export function contentHash(text: string): string {
+  let hash = 0x811c9dc5;
+  for (let index = 0; index < text.length; index += 1) {
+    hash ^= text.charCodeAt(index);
+    hash = Math.imul(hash, 0x01000193);
+  }
+  return (hash >>> 0).toString(36);
 }
 
 function readDraft(value: unknown): LocalDraft | null {
@@ -29,23 +67,27 @@ function readDraft(value: unknown): LocalDraft | null {
   } catch {
     return null;
   }
-  const draft: LocalDraft = {
+  let draft: LocalDraft = {
     noteId: record.noteId,
     title: typeof record.title === 'string' ? record.title : '',
     document,
     entities: normaliseEntities(Array.isArray(record.entities) ? (record.entities as Entity[]) : []),
     mood: normaliseMood(record.mood ?? null),
+    sessionId: typeof record.sessionId === 'string' && record.sessionId !== '' ? record.sessionId : EARLIER_SESSION,
     keptAt: typeof record.keptAt === 'string' ? record.keptAt : new Date(0).toISOString(),
   };
-  return typeof record.baseVersion === 'number' ? { ...draft, baseVersion: record.baseVersion } : draft;
+  if (typeof record.baseVersion === 'number') draft = { ...draft, baseVersion: record.baseVersion };
+  if (typeof record.pendingHash === 'string') draft = { ...draft, pendingHash: record.pendingHash };
+  return draft;
 }
 
 const listeners = new Set<() => void>();
 let changes = 0;
 
 /**
- * A user's drafts in browser storage, keyed by note id. Reads skip records
- * that cannot be read back; every change is announced to the subscribers.
+ * A user's drafts in browser storage, one per note and page session. Reads
+ * skip records that cannot be read back; every change is announced to the
+ * subscribers.
  */
 export class LocalDraftStore {
   private readonly storage: BrowserStorage;
@@ -64,20 +106,22 @@ export class LocalDraftStore {
       .sort((a, b) => a.keptAt.localeCompare(b.keptAt));
   }
 
-  /** Keeps (or replaces) the draft of one note. */
+  /** Keeps a draft, merged with the others (see `mergeDraft`). */
   keep(userId: string, draft: LocalDraft): void {
-    const all = Object.fromEntries(this.read(userId).map((entry) => [entry.noteId, entry]));
-    all[draft.noteId] = draft;
-    this.storage.writeJson(localDraftsKey(userId), all);
-    announce();
+    const stamped = draft.sessionId === undefined ? { ...draft, sessionId: EARLIER_SESSION } : draft;
+    this.write(userId, mergeDraft(this.read(userId), stamped));
   }
 
-  /** Forgets the draft of one note. */
-  drop(userId: string, noteId: string): void {
-    const rest = this.read(userId).filter((entry) => entry.noteId !== noteId);
-    if (rest.length === 0) this.storage.remove(localDraftsKey(userId));
-    else this.storage.writeJson(localDraftsKey(userId), Object.fromEntries(rest.map((entry) => [entry.noteId, entry])));
-    announce();
+  /** Forgets the drafts of one note: of one session when given, else all of them. */
+  drop(userId: string, noteId: string, sessionId?: string): void {
+    this.dropWhere(userId, (draft) => draft.noteId === noteId && (sessionId === undefined || (draft.sessionId ?? EARLIER_SESSION) === sessionId));
+  }
+
+  /** Forgets the drafts the test picks. */
+  dropWhere(userId: string, test: (draft: LocalDraft) => boolean): void {
+    const all = this.read(userId);
+    const rest = all.filter((draft) => !test(draft));
+    if (rest.length !== all.length) this.write(userId, rest);
   }
 
   /** Counts the changes made through the page's draft stores. */
@@ -89,6 +133,12 @@ export class LocalDraftStore {
   subscribe(listener: () => void): () => void {
     listeners.add(listener);
     return () => listeners.delete(listener);
+  }
+
+  private write(userId: string, drafts: readonly LocalDraft[]): void {
+    if (drafts.length === 0) this.storage.remove(localDraftsKey(userId));
+    else this.storage.writeJson(localDraftsKey(userId), Object.fromEntries(drafts.map((draft) => [draftKey(draft), draft])));
+    announce();
   }
 }
 

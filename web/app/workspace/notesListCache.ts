@@ -90,3 +90,12 @@ export function setListEntryMood(data: NotesListData | undefined, id: string, mo
 export function mostRecentEntry(entries: readonly NoteSummary[]): NoteSummary | undefined {
   return [...entries].sort(byUpdatedAtDescending)[0];
 }
+
+/** The list with an entry replaced where it stands (a searched list keeps its order and members). */
+export function replaceListEntry(data: NotesListData | undefined, entry: NoteListItem): NotesListData | undefined {
+  if (data === undefined || !data.pages.some((page) => page.notes.some((note) => note.id === entry.id))) return data;
+  return {
+    ...data,
+    pages: data.pages.map((page) => ({ ...page, notes: page.notes.map((note) => (note.id === entry.id ? { ...note, ...entry } : note)) })),
+  };
+}

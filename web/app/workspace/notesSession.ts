@@ -343,7 +343,8 @@ export class NotesSession {
         if (trouble.kind === 'refused') this.setError(trouble.message);
       }
     }
-    this.scheduleAutosave();
+    // Changes left behind by a save go next; a failed save waits for its retry or the next change.
+    if (outcome.kind === 'saved' || outcome.kind === 'unchanged') this.scheduleAutosave();
   }
 
   // Opening and leaving.
@@ -627,7 +628,7 @@ export class NotesSession {
   offeredDrafts(): LocalDraft[] {
     if (this.userId === null) return [];
     const appliedKey = this.applied?.key;
-    return this.drafts.read(this.userId).filter((draft) => draft.sessionId !== this.sessionId && draftKey(draft) !== appliedKey && !this.queue.busyWith(draft.noteId));
+    return this.drafts.read(this.userId).filter((draft) => draft.sessionId !== this.sessionId && draftKey(draft) !== appliedKey);
   }
 }
 

@@ -19,7 +19,7 @@ interface HeldPut {
  */
 export class FakeStorage {
   readonly notes = new Map<string, Note>();
-  readonly puts: { id: string; input: NoteInput }[] = [];
+  readonly puts: { id: string; input: NoteInput; keepalive: boolean }[] = [];
   readonly gets: string[] = [];
   readonly deletes: string[] = [];
   authenticated = true;
@@ -83,8 +83,8 @@ export class FakeStorage {
       if (!note) throw new BackendClientError('Заметка не найдена.', { statusCode: 404 });
       return note;
     },
-    putNote: (id: string, input: NoteInput): Promise<Note> => {
-      this.puts.push({ id, input });
+    putNote: (id: string, input: NoteInput, options: { keepalive?: boolean } = {}): Promise<Note> => {
+      this.puts.push({ id, input, keepalive: options.keepalive === true });
       const failure = this.putError?.(id) ?? null;
       if (!this.holdPuts) return failure ? Promise.reject(failure) : Promise.resolve().then(() => this.apply(id, input));
       return new Promise<Note>((resolve, reject) => {

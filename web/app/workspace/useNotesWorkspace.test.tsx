@@ -310,3 +310,170 @@ describe('nothing is lost when the page goes', () => {
     expect(t.drafts.read('u1')[0]!.document.blocks[0]!.content[0]!.text).toBe('несохранённое');
   });
 });
+
+describe('drafts are written while typing and always come back', () => {
+  const text = (t: ReturnType<typeof setup>, noteId = 'note-a') => t.drafts.read('u1').filter((draft) => draft.noteId === noteId).map((draft) => draft.document.blocks[0]!.content[0]!.text);
+
+  test('the first change is written at once, later ones at most once a second', async () => {
+    const storage = new FakeStorage();
+    storage.seed('note-a', 'А', 'было');
+    storage.putError = () => new TypeError('Failed to fetch');
+    const t = setup(storage);
+    await advance(50);
+    await act(async () => void (await t.ws().openNote('note-a')));
+    type(t.ws, 'было 1');
+    expect(text(t)).toEqual(['было 1']);
+    type(t.ws, 'было 12');
+    await advance(300);
+    expect(text(t)).toEqual(['было 1']);
+    await advance(700);
+    expect(text(t)).toEqual(['было 12']);
+  });
+
+  test('words left by a crashed page are put back into the note they belong to, saved at once, and "Отменить" returns to the stored text', async () => {
+    const storage = new FakeStorage();
+    storage.seed('note-a', 'Дневник', 'было');
+    const drafts = memoryDrafts();
+    drafts.keep('u1', { noteId: 'note-a', title: 'Дневник', document: doc('note-a', 'было и не сохранилось'), entities: [], mood: null, baseVersion: 1, sessionId: 'crashed', keptAt: '2025-06-10T11:00:00Z' });
+    const t = setup(storage, drafts);
+    await advance(50);
+    await act(async () => void (await t.ws().openNote('note-a')));
+    expect(t.ws().restoredDraft?.noteId).toBe('note-a');
+    await advance(10);
+    expect(storage.notes.get('note-a')).toMatchObject({ version: 2 });
+    expect(storage.notes.get('note-a')!.content).toContain('было и не сохранилось');
+    expect(drafts.read('u1')).toEqual([]);
+    act(() => t.ws().undoRestore());
+    await advance(10);
+    expect(storage.notes.get('note-a')!.content).not.toContain('не сохранилось');
+    expect(t.ws().activeNote?.document.blocks[0]!.content[0]!.text).toBe('было');
+    // The words stay offered, as a copy.
+    expect(t.ws().restorableDrafts.map((draft) => draft.document.blocks[0]!.content[0]!.text)).toEqual(['было и не сохранилось']);
+  });
+
+  test('a draft written on an older version is offered beside the stored text, never put over it', async () => {
+    const storage = new FakeStorage();
+    storage.seed('note-a', 'Дневник', 'было');
+    storage.changeElsewhere('note-a', 'Дневник');
+    const drafts = memoryDrafts();
+    drafts.keep('u1', { noteId: 'note-a', title: 'Дневник', document: doc('note-a', 'мои слова'), entities: [], mood: null, baseVersion: 1, sessionId: 'crashed', keptAt: '2025-06-10T11:00:00Z' });
+    const t = setup(storage, drafts);
+    await advance(50);
+    await act(async () => void (await t.ws().openNote('note-a')));
+    await advance(700);
+    expect(t.ws().restoredDraft).toBeNull();
+    expect(storage.puts).toHaveLength(0);
+    expect(t.ws().restorableDrafts.map((draft) => draft.noteId)).toEqual(['note-a']);
+  });
+
+  test('a page leaving while a save is on its way sends nothing beside it; its draft follows that save and is put back at the next open', async () => {
+    const storage = new FakeStorage();
+    storage.seed('note-a', 'Дневник', 'было');
+    const drafts = memoryDrafts();
+    const first = setup(storage, drafts);
+    await advance(50);
+    await act(async () => void (await first.ws().openNote('note-a')));
+    type(first.ws, 'было раз');
+    storage.holdPuts = true;
+    await advance(600);
+    type(first.ws, 'было раз два');
+    act(() => first.ws().flushAsPageLeaves());
+    expect(storage.puts.filter((put) => put.keepalive)).toHaveLength(0);
+    storage.holdPuts = false;
+    await act(async () => storage.held[0]!.release());
+    first.hook.unmount();
+    expect(storage.notes.get('note-a')).toMatchObject({ version: 2 });
+
+    const second = setup(storage, drafts);
+    await advance(50);
+    await act(async () => void (await second.ws().openNote('note-a')));
+    await advance(10);
+    expect(storage.notes.get('note-a')).toMatchObject({ version: 3 });
+    expect(storage.notes.get('note-a')!.content).toContain('было раз два');
+  });
+
+  test('a body too large for a keepalive request is left to the draft', async () => {
+    const storage = new FakeStorage();
+    storage.seed('note-a', 'Длинная', 'x');
+    const t = setup(storage);
+    await advance(50);
+    await act(async () => void (await t.ws().openNote('note-a')));
+    type(t.ws, 'ж'.repeat(40_000));
+    act(() => t.ws().flushAsPageLeaves());
+    expect(storage.puts).toHaveLength(0);
+    expect(text(t)[0]).toHaveLength(40_000);
+  });
+
+  test('words typed under a conflict are kept as a draft when the view goes', async () => {
+    const storage = new FakeStorage();
+    storage.seed('note-a', 'Общая', 'исходный текст');
+    const t = setup(storage);
+    await advance(50);
+    await act(async () => void (await t.ws().openNote('note-a')));
+    storage.changeElsewhere('note-a', 'Из другого окна');
+    type(t.ws, 'мой текст');
+    await advance(700);
+    expect(t.ws().conflict).not.toBeNull();
+    type(t.ws, 'мой текст после конфликта');
+    t.hook.unmount();
+    expect(text(t)).toEqual(['мой текст после конфликта']);
+  });
+
+  test('"Загрузить сохранённую" keeps the words of this page as a draft and leaves other pages\' drafts alone', async () => {
+    const storage = new FakeStorage();
+    storage.seed('note-a', 'Общая', 'исходный текст');
+    const drafts = memoryDrafts();
+    const t = setup(storage, drafts);
+    await advance(50);
+    await act(async () => void (await t.ws().openNote('note-a')));
+    storage.changeElsewhere('note-a', 'Из другого окна');
+    drafts.keep('u1', { noteId: 'note-a', title: 'Общая', document: doc('note-a', 'слова другой вкладки'), entities: [], mood: null, baseVersion: 1, sessionId: 'other', keptAt: '2025-06-10T11:00:00Z' });
+    type(t.ws, 'мой текст');
+    await advance(700);
+    await act(() => t.ws().reloadConflictedNote());
+    expect(t.ws().activeNote).toMatchObject({ title: 'Из другого окна' });
+    expect(text(t).sort()).toEqual(['мой текст', 'слова другой вкладки']);
+  });
+});
+
+describe('saves that find no server are tried again by themselves', () => {
+  test('after 1, 2, 4 s, and at once when asked; the open note says why it waits', async () => {
+    const storage = new FakeStorage();
+    storage.seed('note-a', 'А', 'было');
+    const t = setup(storage);
+    await advance(50);
+    await act(async () => void (await t.ws().openNote('note-a')));
+    storage.putError = () => new TypeError('Failed to fetch');
+    type(t.ws, 'было и стало');
+    await advance(600);
+    expect(storage.puts).toHaveLength(1);
+    expect(t.ws().saveTrouble).toEqual({ kind: 'offline' });
+    await advance(1000);
+    expect(storage.puts).toHaveLength(2);
+    await advance(2000);
+    expect(storage.puts).toHaveLength(3);
+    storage.putError = null;
+    act(() => t.ws().retrySaves());
+    await advance(10);
+    expect(storage.puts).toHaveLength(4);
+    expect(storage.notes.get('note-a')!.content).toContain('было и стало');
+    expect(t.ws()).toMatchObject({ isDirty: false, saveTrouble: null });
+    await advance(60_000);
+    expect(storage.puts).toHaveLength(4);
+  });
+
+  test('a refused save is not tried again; its words stay as a draft', async () => {
+    const storage = new FakeStorage();
+    storage.seed('note-a', 'А', 'было');
+    const t = setup(storage);
+    await advance(50);
+    await act(async () => void (await t.ws().openNote('note-a')));
+    storage.putError = () => new BackendClientError('Слишком большая заметка.', { statusCode: 413 });
+    type(t.ws, 'было и стало');
+    await advance(600);
+    await advance(60_000);
+    expect(storage.puts).toHaveLength(1);
+    expect(t.ws().saveTrouble).toEqual({ kind: 'refused', message: 'Слишком большая заметка.' });
+    expect(t.drafts.read('u1')).toHaveLength(1);
+  });
+});

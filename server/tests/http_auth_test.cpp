@@ -40,14 +40,24 @@ TEST_F(Auth, StartPageIsARussianFormWithCsrfAndBothModes) {
 }
 
 TEST_F(Auth, RedirectsOnlyToAllowedOrigins) {
-    for (const char* redirect :
-         {"", "http://evil.example/", "javascript:alert(1)", "/relative", "http%3A%2F%2F127.0.0.1%3A1%2F"}) {
+    std::string own = "http%3A%2F%2F127.0.0.1%3A" + std::to_string(port());
+    for (const std::string& redirect :
+         {std::string(""), std::string("http://evil.example/"), std::string("javascript:alert(1)"),
+          std::string("/relative"), std::string("http%3A%2F%2F127.0.0.1%3A1%2F"),
+          // Header injection through the address the browser is sent back to.
+          own + "%2F%0D%0ASet-Cookie%3A%20kov_provider%3Dx", own + "%2F%0ASet-Cookie%3A%20a%3Db", own + "%2F%20x",
+          own + "%2F%09x", own + "%2F%00",
+          // Origins a browser would not read as the allowed one.
+          "http%3A%2F%2F127.0.0.1%3A1%3A" + std::to_string(port()) + "%2F", own + "%3A80%2F",
+          own + "%5C%40evil.example%2F", "http%3A%2F%2Fevil.example%5C%40127.0.0.1%3A" + std::to_string(port())}) {
         auto page = client().call("GET", start_target(redirect));
         EXPECT_EQ(page.status, 400) << redirect;
         EXPECT_EQ(page.header("location"), "");
+        EXPECT_EQ(page.header("set-cookie").find("kov_provider"), std::string::npos);
         EXPECT_EQ(page.body.find("<form"), std::string::npos);
     }
     EXPECT_EQ(client().call("GET", start_target("kov%3A%2F%2Fapp%2F")).status, 200);
+    EXPECT_EQ(client().call("GET", start_target(own + "%2F%3Fa%3D1")).status, 200);
 }
 
 TEST_F(Auth, RegisterReturnsTokensInTheFragment) {
@@ -141,6 +151,37 @@ TEST_F(Auth, FiveWrongPasswordsLockTheEmail) {
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(client().submit_sign_in("locked@example.com", "wrong pass", "signin").status, 401);
     EXPECT_EQ(client().submit_sign_in("locked@example.com", "correct horse", "signin").status, 429);
+}
+
+TEST_F(Auth, WrongPasswordsFromOneAddressNeverLockTheOwnerOutFromAnother) {
+    client().register_user("pair@example.com");
+    KovClient guesser(port(), "127.0.0.2");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(guesser.submit_sign_in("pair@example.com", "wrong pass", "signin").status, 401);
+    auto refused = guesser.submit_sign_in("pair@example.com", "correct horse", "signin");
+    EXPECT_EQ(refused.status, 429);
+    EXPECT_NE(refused.body.find("Слишком много неудачных попыток"), std::string::npos);
+    EXPECT_EQ(client().submit_sign_in("pair@example.com", "correct horse", "signin").status, 303);
+    EXPECT_EQ(KovClient(port(), "127.0.0.3").submit_sign_in("pair@example.com", "correct horse", "signin").status, 303);
+}
+
+TEST_F(Auth, SixtyParallelGuessesGetAtMostFiveChecked) {
+    client().register_user("parallel@example.com");
+    KovClient guesser(port(), "127.0.0.4");
+    std::atomic<int> checked{0}, refused{0};
+    std::vector<std::thread> guesses;
+    for (int i = 0; i < 60; ++i)
+        guesses.emplace_back([&] {
+            int status = guesser.submit_sign_in("parallel@example.com", "wrong pass", "signin").status;
+            if (status == 401) ++checked;
+            if (status == 429) ++refused;
+        });
+    for (auto& guess : guesses) guess.join();
+    EXPECT_GE(checked, 1);
+    EXPECT_LE(checked, 5);
+    EXPECT_EQ(checked + refused, 60);
+    EXPECT_EQ(guesser.submit_sign_in("parallel@example.com", "correct horse", "signin").status, 429);
+    EXPECT_EQ(client().submit_sign_in("parallel@example.com", "correct horse", "signin").status, 303);
 }
 
 TEST_F(Auth, RefreshRotatesAndAReplayAfterTheSuccessorWasUsedRevokesTheFamily) {

@@ -220,9 +220,24 @@ TEST(Origins, NormaliseSchemeHostAndDefaultPort) {
     EXPECT_EQ(origin_of("/relative"), std::nullopt);
     EXPECT_EQ(origin_of("http://user@evil.example/"), std::nullopt);
     EXPECT_EQ(origin_of("http://host:port/"), std::nullopt);
+    // As a browser reads them: the port is a number after the host's first colon.
+    EXPECT_EQ(origin_of("http://127.0.0.1:8790:80/"), std::nullopt);
+    EXPECT_EQ(origin_of("http://127.0.0.1:08790/"), "http://127.0.0.1:8790");
+    EXPECT_EQ(origin_of("http://example.com:/"), "http://example.com");
+    EXPECT_EQ(origin_of("http://example.com:65536/"), std::nullopt);
+    EXPECT_EQ(origin_of("http://[::1/"), std::nullopt);
+    EXPECT_EQ(origin_of("http://[::1]x/"), std::nullopt);
+    for (const char* unsafe : {"http://a.example/\r\nSet-Cookie:x", "http://a.example/ x", "http://a.example/\x7f",
+                               "http://a.example\\@b.example/", "http://exa%6dple.com/", "http://\xc3\xa9.example/",
+                               "1http://a.example/", "http://:80/"})
+        EXPECT_EQ(kov::http::parse_absolute_url(unsafe), std::nullopt) << unsafe;
+    auto url = kov::http::parse_absolute_url("HTTPS://Kov.Example:443/a/b?c=d#e");
+    ASSERT_TRUE(url);
+    EXPECT_EQ(url->origin, "https://kov.example");
+    EXPECT_EQ(url->rest, "/a/b?c=d#e");
 }
 
-TEST(AttemptLimiter, LocksAnEmailAfterFiveFailuresAndAnAddressAfterTwenty) {
+TEST(AttemptLimiter, LocksAPairAfterFiveFailuresLongerEachTimeAndAnAddressAfterTwenty) {
     kov::test::TempDir dir;
     kov::db::Migrations migrations;
     kov::auth::AttemptLimiter::add_migrations(migrations);
@@ -230,26 +245,54 @@ TEST(AttemptLimiter, LocksAnEmailAfterFiveFailuresAndAnAddressAfterTwenty) {
     auto connection = database.acquire();
     const kov::auth::AttemptLimiter limiter("sign-in"), other("registration");
     const std::int64_t t0 = 1'700'000'000'000, second = 1000, minute = 60 * second;
-    for (int i = 0; i < 4; ++i) limiter.record_failure(*connection, "a@x", "1.1.1.1", t0 + i * second);
-    EXPECT_FALSE(limiter.locked(*connection, "a@x", "1.1.1.1", t0 + 5 * second));
-    limiter.record_failure(*connection, "a@x", "1.1.1.1", t0 + 5 * second);
-    EXPECT_TRUE(limiter.locked(*connection, "a@x", "2.2.2.2", t0 + 6 * second));
-    EXPECT_FALSE(limiter.locked(*connection, "b@x", "2.2.2.2", t0 + 6 * second));
-    EXPECT_FALSE(other.locked(*connection, "a@x", "1.1.1.1", t0 + 6 * second));  // each limiter counts its own
-    EXPECT_FALSE(limiter.locked(*connection, "a@x", "1.1.1.1", t0 + 66 * second));
-    // Failures older than 15 minutes no longer count.
-    limiter.record_failure(*connection, "a@x", "1.1.1.1", t0 + 20 * minute);
-    EXPECT_FALSE(limiter.locked(*connection, "a@x", "1.1.1.1", t0 + 20 * minute));
-    // A success clears the email's failures.
-    for (int i = 0; i < 4; ++i) limiter.record_failure(*connection, "c@x", "3.3.3.3", t0 + 30 * minute);
-    limiter.record_success(*connection, "c@x");
-    limiter.record_failure(*connection, "c@x", "3.3.3.3", t0 + 30 * minute);
-    EXPECT_FALSE(limiter.locked(*connection, "c@x", "3.3.3.3", t0 + 30 * minute));
+    auto fail = [&](const std::string& email, const std::string& address, std::int64_t at) {
+        auto attempt = limiter.begin(*connection, email, address, at);
+        ASSERT_TRUE(attempt) << email << " " << address << " " << (at - t0) / second;
+        limiter.finish(*connection, *attempt, true, at);
+    };
+    auto open = [&](const kov::auth::AttemptLimiter& which, const std::string& email, const std::string& address,
+                    std::int64_t at) {
+        auto attempt = which.begin(*connection, email, address, at);
+        if (attempt) which.finish(*connection, *attempt, false, at);
+        return attempt.has_value();
+    };
+    for (int i = 0; i < 5; ++i) fail("a@x", "1.1.1.1", t0 + i * second);
+    EXPECT_FALSE(open(limiter, "a@x", "1.1.1.1", t0 + 6 * second));
+    EXPECT_TRUE(open(limiter, "a@x", "2.2.2.2", t0 + 6 * second));  // the owner elsewhere
+    EXPECT_TRUE(open(limiter, "b@x", "1.1.1.1", t0 + 6 * second));  // another account from there
+    EXPECT_TRUE(open(other, "a@x", "1.1.1.1", t0 + 6 * second));    // each limiter counts its own
+    EXPECT_FALSE(open(limiter, "a@x", "1.1.1.1", t0 + 63 * second));
+    // A minute after the fifth failure the pair may try again; locked again, it waits twice as long.
+    for (int i = 0; i < 5; ++i) fail("a@x", "1.1.1.1", t0 + 65 * second);
+    EXPECT_FALSE(open(limiter, "a@x", "1.1.1.1", t0 + 65 * second + 2 * minute - second));
+    for (int i = 0; i < 5; ++i) fail("a@x", "1.1.1.1", t0 + 65 * second + 2 * minute);
+    EXPECT_FALSE(open(limiter, "a@x", "1.1.1.1", t0 + 65 * second + 6 * minute - second));
+    EXPECT_TRUE(open(limiter, "a@x", "1.1.1.1", t0 + 65 * second + 6 * minute));
 
-    for (int i = 0; i < 20; ++i)
-        limiter.record_failure(*connection, "user" + std::to_string(i) + "@x", "9.9.9.9", t0 + 40 * minute);
-    EXPECT_TRUE(limiter.locked(*connection, "fresh@x", "9.9.9.9", t0 + 40 * minute));
-    EXPECT_FALSE(limiter.locked(*connection, "fresh@x", "8.8.8.8", t0 + 40 * minute));
+    // Attempts in progress count: a sixth one started beside five unfinished ones is refused.
+    std::vector<kov::auth::AttemptLimiter::Attempt> running;
+    for (int i = 0; i < 5; ++i) {
+        auto attempt = limiter.begin(*connection, "p@x", "4.4.4.4", t0 + 20 * minute);
+        ASSERT_TRUE(attempt);
+        running.push_back(*attempt);
+    }
+    EXPECT_FALSE(limiter.begin(*connection, "p@x", "4.4.4.4", t0 + 20 * minute));
+    for (const auto& attempt : running) limiter.finish(*connection, attempt, true, t0 + 20 * minute);
+    EXPECT_FALSE(open(limiter, "p@x", "4.4.4.4", t0 + 20 * minute + 30 * second));
+
+    // Failures older than 15 minutes no longer count; a success clears the pair's failures.
+    for (int i = 0; i < 4; ++i) fail("c@x", "3.3.3.3", t0 + 30 * minute);
+    EXPECT_TRUE(open(limiter, "c@x", "3.3.3.3", t0 + 46 * minute));
+    for (int i = 0; i < 4; ++i) fail("c@x", "3.3.3.3", t0 + 47 * minute);
+    EXPECT_TRUE(open(limiter, "c@x", "3.3.3.3", t0 + 47 * minute));
+    fail("c@x", "3.3.3.3", t0 + 47 * minute);
+    EXPECT_TRUE(open(limiter, "c@x", "3.3.3.3", t0 + 47 * minute));
+
+    // Twenty failures from one address lock it for every email; successes do not count.
+    for (int i = 0; i < 30; ++i) EXPECT_TRUE(open(limiter, "ok@x", "9.9.9.9", t0 + 50 * minute));
+    for (int i = 0; i < 20; ++i) fail("user" + std::to_string(i) + "@x", "9.9.9.9", t0 + 50 * minute);
+    EXPECT_FALSE(open(limiter, "fresh@x", "9.9.9.9", t0 + 50 * minute));
+    EXPECT_TRUE(open(limiter, "fresh@x", "8.8.8.8", t0 + 50 * minute));
 }
 
 }  // namespace

@@ -83,7 +83,8 @@ std::optional<User> create_local_user(db::Connection& connection, const std::str
 
 SignInAttempt check_local_credentials(db::Connection& connection, const AttemptLimiter& limiter,
                                       const std::string& email, std::string_view password, const std::string& address) {
-    if (limiter.locked(connection, email, address, common::now_ms())) return {SignInResult::locked, {}};
+    auto attempt = limiter.begin(connection, email, address, common::now_ms());
+    if (!attempt) return {SignInResult::locked, {}};
     std::string user_id, hash;
     {
         auto statement = connection.prepare(
@@ -95,11 +96,8 @@ SignInAttempt check_local_credentials(db::Connection& connection, const AttemptL
         }
     }
     bool matches = verify_password(user_id.empty() ? decoy_hash() : hash, password) && !user_id.empty();
-    if (!matches) {
-        limiter.record_failure(connection, email, address, common::now_ms());
-        return {SignInResult::wrong_credentials, {}};
-    }
-    limiter.record_success(connection, email);
+    limiter.finish(connection, *attempt, !matches, common::now_ms());
+    if (!matches) return {SignInResult::wrong_credentials, {}};
     return {SignInResult::ok, user_id};
 }
 

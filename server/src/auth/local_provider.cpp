@@ -24,7 +24,7 @@ namespace {
 // minutes, then none for a minute.
 AttemptLimiter::Limits registration_limits() {
     AttemptLimiter::Limits limits;
-    limits.per_email = 0;
+    limits.per_pair = 0;
     limits.per_address = 20;
     return limits;
 }
@@ -98,9 +98,11 @@ private:
         if (mode == "register") {
             if (common::utf16_length(password) < min_password_length)
                 return fail(400, "Пароль должен быть не короче 8 символов.");
-            if (registrations_.locked(*connection, email, request.remote_address, common::now_ms()))
+            auto attempt = registrations_.begin(*connection, email, request.remote_address, common::now_ms());
+            if (!attempt)
                 return fail(429, "Слишком много регистраций с этого адреса. Подождите немного и попробуйте снова.");
-            registrations_.record_failure(*connection, email, request.remote_address, common::now_ms());
+            // Every registration counts, whether or not it creates an account.
+            registrations_.finish(*connection, *attempt, true, common::now_ms());
             auto user = create_local_user(*connection, email, password, common::now_ms());
             if (!user) return fail(409, "Аккаунт с таким email уже есть. Войдите или укажите другой email.");
             user_id = user->id;

@@ -8,8 +8,11 @@ namespace kov::auth {
 
 std::optional<std::string> allowed_redirect(const app::Services& services, const http::Request& request) {
     auto redirect = request.query_param("redirect");
-    if (!redirect || !services.origins.allowed_origin_of(*redirect)) return std::nullopt;
-    return redirect;
+    if (!redirect) return std::nullopt;
+    auto url = http::parse_absolute_url(*redirect);
+    if (!url || !services.origins.allows(url->origin)) return std::nullopt;
+    // Rebuilt from the checked parts, never passed on as it came.
+    return url->origin + url->rest;
 }
 
 std::optional<std::optional<std::string>> sign_in_state(const http::Request& request) {

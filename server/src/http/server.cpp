@@ -265,7 +265,14 @@ template <class Message>
 void apply_headers(Message& message, const Response& response) {
     message.set(bhttp::field::server, "kov-server");
     if (!response.content_type.empty()) message.set(bhttp::field::content_type, response.content_type);
-    for (const auto& [name, value] : response.headers) message.insert(name, value);
+    for (const auto& [name, value] : response.headers) {
+        // A header never ends early: a value with a line break is a fault upstream, dropped here.
+        if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+            std::fprintf(stderr, "kov-server: dropped header %s holding a line break\n", name.c_str());
+            continue;
+        }
+        message.insert(name, value);
+    }
 }
 
 // Reads what the peer still sends after an early answer, so that closing does

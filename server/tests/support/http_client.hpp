@@ -33,6 +33,8 @@ struct HttpCall {
     std::string target = "/";
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    // The loopback address the request comes from (127.0.0.1 when empty).
+    std::string from = {};
 };
 
 HttpResult send_request(std::uint16_t port, const HttpCall& call);

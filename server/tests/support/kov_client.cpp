@@ -52,6 +52,11 @@ std::map<std::string, std::string> fragment_of(const std::string& location) {
     return out;
 }
 
+HttpResult KovClient::send(HttpCall call) const {
+    call.from = from_;
+    return send_request(port_, call);
+}
+
 HttpResult KovClient::call(const std::string& method, const std::string& target, const std::string& token,
                            const nlohmann::json& body, const std::string& origin) const {
     HttpCall call{method, target, {}, {}};
@@ -61,11 +66,11 @@ HttpResult KovClient::call(const std::string& method, const std::string& target,
         call.headers.emplace_back("Content-Type", "application/json");
         call.body = body.dump();
     }
-    return send_request(port_, call);
+    return send(call);
 }
 
 FormSession KovClient::open_form(const std::string& target) const {
-    HttpResult page = send_request(port_, {"GET", target, {}, {}});
+    HttpResult page = send({"GET", target, {}, {}});
     if (page.status != 200) throw std::runtime_error("form page answered " + std::to_string(page.status));
     FormSession session;
     const std::string marker = "name=\"csrf\" value=\"";
@@ -83,11 +88,10 @@ HttpResult KovClient::submit_sign_in(const std::string& email, const std::string
     std::string target = "/auth/kov/start?redirect=" + encode(redirect());
     if (state) target += "&state=" + encode(*state);
     FormSession form = open_form(target);
-    return send_request(port_,
-                        {"POST",
-                         target,
-                         {{"Content-Type", "application/x-www-form-urlencoded"}, {"Cookie", form.cookie}},
-                         form_body({{"csrf", form.csrf}, {"email", email}, {"password", password}, {"mode", mode}})});
+    return send({"POST",
+                 target,
+                 {{"Content-Type", "application/x-www-form-urlencoded"}, {"Cookie", form.cookie}},
+                 form_body({{"csrf", form.csrf}, {"email", email}, {"password", password}, {"mode", mode}})});
 }
 
 Tokens KovClient::register_user(const std::string& email, const std::string& password) const {
@@ -100,10 +104,10 @@ Tokens KovClient::register_user(const std::string& email, const std::string& pas
 
 HttpResult KovClient::connect_storage(const std::string& email, const std::string& password) const {
     FormSession form = open_form("/api/auth/yandex/start");
-    return send_request(port_, {"POST",
-                                "/api/auth/yandex/start",
-                                {{"Content-Type", "application/x-www-form-urlencoded"}, {"Cookie", form.cookie}},
-                                form_body({{"csrf", form.csrf}, {"email", email}, {"password", password}})});
+    return send({"POST",
+                 "/api/auth/yandex/start",
+                 {{"Content-Type", "application/x-www-form-urlencoded"}, {"Cookie", form.cookie}},
+                 form_body({{"csrf", form.csrf}, {"email", email}, {"password", password}})});
 }
 
 Tokens KovClient::storage_user(const std::string& email) const {

@@ -35,7 +35,8 @@ std::map<std::string, std::string> fragment_of(const std::string& location);
 
 class KovClient {
 public:
-    explicit KovClient(std::uint16_t port) : port_(port) {}
+    // `from`: the loopback address its requests come from (127.0.0.1 when empty).
+    explicit KovClient(std::uint16_t port, std::string from = "") : port_(port), from_(std::move(from)) {}
     std::uint16_t port() const { return port_; }
 
     HttpResult call(const std::string& method, const std::string& target, const std::string& token = "",
@@ -57,7 +58,10 @@ public:
     std::string redirect() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
 
 private:
+    HttpResult send(HttpCall call) const;
+
     std::uint16_t port_;
+    std::string from_;
 };
 
 }  // namespace kov::test

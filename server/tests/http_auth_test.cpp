@@ -199,12 +199,16 @@ TEST_F(Auth, RefreshRotatesAndAReplayAfterTheSuccessorWasUsedRevokesTheFamily) {
     EXPECT_EQ(client().call("GET", "/auth/me", body["accessToken"]).status, 200);
 
     // The old token again at once (its answer was lost, or another window
-    // refreshed too) while the newer one is unused: a fresh pair of the family.
-    auto again = refresh(tokens.refresh);
-    ASSERT_EQ(again.status, 200) << again.body;
-    std::string third_token = again.json()["refreshToken"];
-    EXPECT_NE(third_token, second_token);
-    EXPECT_EQ(client().call("GET", "/auth/me", again.json()["accessToken"]).status, 200);
+    // refreshed too) while the newer one is unused: the same pair, every time,
+    // and the real client's token stays the one in use.
+    for (int replay = 0; replay < 3; ++replay) {
+        auto again = refresh(tokens.refresh);
+        ASSERT_EQ(again.status, 200) << again.body;
+        EXPECT_EQ(again.json()["refreshToken"], second_token);
+        EXPECT_EQ(again.json()["accessToken"], body["accessToken"]);
+        EXPECT_EQ(again.json()["user"]["email"], "refresh@example.com");
+    }
+    std::string third_token = second_token;
     auto fourth = refresh(third_token);
     ASSERT_EQ(fourth.status, 200);
 
@@ -216,10 +220,21 @@ TEST_F(Auth, RefreshRotatesAndAReplayAfterTheSuccessorWasUsedRevokesTheFamily) {
     EXPECT_EQ(client().call("POST", "/auth/refresh", "", {{"token", "x"}}).status, 400);
 }
 
-TEST_F(Auth, LogoutRevokesTheRefreshToken) {
+TEST_F(Auth, LogoutRevokesTheRefreshTokenAndTheSessionsAccessTokens) {
     Tokens tokens = client().register_user("logout@example.com");
-    EXPECT_EQ(client().call("POST", "/auth/logout", "", {{"refreshToken", tokens.refresh}}).status, 204);
+    auto second = client().submit_sign_in("logout@example.com", "correct horse", "signin");
+    ASSERT_EQ(second.status, 303);
+    std::string other_access = fragment_of(second.header("location"))["access_token"];
+    auto rotated = client().call("POST", "/auth/refresh", "", {{"refreshToken", tokens.refresh}});
+    ASSERT_EQ(rotated.status, 200);
+    std::string rotated_access = rotated.json()["accessToken"];
+    EXPECT_EQ(client().call("POST", "/auth/logout", "", {{"refreshToken", rotated.json()["refreshToken"]}}).status,
+              204);
     EXPECT_EQ(client().call("POST", "/auth/refresh", "", {{"refreshToken", tokens.refresh}}).status, 401);
+    // Every access token of the ended session is refused at once; another session of the account is not.
+    for (const std::string& access : {tokens.access, rotated_access})
+        EXPECT_EQ(client().call("GET", "/auth/me", access).status, 401);
+    EXPECT_EQ(client().call("GET", "/auth/me", other_access).status, 200);
 }
 
 TEST_F(Auth, ProfileNeedsAValidBearerToken) {

@@ -170,6 +170,24 @@ TEST_F(Nodes, FailedSignInsCountOnEveryNode) {
     EXPECT_EQ(b().submit_sign_in(email, "correct horse", "signin").status, 429);
 }
 
+TEST_F(Nodes, LogoutOnOneEndsTheSessionsAccessTokensOnBoth) {
+    const auto email = fresh_email();
+    Tokens user = a().register_user(email);
+    Tokens kept = b().register_user(fresh_email());
+    ASSERT_EQ(b().call("GET", "/auth/me", user.access).status, 200);
+    ASSERT_EQ(a().call("POST", "/auth/logout", "", {{"refreshToken", user.refresh}}).status, 204);
+    EXPECT_EQ(a().call("GET", "/auth/me", user.access).status, 401);
+    auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (b().call("GET", "/auth/me", user.access).status != 401 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(b().call("GET", "/auth/me", user.access).status, 401);
+    EXPECT_EQ(b().call("GET", "/auth/me", kept.access).status, 200);
+    // A node started after the logout reads the ended sessions from the database.
+    ServerProcess c(dir_->path() / "c", database_.args, database_.env);
+    EXPECT_EQ(KovClient(c.port()).call("GET", "/auth/me", user.access).status, 401);
+    EXPECT_EQ(KovClient(c.port()).call("GET", "/auth/me", kept.access).status, 200);
+}
+
 TEST_F(Nodes, UpdatedAtStaysStrictlyIncreasingPerUserAcrossNodes) {
     auto user = a().storage_user(fresh_email());
     std::vector<std::string> stamps[2];

@@ -4,7 +4,10 @@
 
 #include "app/modules.hpp"
 #include "auth/provider_sessions.hpp"
+#include "auth/revoked_sessions.hpp"
+#include "auth/sessions.hpp"
 #include "auth/tokens.hpp"
+#include "db/broadcast.hpp"
 #include "db/database.hpp"
 #include "support/server_process.hpp"
 #include "text/search_tokenizer.hpp"
@@ -31,6 +34,8 @@ TEST(ProviderSessions, GoodUntilTheyExpireOrTheirAppSessionEnds) {
     auto connection = database.acquire();
     connection->prepare("INSERT INTO users (id, email, created_at) VALUES ('u1', 'u1@example.com', 0)").run();
     auth::TokenService tokens(std::string(32, 'k'), 900);
+    db::Broadcast broadcast("");
+    auth::RevokedSessions revoked(broadcast, 900);
     const std::int64_t t0 = 1'000'000;
 
     enum class AppSession { kept, refreshed, logged_out, replayed };
@@ -60,15 +65,15 @@ TEST(ProviderSessions, GoodUntilTheyExpireOrTheirAppSessionEnds) {
             case AppSession::kept: break;
             case AppSession::refreshed: {
                 // Refreshed now and then, so the app session itself stays good.
-                auto next = auth::rotate_session(*connection, tokens, session.refresh_token, at - 1);
+                auto next = auth::rotate_session(*connection, tokens, revoked, session.refresh_token, at - 1);
                 ASSERT_TRUE(next) << c.what;
                 break;
             }
-            case AppSession::logged_out: auth::end_session(*connection, session.refresh_token, t0 + 1); break;
+            case AppSession::logged_out: auth::end_session(*connection, revoked, session.refresh_token, t0 + 1); break;
             case AppSession::replayed: {
-                auto next = auth::rotate_session(*connection, tokens, session.refresh_token, t0 + 1);
-                ASSERT_TRUE(auth::rotate_session(*connection, tokens, next->refresh_token, t0 + 2));
-                ASSERT_FALSE(auth::rotate_session(*connection, tokens, session.refresh_token, t0 + 3));
+                auto next = auth::rotate_session(*connection, tokens, revoked, session.refresh_token, t0 + 1);
+                ASSERT_TRUE(auth::rotate_session(*connection, tokens, revoked, next->refresh_token, t0 + 2));
+                ASSERT_FALSE(auth::rotate_session(*connection, tokens, revoked, session.refresh_token, t0 + 3));
                 break;
             }
         }

@@ -11,7 +11,9 @@
 #include "app/services.hpp"
 #include "auth/account_forms.hpp"
 #include "auth/attempt_limiter.hpp"
+#include "auth/revoked_sessions.hpp"
 #include "auth/tokens.hpp"
+#include "common/clock.hpp"
 #include "crypto/encoding.hpp"
 #include "db/broadcast.hpp"
 #include "db/database.hpp"
@@ -77,8 +79,14 @@ void run_server(const Config& config) {
     db::Broadcast broadcast(config.database.url);
     notifications::StreamNotifier notifier(*streams, broadcast);
     auth::AccountForms local_accounts(database, tokens, sign_in_limiter);
-    Services services{config,          database, tokens,   origins,   note_events,
-                      sign_in_limiter, notifier, *streams, broadcast, local_accounts};
+    auth::RevokedSessions revoked_sessions(broadcast, tokens.access_lifetime());
+    {
+        auto connection = database.acquire();
+        revoked_sessions.load(*connection, common::now_seconds());
+    }
+    revoked_sessions.follow_other_nodes(database);
+    Services services{config,   database, tokens,    origins,        note_events,     sign_in_limiter,
+                      notifier, *streams, broadcast, local_accounts, revoked_sessions};
     server.on_stop([streams] { streams->close_all(); });
 
     http::Router router;

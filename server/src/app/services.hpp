@@ -13,6 +13,7 @@ class Database;
 namespace kov::auth {
 class TokenService;
 class AttemptLimiter;
+class RevokedSessions;
 }  // namespace kov::auth
 namespace kov::http {
 class OriginPolicy;
@@ -58,9 +59,12 @@ struct Services {
     // Which Kov account a browser speaks for, for pages of other services
     // (app/local_accounts.hpp).
     LocalAccounts& local_accounts;
+    // Sessions ended while their access tokens may still be unexpired.
+    auth::RevokedSessions& revoked_sessions;
 
     // The id of the signed-in user from the `Authorization: Bearer` token;
-    // throws HttpError 401 `unauthorized` when it is missing or not valid.
+    // throws HttpError 401 `unauthorized` when it is missing, not valid or of
+    // a session that has ended.
     std::string require_user(const http::Request& request) const;
 };
 

@@ -105,6 +105,11 @@ void register_auth_migrations(db::Migrations& migrations) {
         CREATE INDEX provider_sessions_by_family ON provider_sessions (family);
         CREATE INDEX provider_sessions_by_expiry ON provider_sessions (expires_at);
     )");
+    // What each rotation answered, sealed under the rotated token, so that its
+    // replay within the grace gets the same pair.
+    for (auto engine : {db::Engine::sqlite, db::Engine::postgres})
+        migrations.add(engine, "auth-refresh-replay", 1,
+                       "ALTER TABLE refresh_tokens ADD COLUMN successor_sealed TEXT;");
 }
 
 static auth::User signed_in_user(Services& services, db::Connection& connection, const http::Request& request) {
@@ -128,7 +133,8 @@ void register_auth_routes(http::Router& router, Services& services) {
         json body = http::parse_json_object(request);
         const std::string& refresh_token = http::require_string(body, "refreshToken");
         auto connection = services.database.acquire();
-        auto issued = auth::rotate_session(*connection, services.tokens, refresh_token, common::now_seconds());
+        auto issued = auth::rotate_session(*connection, services.tokens, services.revoked_sessions, refresh_token,
+                                           common::now_seconds());
         if (!issued) throw http::HttpError(401, "invalid_refresh_token", "Сессия истекла. Войдите снова.");
         auto user = auth::find_user(*connection, issued->user_id);
         if (!user) throw http::HttpError(401, "invalid_refresh_token", "Аккаунт не найден.");
@@ -142,7 +148,7 @@ void register_auth_routes(http::Router& router, Services& services) {
         json body = http::parse_json_object(request);
         const std::string& refresh_token = http::require_string(body, "refreshToken");
         auto connection = services.database.acquire();
-        auto ended = auth::end_session(*connection, refresh_token, common::now_seconds());
+        auto ended = auth::end_session(*connection, services.revoked_sessions, refresh_token, common::now_seconds());
         http::Response response = http::no_content();
         auth::close_provider_sessions(*connection, request, response, ended);
         return response;

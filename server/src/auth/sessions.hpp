@@ -2,7 +2,8 @@
 // random, stored only as SHA-256 hashes, rotated on every use; presenting a
 // token that was already rotated revokes its whole family, except within 30 s
 // of its rotation while its successor is still unused (an answer lost on the
-// way, two windows refreshing at once): then it gets a new pair of the family.
+// way, two windows refreshing at once): then it gets the same pair its
+// rotation answered. Access tokens name their family, which logout revokes.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@ class Connection;
 
 namespace kov::auth {
 
+class RevokedSessions;
 class TokenService;
 
 inline constexpr std::int64_t refresh_lifetime_seconds = 30LL * 24 * 3600;
@@ -44,10 +46,12 @@ IssuedTokens start_session(db::Connection& connection, const TokenService& token
 // Rotates a refresh token; nothing when it is unknown, expired, revoked or
 // already rotated outside the grace above (then the family is revoked).
 std::optional<IssuedTokens> rotate_session(db::Connection& connection, const TokenService& tokens,
-                                           const std::string& refresh_token, std::int64_t now);
-// Revokes the refresh token's family; the family ended, or nothing when the token is unknown.
-std::optional<SessionFamily> end_session(db::Connection& connection, const std::string& refresh_token,
-                                         std::int64_t now);
+                                           RevokedSessions& revoked, const std::string& refresh_token,
+                                           std::int64_t now);
+// Revokes the refresh token's family (its access tokens too); the family
+// ended, or nothing when the token is unknown.
+std::optional<SessionFamily> end_session(db::Connection& connection, RevokedSessions& revoked,
+                                         const std::string& refresh_token, std::int64_t now);
 // Whether the family can still be refreshed: it has an unrotated, unrevoked, unexpired token.
 bool session_live(db::Connection& connection, const std::string& family, std::int64_t now);
 

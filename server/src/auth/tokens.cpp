@@ -24,13 +24,20 @@ static const std::string& encoded_header() {
     return header;
 }
 
-std::string TokenService::issue(const std::string& user_id, std::int64_t now) const {
+std::string TokenService::issue(const std::string& user_id, std::int64_t now, const std::string& session) const {
     json payload = {{"sub", user_id}, {"iat", now}, {"exp", now + access_lifetime_}};
+    if (!session.empty()) payload["sid"] = session;
     std::string signing_input = encoded_header() + "." + crypto::base64url_encode(payload.dump());
     return signing_input + "." + crypto::base64url_encode(crypto::hmac_sha256(key_, signing_input));
 }
 
 std::optional<std::string> TokenService::verify(std::string_view token, std::int64_t now) const {
+    auto claims = verify_claims(token, now);
+    if (!claims) return std::nullopt;
+    return std::move(claims->user_id);
+}
+
+std::optional<AccessClaims> TokenService::verify_claims(std::string_view token, std::int64_t now) const {
     size_t first = token.find('.');
     if (first == std::string_view::npos) return std::nullopt;
     size_t second = token.find('.', first + 1);
@@ -52,7 +59,12 @@ std::optional<std::string> TokenService::verify(std::string_view token, std::int
     if (sub == payload.end() || !sub->is_string() || sub->get_ref<const std::string&>().empty()) return std::nullopt;
     if (exp == payload.end() || !exp->is_number() || exp->get<double>() <= static_cast<double>(now))
         return std::nullopt;
-    return sub->get<std::string>();
+    AccessClaims claims{sub->get<std::string>(), {}};
+    if (auto sid = payload.find("sid"); sid != payload.end()) {
+        if (!sid->is_string()) return std::nullopt;
+        claims.session = sid->get<std::string>();
+    }
+    return claims;
 }
 
 std::string TokenService::mac(std::string_view purpose, std::string_view message) const {

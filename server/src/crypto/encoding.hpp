@@ -1,5 +1,5 @@
 // Encodings and primitives over libsodium: base64 and base64url, random tokens, SHA-256
-// and HMAC-SHA-256, constant-time comparison.
+// and HMAC-SHA-256, constant-time comparison, sealing a message under a key.
 #pragma once
 
 #include <optional>
@@ -24,5 +24,11 @@ std::string random_bytes(std::size_t bytes);
 std::string sha256(std::string_view data);
 std::string hmac_sha256(std::string_view key, std::string_view message);
 bool equal_constant_time(std::string_view a, std::string_view b);
+
+// `message` encrypted and authenticated under a 32-byte `key` (a random nonce
+// in front); open_sealed gives it back, or nothing for another key or
+// altered bytes.
+std::string seal(std::string_view key, std::string_view message);
+std::optional<std::string> open_sealed(std::string_view key, std::string_view sealed);
 
 }  // namespace kov::crypto

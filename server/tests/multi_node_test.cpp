@@ -113,7 +113,7 @@ TEST_F(Nodes, TheSameVersionSavedOnBothIsTakenOnce) {
     }
 }
 
-TEST_F(Nodes, TheAiIndexOfOneFollowsSavesAndDeletionsOnTheOther) {
+TEST_F(Nodes, TheAiIndexOfOneFollowsSavesTrashAndRestoresOnTheOther) {
     auto user = a().storage_user(fresh_email());
     ASSERT_EQ(put(a(), user, "garden", "Посадила томаты и полила грядки тёплой водой").status, 200);
     auto similar = [&] {
@@ -136,6 +136,15 @@ TEST_F(Nodes, TheAiIndexOfOneFollowsSavesAndDeletionsOnTheOther) {
         matches = similar();
     }
     EXPECT_TRUE(matches.empty());
+
+    // Back from the trash on one node, found again on the other.
+    ASSERT_EQ(a().call("POST", "/api/trash/garden/restore", user.access).status, 200);
+    for (int waited = 0; waited < 50 && matches.empty(); ++waited) {
+        std::this_thread::sleep_for(100ms);
+        matches = similar();
+    }
+    ASSERT_EQ(matches.size(), 1u);
+    EXPECT_EQ(matches[0]["noteId"], "garden");
 }
 
 TEST_F(Nodes, KillingOneNodeUnderSavesLosesNoAcknowledgedSave) {

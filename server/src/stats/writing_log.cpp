@@ -216,6 +216,12 @@ void add_stats_migrations(db::Migrations& migrations) {
 }
 
 void WritingLog::on_note_saved(db::Connection& connection, const storage::NoteChange& change) {
+    // A note back from the trash brings its mood back; nothing was written.
+    if (change.cause == storage::NoteCause::edit) log_writing(connection, change);
+    record_mood(connection, change);
+}
+
+void WritingLog::log_writing(db::Connection& connection, const storage::NoteChange& change) {
     auto zone = report_zone(connection, change.user_id);
     common::WallClock clock(*zone);
     auto local_day = [&clock](std::int64_t at_ms) { return common::utc_moment(clock.wall_ms(at_ms)).day; };
@@ -238,6 +244,14 @@ void WritingLog::on_note_saved(db::Connection& connection, const storage::NoteCh
         with_entry(record, change.at_ms - utc_day * kDayMs, note_number(connection, change.user_id, change.note_id),
                    words_added(change.previous_text.value_or(""), change.text)));
 
+    if (day_was_quiet) {
+        if (auto milestone = streak_milestone(streak_ending_at(connection, change.user_id, *zone, change.at_ms))) {
+            notifier_.notify(connection, change.user_id, "streak", milestone->title, milestone->body);
+        }
+    }
+}
+
+void WritingLog::record_mood(db::Connection& connection, const storage::NoteChange& change) {
     if (auto mood = mood_from_content(change.content, change.at_ms)) {
         connection
             .prepare(
@@ -259,12 +273,6 @@ void WritingLog::on_note_saved(db::Connection& connection, const storage::NoteCh
             .bind(1, change.user_id)
             .bind(2, change.note_id)
             .run();
-    }
-
-    if (day_was_quiet) {
-        if (auto milestone = streak_milestone(streak_ending_at(connection, change.user_id, *zone, change.at_ms))) {
-            notifier_.notify(connection, change.user_id, "streak", milestone->title, milestone->body);
-        }
     }
 }
 

@@ -32,6 +32,11 @@ public:
     void on_note_deleted(db::Connection& connection, const storage::NoteChange& change) override;
 
 private:
+    // The words the save added, and a streak milestone when its day was quiet until then.
+    void log_writing(db::Connection& connection, const storage::NoteChange& change);
+    // The note's mood as the statistics count it (none when the content has none).
+    static void record_mood(db::Connection& connection, const storage::NoteChange& change);
+
     app::Notifier& notifier_;
 };
 

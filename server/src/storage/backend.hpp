@@ -7,9 +7,11 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "storage/cursor.hpp"
+#include "storage/revisions.hpp"
 
 namespace kov::storage {
 
@@ -43,8 +45,30 @@ struct NotesPage {
 };
 
 struct PutResult {
-    enum class Outcome { saved, conflict, not_found } outcome;
+    enum class Outcome { saved, conflict, not_found, in_trash } outcome;
     StoredNote note;  // saved: the new note; conflict: the stored one (version, updatedAt)
+};
+
+struct RestoreResult {
+    enum class Outcome { restored, conflict, note_not_found, revision_not_found } outcome;
+    StoredNote note;                     // restored: the new note; conflict: the stored one
+    std::int64_t replaced_revision = 0;  // restored: the revision keeping the state it replaced
+};
+
+// A note in the trash, as its list shows it.
+struct TrashedSummary {
+    StoredNote note;
+    std::int64_t deleted_at_ms = 0;
+};
+
+struct TrashRequest {
+    int limit = 20;
+    std::optional<ListCursor> cursor;  // the last note given out: its deletion time and id
+};
+
+struct TrashSummaries {
+    std::vector<TrashedSummary> notes;
+    std::optional<ListCursor> next;
 };
 
 enum class Catalog { entities, categories };
@@ -62,8 +86,34 @@ public:
     virtual NotesPage list_notes(const std::string& user, const ListRequest& request) = 0;
     virtual std::optional<StoredNote> get_note(const std::string& user, const std::string& id) = 0;
     virtual PutResult put_note(const std::string& user, const std::string& id, const NoteInput& input) = 0;
-    // False when there was no such note.
+    // Moves the note to the trash; false when there was no such note.
     virtual bool delete_note(const std::string& user, const std::string& id) = 0;
+
+    // The note's revisions, newest first; nothing when there is no such note.
+    virtual std::optional<RevisionsPage> list_revisions(const std::string& user, const std::string& id, int limit,
+                                                        const std::optional<RevisionCursor>& cursor) = 0;
+    // One revision with its content; nothing when the note or the revision is not there.
+    virtual std::optional<Revision> get_revision(const std::string& user, const std::string& id,
+                                                 std::int64_t revision) = 0;
+    // Saves the revision's title and content as the note's next version when
+    // `version` is its current one, keeping the state it replaces.
+    virtual RestoreResult restore_revision(const std::string& user, const std::string& id, std::int64_t revision,
+                                           std::int64_t version) = 0;
+    // Keeps a text beside the note's history without changing the note;
+    // nothing when there is no such note.
+    virtual std::optional<Revision> keep_revision(const std::string& user, const std::string& id,
+                                                  const std::string& title, const std::string& content,
+                                                  std::string_view kind) = 0;
+
+    virtual TrashSummaries list_trash(const std::string& user, const TrashRequest& request) = 0;
+    // The note back among the others with its version and history; nothing
+    // when it is not in the trash.
+    virtual std::optional<StoredNote> restore_from_trash(const std::string& user, const std::string& id) = 0;
+    // Deletes a note of the trash and its history for good; false when it is not there.
+    virtual bool delete_from_trash(const std::string& user, const std::string& id) = 0;
+    virtual void empty_trash(const std::string& user) = 0;
+    // Deletes for good what has been in the trash too long: the user's, or everyone's when `user` is empty.
+    virtual void purge_trash(const std::string& user) = 0;
 
     // The whole catalog as a JSON list (defaults for a new account).
     virtual nlohmann::json get_catalog(const std::string& user, Catalog catalog) = 0;

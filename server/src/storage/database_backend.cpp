@@ -5,12 +5,15 @@
 #include <map>
 
 #include "common/clock.hpp"
+#include "common/word_count.hpp"
 #include "db/database.hpp"
 #include "storage/local_backend.hpp"
 #include "storage/note_content.hpp"
 #include "storage/note_events.hpp"
 #include "storage/postgres_backend.hpp"
 #include "storage/presets.hpp"
+#include "storage/revisions.hpp"
+#include "storage/trash.hpp"
 #include "text/words.hpp"
 
 namespace kov::storage {
@@ -179,67 +182,102 @@ std::optional<StoredNote> DatabaseBackend::get_note(const std::string& user, con
     return note;
 }
 
-PutResult DatabaseBackend::put_note(const std::string& user, const std::string& id, const NoteInput& input) {
-    NoteContent content = read_note_content(input.content);
-    auto connection = database_.acquire();
-    db::Transaction transaction(*connection);
+struct DatabaseBackend::CurrentNote {
+    StoredNote note;  // with its content
+    std::string plain_text;
+    std::int64_t created_at_ms = 0;
+};
 
-    std::optional<StoredNote> existing;
-    std::string previous_text;
-    {
-        auto statement = connection->prepare(
-            "SELECT id, title, preview, entities, mood, version, updated_at, plain_text FROM notes"
-            " WHERE user_id = ?1 AND id = ?2");
-        if (statement.bind(1, user).bind(2, id).step()) {
-            existing = summary_from(statement);
-            previous_text = statement.text(7);
-        }
-    }
-    if (!input.version && existing) return {PutResult::Outcome::conflict, *existing};
-    if (input.version && !existing) return {PutResult::Outcome::not_found, {}};
-    if (input.version && *input.version != existing->version) return {PutResult::Outcome::conflict, *existing};
+std::optional<DatabaseBackend::CurrentNote> DatabaseBackend::read_current(db::Connection& connection,
+                                                                          const std::string& user,
+                                                                          const std::string& id) const {
+    auto statement = connection.prepare(
+        "SELECT id, title, preview, entities, mood, version, updated_at, content, plain_text, created_at FROM notes"
+        " WHERE user_id = ?1 AND id = ?2");
+    if (!statement.bind(1, user).bind(2, id).step()) return std::nullopt;
+    CurrentNote current{summary_from(statement), statement.text(8), statement.integer(9)};
+    current.note.content = statement.text(7);
+    return current;
+}
 
-    StoredNote saved;
-    saved.id = id;
-    saved.title = input.title;
-    saved.content = input.content;
-    saved.preview = content.preview;
-    saved.entities = content.entities;
-    saved.mood = content.mood;
-    saved.version = existing ? existing->version + 1 : 1;
-    saved.updated_at_ms = next_save_time(*connection, user);
-
-    auto save = prepare_save(*connection, saved.title, content.plain_text);
+void DatabaseBackend::store_row(db::Connection& connection, const std::string& user, const StoredNote& note,
+                                const std::string& plain_text) const {
+    auto save = prepare_save(connection, note.title, plain_text);
     save.bind(1, user)
-        .bind(2, id)
-        .bind(3, saved.title)
-        .bind(4, saved.content)
-        .bind(5, content.plain_text)
-        .bind(6, saved.preview)
-        .bind(7, dump_or_null(saved.entities))
-        .bind(8, dump_or_null(saved.mood))
-        .bind(9, saved.version)
-        .bind(10, saved.updated_at_ms)
+        .bind(2, note.id)
+        .bind(3, note.title)
+        .bind(4, note.content)
+        .bind(5, plain_text)
+        .bind(6, note.preview)
+        .bind(7, dump_or_null(note.entities))
+        .bind(8, dump_or_null(note.mood))
+        .bind(9, note.version)
+        .bind(10, note.updated_at_ms)
         .run();
-    connection->prepare("INSERT INTO note_saves (user_id, note_id, updated_at) VALUES (?1, ?2, ?3)")
+    connection.prepare("INSERT INTO note_saves (user_id, note_id, updated_at) VALUES (?1, ?2, ?3)")
         .bind(1, user)
-        .bind(2, id)
-        .bind(3, saved.updated_at_ms)
+        .bind(2, note.id)
+        .bind(3, note.updated_at_ms)
         .run();
     // Keep of the older saves only what a listing of the last day may still ask for.
     connection
-        ->prepare(
+        .prepare(
             "DELETE FROM note_saves WHERE user_id = ?1 AND note_id = ?2 AND updated_at <"
             " (SELECT MAX(updated_at) FROM note_saves WHERE user_id = ?1 AND note_id = ?2 AND updated_at <= ?3)")
         .bind(1, user)
-        .bind(2, id)
-        .bind(3, saved.updated_at_ms - snapshot_memory_ms)
+        .bind(2, note.id)
+        .bind(3, note.updated_at_ms - snapshot_memory_ms)
         .run();
-    replace_mood_activities(*connection, user, id, saved.mood);
+    replace_mood_activities(connection, user, note.id, note.mood);
+}
 
-    NoteChange change{user, id, saved.title, saved.content, content.plain_text, std::nullopt, saved.updated_at_ms};
-    if (existing) change.previous_text = previous_text;
-    events_.saved(*connection, change);
+StoredNote DatabaseBackend::save_version(db::Connection& connection, const std::string& user, const std::string& id,
+                                         const std::optional<CurrentNote>& current, const std::string& title,
+                                         const std::string& content) const {
+    NoteContent read = read_note_content(content);
+    StoredNote saved;
+    saved.id = id;
+    saved.title = title;
+    saved.content = content;
+    saved.preview = read.preview;
+    saved.entities = read.entities;
+    saved.mood = read.mood;
+    saved.version = current ? current->note.version + 1 : 1;
+    saved.updated_at_ms = next_save_time(connection, user);
+    store_row(connection, user, saved, read.plain_text);
+
+    if (!current || current->note.title != title || current->note.content != content) {
+        NoteState state{saved.version, title, content, static_cast<std::int64_t>(common::count_words(read.plain_text))};
+        keep_saved_state(connection, user, id, state, saved.updated_at_ms);
+    }
+    NoteChange change{user, id, saved.title, saved.content, read.plain_text, std::nullopt, saved.updated_at_ms};
+    if (current) change.previous_text = current->plain_text;
+    events_.saved(connection, change);
+    return saved;
+}
+
+void DatabaseBackend::purge(db::Connection& connection, const std::string& user, const std::string& id) const {
+    remove_from_trash(connection, user, id);
+    delete_revisions(connection, user, id);
+    events_.deleted(connection, NoteChange{user, id, {}, {}, {}, std::nullopt, common::now_ms(), NoteCause::purged});
+}
+
+PutResult DatabaseBackend::put_note(const std::string& user, const std::string& id, const NoteInput& input) {
+    auto connection = database_.acquire();
+    db::Transaction transaction(*connection);
+
+    auto current = read_current(*connection, user, id);
+    if (!current) {
+        // A note of the trash keeps its id until it is restored or gone for good.
+        for (const auto& [owner, expired] : expired_in_trash(*connection, user, common::now_ms()))
+            purge(*connection, owner, expired);
+        if (find_in_trash(*connection, user, id, common::now_ms())) return {PutResult::Outcome::in_trash, {}};
+    }
+    if (!input.version && current) return {PutResult::Outcome::conflict, current->note};
+    if (input.version && !current) return {PutResult::Outcome::not_found, {}};
+    if (input.version && *input.version != current->note.version) return {PutResult::Outcome::conflict, current->note};
+
+    StoredNote saved = save_version(*connection, user, id, current, input.title, input.content);
     transaction.commit();
     return {PutResult::Outcome::saved, std::move(saved)};
 }
@@ -247,18 +285,118 @@ PutResult DatabaseBackend::put_note(const std::string& user, const std::string& 
 bool DatabaseBackend::delete_note(const std::string& user, const std::string& id) {
     auto connection = database_.acquire();
     db::Transaction transaction(*connection);
-    std::string previous_text;
-    {
-        auto statement = connection->prepare("SELECT plain_text FROM notes WHERE user_id = ?1 AND id = ?2");
-        if (!statement.bind(1, user).bind(2, id).step()) return false;
-        previous_text = statement.text(0);
-    }
+    std::int64_t now = common::now_ms();
+    for (const auto& [owner, expired] : expired_in_trash(*connection, user, now)) purge(*connection, owner, expired);
+    auto current = read_current(*connection, user, id);
+    if (!current) return false;
+    put_in_trash(*connection, user, {current->note, current->plain_text, current->created_at_ms, now});
     connection->prepare("DELETE FROM notes WHERE user_id = ?1 AND id = ?2").bind(1, user).bind(2, id).run();
     connection->prepare("DELETE FROM note_saves WHERE user_id = ?1 AND note_id = ?2").bind(1, user).bind(2, id).run();
     replace_mood_activities(*connection, user, id, nullptr);
-    events_.deleted(*connection, NoteChange{user, id, {}, {}, {}, previous_text, common::now_ms()});
+    events_.deleted(*connection, NoteChange{user, id, {}, {}, {}, current->plain_text, now, NoteCause::trashed});
     transaction.commit();
     return true;
+}
+
+std::optional<RevisionsPage> DatabaseBackend::list_revisions(const std::string& user, const std::string& id, int limit,
+                                                             const std::optional<RevisionCursor>& cursor) {
+    auto connection = database_.acquire();
+    db::Transaction snapshot(*connection, db::Transaction::Kind::read);
+    auto exists = connection->prepare("SELECT 1 FROM notes WHERE user_id = ?1 AND id = ?2");
+    if (!exists.bind(1, user).bind(2, id).step()) return std::nullopt;
+    return storage::list_revisions(*connection, user, id, limit, cursor);
+}
+
+std::optional<Revision> DatabaseBackend::get_revision(const std::string& user, const std::string& id,
+                                                      std::int64_t revision) {
+    auto connection = database_.acquire();
+    db::Transaction snapshot(*connection, db::Transaction::Kind::read);
+    auto exists = connection->prepare("SELECT 1 FROM notes WHERE user_id = ?1 AND id = ?2");
+    if (!exists.bind(1, user).bind(2, id).step()) return std::nullopt;
+    return find_revision(*connection, user, id, revision);
+}
+
+RestoreResult DatabaseBackend::restore_revision(const std::string& user, const std::string& id, std::int64_t revision,
+                                                std::int64_t version) {
+    auto connection = database_.acquire();
+    db::Transaction transaction(*connection);
+    auto current = read_current(*connection, user, id);
+    if (!current) return {RestoreResult::Outcome::note_not_found, {}};
+    auto chosen = find_revision(*connection, user, id, revision);
+    if (!chosen) return {RestoreResult::Outcome::revision_not_found, {}};
+    if (version != current->note.version) return {RestoreResult::Outcome::conflict, current->note};
+
+    NoteState replaced{current->note.version, current->note.title, current->note.content,
+                       static_cast<std::int64_t>(common::count_words(current->plain_text))};
+    std::int64_t kept = keep_replaced_state(*connection, user, id, replaced, common::now_ms());
+    StoredNote saved = save_version(*connection, user, id, current, chosen->title, chosen->content);
+    transaction.commit();
+    return {RestoreResult::Outcome::restored, std::move(saved), kept};
+}
+
+std::optional<Revision> DatabaseBackend::keep_revision(const std::string& user, const std::string& id,
+                                                       const std::string& title, const std::string& content,
+                                                       std::string_view kind) {
+    auto connection = database_.acquire();
+    db::Transaction transaction(*connection);
+    auto current = read_current(*connection, user, id);
+    if (!current) return std::nullopt;
+    NoteState state{current->note.version, title, content,
+                    static_cast<std::int64_t>(common::count_words(read_note_content(content).plain_text))};
+    std::int64_t at = common::now_ms();
+    std::int64_t kept = add_revision(*connection, user, id, state, kind, at);
+    transaction.commit();
+    return Revision{kept, state.version, title, at, std::string(kind), state.words, {}};
+}
+
+TrashSummaries DatabaseBackend::list_trash(const std::string& user, const TrashRequest& request) {
+    auto connection = database_.acquire();
+    db::Transaction snapshot(*connection, db::Transaction::Kind::read);
+    return storage::list_trash(*connection, user, request, common::now_ms());
+}
+
+std::optional<StoredNote> DatabaseBackend::restore_from_trash(const std::string& user, const std::string& id) {
+    auto connection = database_.acquire();
+    db::Transaction transaction(*connection);
+    auto trashed = find_in_trash(*connection, user, id, common::now_ms());
+    if (!trashed) return std::nullopt;
+    remove_from_trash(*connection, user, id);
+    StoredNote note = std::move(trashed->note);
+    // Back at the top of the lists: its version is the one it had.
+    note.updated_at_ms = next_save_time(*connection, user);
+    store_row(*connection, user, note, trashed->plain_text);
+    connection->prepare("UPDATE notes SET created_at = ?3 WHERE user_id = ?1 AND id = ?2")
+        .bind(1, user)
+        .bind(2, id)
+        .bind(3, trashed->created_at_ms)
+        .run();
+    events_.saved(*connection, NoteChange{user, id, note.title, note.content, trashed->plain_text, std::nullopt,
+                                          note.updated_at_ms, NoteCause::restored});
+    transaction.commit();
+    return note;
+}
+
+bool DatabaseBackend::delete_from_trash(const std::string& user, const std::string& id) {
+    auto connection = database_.acquire();
+    db::Transaction transaction(*connection);
+    if (!find_in_trash(*connection, user, id, common::now_ms())) return false;
+    purge(*connection, user, id);
+    transaction.commit();
+    return true;
+}
+
+void DatabaseBackend::empty_trash(const std::string& user) {
+    auto connection = database_.acquire();
+    db::Transaction transaction(*connection);
+    for (const std::string& id : ids_in_trash(*connection, user)) purge(*connection, user, id);
+    transaction.commit();
+}
+
+void DatabaseBackend::purge_trash(const std::string& user) {
+    auto connection = database_.acquire();
+    db::Transaction transaction(*connection);
+    for (const auto& [owner, id] : expired_in_trash(*connection, user, common::now_ms())) purge(*connection, owner, id);
+    transaction.commit();
 }
 
 json DatabaseBackend::get_catalog(const std::string& user, Catalog catalog) {

@@ -30,6 +30,19 @@ public:
     std::optional<StoredNote> get_note(const std::string& user, const std::string& id) override;
     PutResult put_note(const std::string& user, const std::string& id, const NoteInput& input) override;
     bool delete_note(const std::string& user, const std::string& id) override;
+    std::optional<RevisionsPage> list_revisions(const std::string& user, const std::string& id, int limit,
+                                                const std::optional<RevisionCursor>& cursor) override;
+    std::optional<Revision> get_revision(const std::string& user, const std::string& id,
+                                         std::int64_t revision) override;
+    RestoreResult restore_revision(const std::string& user, const std::string& id, std::int64_t revision,
+                                   std::int64_t version) override;
+    std::optional<Revision> keep_revision(const std::string& user, const std::string& id, const std::string& title,
+                                          const std::string& content, std::string_view kind) override;
+    TrashSummaries list_trash(const std::string& user, const TrashRequest& request) override;
+    std::optional<StoredNote> restore_from_trash(const std::string& user, const std::string& id) override;
+    bool delete_from_trash(const std::string& user, const std::string& id) override;
+    void empty_trash(const std::string& user) override;
+    void purge_trash(const std::string& user) override;
     nlohmann::json get_catalog(const std::string& user, Catalog catalog) override;
     void put_catalog(const std::string& user, Catalog catalog, const nlohmann::json& list) override;
     std::vector<MoodActivity> mood_activities(const std::string& user) override;
@@ -51,6 +64,21 @@ protected:
                                        const std::string& plain_text) const = 0;
 
 private:
+    struct CurrentNote;
+    std::optional<CurrentNote> read_current(db::Connection& connection, const std::string& user,
+                                            const std::string& id) const;
+    // Writes the note's row (and what follows it: the list positions, mood
+    // activities) as the given version at the given time.
+    void store_row(db::Connection& connection, const std::string& user, const StoredNote& note,
+                   const std::string& plain_text) const;
+    // Saves a new version of the note (or its first) with its revision and
+    // the note events.
+    StoredNote save_version(db::Connection& connection, const std::string& user, const std::string& id,
+                            const std::optional<CurrentNote>& current, const std::string& title,
+                            const std::string& content) const;
+    // Deletes a note of the trash and its history for good.
+    void purge(db::Connection& connection, const std::string& user, const std::string& id) const;
+
     db::Database& database_;
     const NoteEvents& events_;
 };

@@ -18,6 +18,11 @@ class Connection;
 
 namespace kov::storage {
 
+// Why a note changed: the user saved it, moved it to the trash (it may come
+// back), brought it back from there (nothing was written), or it is gone for
+// good (it was in the trash).
+enum class NoteCause { edit, trashed, restored, purged };
+
 // One change of one note. Texts are the note's plain text (one line per
 // non-empty block, title excluded).
 struct NoteChange {
@@ -28,6 +33,7 @@ struct NoteChange {
     std::string text;                          // the new plain text; empty on deletion
     std::optional<std::string> previous_text;  // nothing when the note did not exist
     std::int64_t at_ms;                        // the save's `updatedAt`, or the time of deletion
+    NoteCause cause = NoteCause::edit;         // saved: edit or restored; deleted: trashed or purged
 };
 
 class NoteObserver {

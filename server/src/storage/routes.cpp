@@ -18,6 +18,8 @@
 #include "storage/local_backend.hpp"
 #include "storage/note_events.hpp"
 #include "storage/postgres_backend.hpp"
+#include "storage/revisions.hpp"
+#include "storage/trash.hpp"
 #include "storage/wire.hpp"
 
 namespace kov::app {
@@ -29,11 +31,14 @@ void register_storage_migrations(db::Migrations& migrations) {
     storage::LocalBackend::register_migrations(migrations);
     storage::PostgresBackend::register_migrations(migrations);
     storage::StorageAccess::register_migrations(migrations);
+    storage::register_revision_migrations(migrations);
+    storage::register_trash_migrations(migrations);
 }
 
 namespace {
 
 constexpr int default_page_size = 20;
+constexpr int default_revisions_page = 50;
 constexpr int max_page_size = 100;
 constexpr std::size_t max_activity_label = 80;
 
@@ -70,22 +75,54 @@ const std::string& note_id_of(const http::Request& request) {
     return id;
 }
 
+// The request's page size: `limit` from 1 to 100, or the default.
+int page_limit(const http::Request& request, int fallback) {
+    auto limit = request.query_param("limit");
+    if (!limit) return fallback;
+    int value = 0;
+    auto [end, error] = std::from_chars(limit->data(), limit->data() + limit->size(), value);
+    if (error != std::errc() || end != limit->data() + limit->size() || value < 1 || value > max_page_size)
+        http::bad_request("Параметр limit должен быть целым числом от 1 до 100.");
+    return value;
+}
+
+// The request's `cursor` read by `decode`; nothing when it is absent or empty.
+template <typename Decode>
+auto page_cursor(const http::Request& request, Decode decode) -> decltype(decode(std::string_view())) {
+    auto cursor = request.query_param("cursor");
+    if (!cursor || cursor->empty()) return std::nullopt;
+    auto decoded = decode(*cursor);
+    if (!decoded) throw http::HttpError(400, "invalid_cursor", "Некорректный курсор списка.");
+    return decoded;
+}
+
 storage::ListRequest list_request_of(const http::Request& request) {
     storage::ListRequest list;
-    list.limit = default_page_size;
-    if (auto limit = request.query_param("limit")) {
-        int value = 0;
-        auto [end, error] = std::from_chars(limit->data(), limit->data() + limit->size(), value);
-        if (error != std::errc() || end != limit->data() + limit->size() || value < 1 || value > max_page_size)
-            http::bad_request("Параметр limit должен быть целым числом от 1 до 100.");
-        list.limit = value;
-    }
+    list.limit = page_limit(request, default_page_size);
     if (auto cursor = request.query_param("cursor"); cursor && !cursor->empty()) {
         list.cursor = storage::decode_cursor(*cursor);
         if (!list.cursor) throw http::HttpError(400, "invalid_cursor", "Некорректный курсор списка заметок.");
     }
     if (auto search = request.query_param("search")) list.search = common::trim(*search);
     return list;
+}
+
+// The revision the path names; a text that is no revision id names none.
+std::int64_t revision_id_of(const http::Request& request) {
+    const std::string& text = request.param("revisionId");
+    std::int64_t id = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+    if (error != std::errc() || end != text.data() + text.size() || id <= 0)
+        throw http::HttpError(404, "revision_not_found", "Версия заметки не найдена.");
+    return id;
+}
+
+[[noreturn]] void note_not_found() { throw http::HttpError(404, "note_not_found", "Заметка не найдена."); }
+
+[[noreturn]] void version_conflict(const storage::StoredNote& stored) {
+    throw http::HttpError(
+        409, "version_conflict", "Заметка уже изменена в другом месте. Обновите её и повторите сохранение.",
+        {{"currentVersion", stored.version}, {"updatedAt", common::format_iso_millis(stored.updated_at_ms)}});
 }
 
 storage::NoteInput note_input_of(const http::Request& request) {
@@ -173,6 +210,8 @@ private:
 
 void register_storage_routes(http::Router& router, Services& services) {
     auto storage = std::make_shared<Storage>(services);
+    // Notes that waited in the trash too long while the server was stopped.
+    storage->backend->purge_trash("");
     auto connect_page = std::make_shared<ConnectPage>(*storage);
     constexpr auto S = http::ServiceId::storage;
 
@@ -208,19 +247,110 @@ void register_storage_routes(http::Router& router, Services& services) {
         storage::PutResult result = storage->backend->put_note(user, id, input);
         switch (result.outcome) {
             case storage::PutResult::Outcome::saved: return http::json_ok(storage::note_json(result.note));
-            case storage::PutResult::Outcome::not_found:
-                throw http::HttpError(404, "note_not_found", "Заметка не найдена.");
+            case storage::PutResult::Outcome::not_found: note_not_found();
+            case storage::PutResult::Outcome::in_trash:
+                throw http::HttpError(409, "note_in_trash", "Заметка в корзине. Восстановите её, чтобы изменить.");
             case storage::PutResult::Outcome::conflict: break;
         }
-        throw http::HttpError(409, "version_conflict",
-                              "Заметка уже изменена в другом месте. Обновите её и повторите сохранение.",
-                              {{"currentVersion", result.note.version},
-                               {"updatedAt", common::format_iso_millis(result.note.updated_at_ms)}});
+        version_conflict(result.note);
     });
     router.add(S, "DELETE", "/notes/{id}", [storage](http::Request& request) {
         std::string user = storage->connected_user(request);
-        if (!storage->backend->delete_note(user, note_id_of(request)))
-            throw http::HttpError(404, "note_not_found", "Заметка не найдена.");
+        if (!storage->backend->delete_note(user, note_id_of(request))) note_not_found();
+        return http::no_content();
+    });
+
+    router.add(S, "GET", "/notes/{id}/revisions", [storage](http::Request& request) {
+        std::string user = storage->connected_user(request);
+        const std::string& id = note_id_of(request);
+        int limit = page_limit(request, default_revisions_page);
+        auto cursor = page_cursor(request, storage::decode_revision_cursor);
+        auto page = storage->backend->list_revisions(user, id, limit, cursor);
+        if (!page) note_not_found();
+        json revisions = json::array();
+        for (const auto& revision : page->revisions) revisions.push_back(storage::revision_json(revision));
+        return http::json_ok(
+            {{"revisions", revisions},
+             {"hasMore", page->next.has_value()},
+             {"nextCursor", page->next ? json(storage::encode_revision_cursor(*page->next)) : json(nullptr)}});
+    });
+    router.add(S, "GET", "/notes/{id}/revisions/{revisionId}", [storage](http::Request& request) {
+        std::string user = storage->connected_user(request);
+        const std::string& id = note_id_of(request);
+        auto revision = storage->backend->get_revision(user, id, revision_id_of(request));
+        if (!revision) throw http::HttpError(404, "revision_not_found", "Версия заметки не найдена.");
+        json out = storage::revision_json(*revision);
+        out["content"] = revision->content;
+        return http::json_ok(out);
+    });
+    router.add(S, "POST", "/notes/{id}/revisions/{revisionId}/restore", [storage](http::Request& request) {
+        std::string user = storage->connected_user(request);
+        const std::string& id = note_id_of(request);
+        std::int64_t revision = revision_id_of(request);
+        json body = http::parse_json_object(request);
+        auto version = body.find("version");
+        if (version == body.end() || !version->is_number_integer())
+            http::bad_request("Поле version должно быть целым числом.");
+        auto result = storage->backend->restore_revision(user, id, revision, version->get<std::int64_t>());
+        switch (result.outcome) {
+            case storage::RestoreResult::Outcome::restored: {
+                json note = storage::note_json(result.note);
+                note["replacedRevisionId"] = std::to_string(result.replaced_revision);
+                return http::json_ok(note);
+            }
+            case storage::RestoreResult::Outcome::note_not_found: note_not_found();
+            case storage::RestoreResult::Outcome::revision_not_found:
+                throw http::HttpError(404, "revision_not_found", "Версия заметки не найдена.");
+            case storage::RestoreResult::Outcome::conflict: break;
+        }
+        version_conflict(result.note);
+    });
+    router.add(S, "POST", "/notes/{id}/revisions", [storage](http::Request& request) {
+        std::string user = storage->connected_user(request);
+        const std::string& id = note_id_of(request);
+        json body = http::parse_json_object(request);
+        const std::string& title = http::require_string(body, "title");
+        const std::string& content = http::require_string(body, "content");
+        const std::string& kind = http::require_string(body, "kind");
+        if (kind != storage::revision_conflict) http::bad_request("Поле kind должно быть conflict.");
+        if (!common::json_depth_within(content) && json::accept(content)) http::refuse_deep_json("Содержимое заметки");
+        auto revision = storage->backend->keep_revision(user, id, title, content, kind);
+        if (!revision) note_not_found();
+        return http::json_response(201, storage::revision_json(*revision));
+    });
+
+    router.add(S, "GET", "/trash", [storage](http::Request& request) {
+        std::string user = storage->connected_user(request);
+        storage::TrashRequest trash;
+        trash.limit = page_limit(request, default_page_size);
+        trash.cursor = page_cursor(request, storage::decode_cursor);
+        storage->backend->purge_trash(user);
+        auto page = storage->backend->list_trash(user, trash);
+        json notes = json::array();
+        for (const auto& entry : page.notes) {
+            json summary = storage::summary_json(entry.note);
+            summary["deletedAt"] = common::format_iso_millis(entry.deleted_at_ms);
+            notes.push_back(std::move(summary));
+        }
+        return http::json_ok({{"notes", notes},
+                              {"hasMore", page.next.has_value()},
+                              {"nextCursor", page.next ? json(storage::encode_cursor(*page.next)) : json(nullptr)}});
+    });
+    router.add(S, "POST", "/trash/{id}/restore", [storage](http::Request& request) {
+        std::string user = storage->connected_user(request);
+        auto note = storage->backend->restore_from_trash(user, note_id_of(request));
+        if (!note) throw http::HttpError(404, "note_not_found", "Заметки нет в корзине.");
+        return http::json_ok(storage::note_json(*note));
+    });
+    router.add(S, "DELETE", "/trash/{id}", [storage](http::Request& request) {
+        std::string user = storage->connected_user(request);
+        if (!storage->backend->delete_from_trash(user, note_id_of(request)))
+            throw http::HttpError(404, "note_not_found", "Заметки нет в корзине.");
+        return http::no_content();
+    });
+    router.add(S, "DELETE", "/trash", [storage](http::Request& request) {
+        std::string user = storage->connected_user(request);
+        storage->backend->empty_trash(user);
         return http::no_content();
     });
 

@@ -46,4 +46,13 @@ json activity_json(const MoodActivity& activity) {
             {"usageCount", activity.usage_count}};
 }
 
+json revision_json(const Revision& revision) {
+    return {{"id", std::to_string(revision.id)},
+            {"version", revision.version},
+            {"title", revision.title},
+            {"savedAt", common::format_iso_millis(revision.saved_at_ms)},
+            {"kind", revision.kind},
+            {"words", revision.words}};
+}
+
 }  // namespace kov::storage

@@ -17,5 +17,7 @@ bool valid_note_id(std::string_view id);
 nlohmann::json summary_json(const StoredNote& note);
 nlohmann::json note_json(const StoredNote& note);
 nlohmann::json activity_json(const MoodActivity& activity);
+// A revision without its content: id, version, title, savedAt, kind, words.
+nlohmann::json revision_json(const Revision& revision);
 
 }  // namespace kov::storage

@@ -200,6 +200,39 @@ TEST_F(Gateway, PagesCarrySecurityHeaders) {
     EXPECT_EQ(client().call("GET", "/assets/app.js").header("content-security-policy"), "");
 }
 
+// A program that finds something on a port tells a Kov server by this answer,
+// never by a 2xx alone: with a web root every unknown path answers 200 too.
+TEST_F(Gateway, HealthNamesTheServerAndItsVersion) {
+    auto health = client().call("GET", "/health");
+    EXPECT_EQ(health.status, 200);
+    EXPECT_NE(health.header("content-type").find("application/json"), std::string::npos);
+    EXPECT_EQ(health.json(), (nlohmann::json{{"service", "kov-server"}, {"version", KOV_VERSION}}));
+    auto other = client().call("POST", "/health");
+    EXPECT_EQ(other.status, 405);
+    EXPECT_EQ(other.json()["error"], "method_not_allowed");
+    EXPECT_NE(client().call("GET", "/healthz").header("content-type").find("text/html"), std::string::npos);
+}
+
+// The sign-in and storage pages answer their forms with a redirect into the
+// app; a browser checks that redirect against form-action, so every origin
+// the app may run on is named there (the desktop page's included).
+TEST_F(Gateway, CredentialFormsMayReturnToTheAppsOrigins) {
+    for (const std::string target : {"/auth/kov/start?redirect=kov%3A%2F%2Fapp%2F", "/api/auth/yandex/start"}) {
+        auto page = client().call("GET", target);
+        ASSERT_EQ(page.status, 200) << target;
+        std::string policy = page.header("content-security-policy");
+        auto start = policy.find("form-action ");
+        ASSERT_NE(start, std::string::npos) << policy;
+        std::string directive = policy.substr(start, policy.find(';', start) - start);
+        for (const std::string& origin :
+             {std::string("'self'"), std::string("kov://app"), std::string("http://localhost:5173"),
+              "http://127.0.0.1:" + std::to_string(port())}) {
+            EXPECT_NE(directive.find(" " + origin), std::string::npos) << origin << " in " << directive;
+        }
+        EXPECT_EQ(directive.find('*'), std::string::npos) << directive;
+    }
+}
+
 TEST_F(Gateway, TheTooLargeAnswerCarriesCors) {
     std::string origin = "http://localhost:5173";
     auto result = send_request(port(), {"POST",

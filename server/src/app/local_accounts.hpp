@@ -24,6 +24,7 @@ struct AccountForm {
     std::string account_lead;  // above the account the browser is signed in to
     std::string account_submit;
     std::vector<std::pair<std::string, std::string>> hidden;  // carried through the post
+    std::vector<std::string> return_origins;                  // where the answer may send the browser back to
 };
 
 class LocalAccounts {

@@ -29,6 +29,7 @@ http::Response AccountForms::page(const http::Request& request, const app::Accou
     page.action = request.raw_target;
     page.message = std::move(message);
     page.hidden = form.hidden;
+    page.return_origins = form.return_origins;
     if (account) {
         page.lead = form.account_lead;
         page.account = account->email;

@@ -102,11 +102,14 @@ http::Response html_page(int status, const CredentialsPage& page) {
     response.status = status;
     response.content_type = "text/html; charset=utf-8";
     response.body = std::move(html);
+    // A browser checks the redirect that answers the form against form-action
+    // too, so the app's origins the answer returns to are named there.
+    std::string form_action = "'self'";
+    for (const std::string& origin : page.return_origins) form_action += " " + origin;
     response.with_header("Cache-Control", "no-store")
         .with_header("X-Frame-Options", "DENY")
-        .with_header("Content-Security-Policy",
-                     "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; "
-                     "frame-ancestors 'none'");
+        .with_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; form-action " +
+                                                    form_action + "; frame-ancestors 'none'");
     return response;
 }
 

@@ -32,6 +32,9 @@ struct CredentialsPage {
     std::vector<std::pair<std::string, std::string>> modes;   // submit buttons name="mode": value, label
     std::string submit_label;                                 // a single plain submit button when `modes` is empty
     std::vector<std::pair<std::string, std::string>> hidden;  // further hidden fields
+    // Where the form's answer may send the browser besides this page's own
+    // origin (a redirect back into the app): the page's form-action allows them.
+    std::vector<std::string> return_origins;
     bool form = true;          // false: only the message (for a request that cannot go on)
     std::optional<Link> link;  // a plain link below the form
 };

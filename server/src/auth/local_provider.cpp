@@ -14,6 +14,7 @@
 #include "common/clock.hpp"
 #include "common/utf8.hpp"
 #include "db/database.hpp"
+#include "http/origins.hpp"
 #include "http/router.hpp"
 #include "http/url.hpp"
 
@@ -41,8 +42,11 @@ public:
     }
 
 private:
-    static CredentialsPage page_for(const http::Request& request) {
+    static CredentialsPage page_for(const app::Services& services, const http::Request& request) {
         CredentialsPage page;
+        // The sign-in's redirect goes to one of these (allowed_redirect).
+        const auto& allowed = services.origins.allowed();
+        page.return_origins.assign(allowed.begin(), allowed.end());
         page.title = "Вход в Kov";
         page.lead = "Войдите по email и паролю или создайте новый аккаунт.";
         page.action = request.raw_target;
@@ -68,7 +72,7 @@ private:
     // The state travels in the form's target (the start address with its query).
     static http::Response start_page(app::Services& services, http::Request& request) {
         if (!allowed_redirect(services, request) || !sign_in_state(request)) return bad_start();
-        return render(services, request, 200, page_for(request));
+        return render(services, request, 200, page_for(services, request));
     }
 
     http::Response submit(app::Services& services, http::Request& request) {
@@ -80,7 +84,7 @@ private:
             auto it = form.find(name);
             return it == form.end() ? std::string{} : it->second;
         };
-        CredentialsPage page = page_for(request);
+        CredentialsPage page = page_for(services, request);
         page.email = common::trim(field("email"));
         auto fail = [&](int status, std::string message) {
             page.message = std::move(message);

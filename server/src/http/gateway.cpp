@@ -31,8 +31,21 @@ Response Gateway::too_large(const Request& request) const {
     return finish(std::move(response));
 }
 
+// What a program that finds a listener on a port asks to tell a Kov server
+// from anything else there: the service's name and version.
+static Response health(const Request& request) {
+    if (request.method != "GET")
+        return error_response(405, "method_not_allowed", "Адрес /health отвечает только на GET.");
+    return json_ok({{"service", "kov-server"}, {"version", KOV_VERSION}});
+}
+
 Response Gateway::handle(Request& request) const {
     if (request.body_too_large) return too_large(request);
+    if (request.path == "/health") {
+        Response response = health(request);
+        origins_.decorate(request, response);
+        return finish(std::move(response));
+    }
     auto segments = split_path(request.path);
     std::string_view first = segments.empty() ? std::string_view{} : segments.front();
     if (first != "api" && router_.knows_path(ServiceId::storage, request.path) &&

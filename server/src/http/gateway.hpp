@@ -1,5 +1,5 @@
 // The front door of every listener: CORS (preflights and headers, on every
-// answer including 413), the split
+// answer including 413), `GET /health` naming the server, the split
 // of the gateway's paths between the five services and the web root, and the
 // per-service listeners of --service-ports (paths without prefix).
 //

@@ -25,6 +25,8 @@ public:
     std::optional<std::string> allowed_origin_of(std::string_view url) const;
     // The gateway's own origin (`http://HOST:PORT`).
     const std::string& gateway_origin() const { return gateway_origin_; }
+    // Every allowed origin, in a stable order.
+    const std::set<std::string>& allowed() const { return allowed_; }
 
     // Adds the CORS headers for an allowed `Origin` to a response.
     void decorate(const Request& request, Response& response) const;

@@ -191,14 +191,17 @@ public:
 
 private:
     // The page's texts; `from` (an allowed origin of the app) travels through the post.
-    static app::AccountForm form(const std::string& from) {
+    app::AccountForm form(const std::string& from) const {
+        const auto& allowed = storage_.services.origins.allowed();
         app::AccountForm form{"storage-connect",
                               "Подключение хранилища",
                               "Войдите в аккаунт Kov, чтобы хранить заметки на этом сервере.",
                               "Подключить",
                               "Заметки будут храниться на этом сервере, в аккаунте Kov, в который вы вошли.",
                               "Подключить хранилище",
-                              {}};
+                              {},
+                              // The connect answer returns to one of these.
+                              {allowed.begin(), allowed.end()}};
         if (!from.empty()) form.hidden.emplace_back("from", from);
         return form;
     }

@@ -10,9 +10,9 @@
 
 namespace {
 
-using nlohmann::json;
 using kov::transfer::markdown_of_document;
 using kov::transfer::read_markdown;
+using nlohmann::json;
 
 json run(const std::string& text, json marks = json::array()) { return {{"text", text}, {"marks", marks}}; }
 json mark(const std::string& type) { return {{"type", type}}; }
@@ -27,10 +27,12 @@ json block(const std::string& type, json attrs, json content, json children = js
             {"annotations", json::array()}};
 }
 json highlight(const std::string& block_id, int from, int to) {
-    return {{"id", "h"},
-            {"type", "highlight"},
-            {"attrs", {{"color", "yellow"}}},
-            {"range", {{"anchor", {{"blockId", block_id}, {"offset", from}}}, {"head", {{"blockId", block_id}, {"offset", to}}}}}};
+    return {
+        {"id", "h"},
+        {"type", "highlight"},
+        {"attrs", {{"color", "yellow"}}},
+        {"range",
+         {{"anchor", {{"blockId", block_id}, {"offset", from}}}, {"head", {{"blockId", block_id}, {"offset", to}}}}}};
 }
 json paragraph(json content) { return block("paragraph", json::object(), content); }
 
@@ -49,7 +51,8 @@ json meaning(const json& blocks) {
         }
         json runs = json::array();
         for (json r : b["content"]) {
-            std::sort(r["marks"].begin(), r["marks"].end(), [](const json& x, const json& y) { return x.dump() < y.dump(); });
+            std::sort(r["marks"].begin(), r["marks"].end(),
+                      [](const json& x, const json& y) { return x.dump() < y.dump(); });
             if (!runs.empty() && runs.back()["marks"] == r["marks"])
                 runs.back()["text"] = runs.back()["text"].get<std::string>() + r["text"].get<std::string>();
             else if (r["text"] != "" || b["content"].size() == 1)
@@ -57,8 +60,12 @@ json meaning(const json& blocks) {
         }
         json ranges = json::array();
         for (const json& a : b["annotations"])
-            if (a["type"] == "highlight") ranges.push_back({a["range"]["anchor"]["offset"], a["range"]["head"]["offset"]});
-        out.push_back({{"type", b["type"]}, {"attrs", attrs}, {"runs", runs}, {"highlights", ranges},
+            if (a["type"] == "highlight")
+                ranges.push_back({a["range"]["anchor"]["offset"], a["range"]["head"]["offset"]});
+        out.push_back({{"type", b["type"]},
+                       {"attrs", attrs},
+                       {"runs", runs},
+                       {"highlights", ranges},
                        {"children", meaning(b["children"])}});
     }
     return out;
@@ -67,7 +74,7 @@ json meaning(const json& blocks) {
 struct Case {
     const char* name;
     json blocks;
-    const char* markdown;  // what the writer must produce, when pinned
+    const char* markdown;      // what the writer must produce, when pinned
     json read_back = nullptr;  // what reading gives, when not the same blocks
 };
 
@@ -80,8 +87,10 @@ std::vector<Case> cases() {
     json link = {{"type", "link"}, {"attrs", {{"href", "https://example.org/a b"}, {"title", ""}}}};
     json note_link = {{"type", "noteLink"}, {"attrs", {{"noteId", "id-Утро"}, {"noteTitle", "Утро"}}}};
     return {
-        {"headings", {block("heading", {{"level", 1}}, {run("Один")}), block("heading", {{"level", 2}}, {run("Два")}),
-                      block("heading", {{"level", 3}}, {run("Три")})}, "# Один\n\n## Два\n\n### Три\n"},
+        {"headings",
+         {block("heading", {{"level", 1}}, {run("Один")}), block("heading", {{"level", 2}}, {run("Два")}),
+          block("heading", {{"level", 3}}, {run("Три")})},
+         "# Один\n\n## Два\n\n### Три\n"},
         {"paragraphs", {paragraph({run("Первый абзац.")}), paragraph({run("Второй")})}, "Первый абзац.\n\nВторой\n"},
         {"line break inside a paragraph", {paragraph({run("строка\nещё строка")})}, nullptr},
         {"checklist with indentation",
@@ -106,21 +115,27 @@ std::vector<Case> cases() {
           block("callout", {{"variant", "note"}}, {run("з")})},
          nullptr},
         {"fenced code with its language",
-         {block("code", {{"language", "cpp"}}, {run("int main() {\n  return 0; // ``` **\n}")})}, nullptr},
+         {block("code", {{"language", "cpp"}}, {run("int main() {\n  return 0; // ``` **\n}")})},
+         nullptr},
         {"plain code", {block("code", {{"language", "plain"}}, {run("a  b")})}, "```\na  b\n```\n"},
-        {"divider", {paragraph({run("до")}), block("horizontal-rule", json::object(), {run("")}), paragraph({run("после")})},
+        {"divider",
+         {paragraph({run("до")}), block("horizontal-rule", json::object(), {run("")}), paragraph({run("после")})},
          "до\n\n---\n\nпосле\n"},
-        {"image", {block("image", {{"src", "https://example.org/p.png"}, {"alt", "кот"}}, {run("")})},
+        {"image",
+         {block("image", {{"src", "https://example.org/p.png"}, {"alt", "кот"}}, {run("")})},
          "![кот](https://example.org/p.png)\n"},
         {"bold", {paragraph({run("a "), run("жирный", {mark("bold")}), run(" b")})}, "a **жирный** b\n"},
         {"italic", {paragraph({run("a "), run("наклон", {mark("italic")})})}, "a *наклон*\n"},
         {"underline", {paragraph({run("под", {mark("underline")}), run("черк")})}, "<u>под</u>черк\n"},
         {"strike", {paragraph({run("зачёркнуто", {mark("strikethrough")})})}, "~~зачёркнуто~~\n"},
         {"code mark", {paragraph({run("вызов "), run("f(`x`)", {mark("code")})})}, nullptr},
-        {"nested marks", {paragraph({run("x"), run("bi", {mark("bold"), mark("italic")}), run("b", {mark("bold")}),
-                                     run(" y")})}, nullptr},
+        {"nested marks",
+         {paragraph({run("x"), run("bi", {mark("bold"), mark("italic")}), run("b", {mark("bold")}), run(" y")})},
+         nullptr},
         // Emphasis cannot begin or end at a space, so the spaces move outside.
-        {"spaces at the edge of a mark", {paragraph({run("a"), run(" b ", {mark("bold")}), run("c")})}, "a **b** c\n",
+        {"spaces at the edge of a mark",
+         {paragraph({run("a"), run(" b ", {mark("bold")}), run("c")})},
+         "a **b** c\n",
          {paragraph({run("a "), run("b", {mark("bold")}), run(" c")})}},
         {"link", {paragraph({run("ссылка", {link}), run(" после")})}, nullptr},
         {"highlight", {with_highlight(paragraph({run("до важное после")}), 3, 9)}, "до ==важное== после\n"},
@@ -145,14 +160,16 @@ TEST_P(MarkdownRoundTrip, ReadsBackTheSameBlocksAndMarks) {
     if (c.markdown != nullptr) EXPECT_EQ(markdown, c.markdown);
     auto read = read_markdown(markdown);
     kov::transfer::resolve_note_links(read.blocks, [](const std::string& title) { return "id-" + title; });
-    EXPECT_EQ(meaning(read.blocks).dump(2), meaning(c.read_back.is_null() ? c.blocks : c.read_back).dump(2)) << markdown;
+    EXPECT_EQ(meaning(read.blocks).dump(2), meaning(c.read_back.is_null() ? c.blocks : c.read_back).dump(2))
+        << markdown;
     EXPECT_TRUE(read.tags.empty()) << markdown;
 }
 
 INSTANTIATE_TEST_SUITE_P(Constructs, MarkdownRoundTrip, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              std::string name;
-                             for (char ch : std::string(info.param.name)) name.push_back(std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_');
+                             for (char ch : std::string(info.param.name))
+                                 name.push_back(std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_');
                              return name;
                          });
 

@@ -16,6 +16,7 @@ void register_routes(http::Router& router, Services& services) {
     register_ai_routes(router, services);
     register_stats_routes(router, services);
     register_notifications_routes(router, services);
+    register_transfer_routes(router, services);
 }
 
 }  // namespace kov::app

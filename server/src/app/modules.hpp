@@ -28,5 +28,7 @@ void register_stats_migrations(db::Migrations& migrations);
 void register_stats_routes(http::Router& router, Services& services);
 void register_notifications_migrations(db::Migrations& migrations);
 void register_notifications_routes(http::Router& router, Services& services);
+// Export and import of a user's notes (storage routes, no tables of their own).
+void register_transfer_routes(http::Router& router, Services& services);
 
 }  // namespace kov::app

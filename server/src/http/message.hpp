@@ -50,6 +50,8 @@ public:
     // Ends the body and closes the connection after the queued chunks.
     virtual void close() = 0;
     virtual bool is_open() const = 0;
+    // Bytes queued and not yet written, for a sender that paces itself.
+    virtual std::size_t queued_bytes() const { return 0; }
     // Runs `task` on the connection's executor after `delay`, unless the
     // stream has ended by then (for heartbeats and polling).
     virtual void schedule(std::chrono::milliseconds delay, std::function<void()> task) = 0;

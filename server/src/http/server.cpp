@@ -135,6 +135,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             if (!open_ || closing_) return false;
+            queued_ += chunk.size();
             queue_.push_back(std::move(chunk));
         }
         wake();
@@ -152,6 +153,11 @@ public:
     bool is_open() const override {
         std::lock_guard lock(mutex_);
         return open_ && !closing_;
+    }
+
+    std::size_t queued_bytes() const override {
+        std::lock_guard lock(mutex_);
+        return queued_;
     }
 
     void schedule(std::chrono::milliseconds delay, std::function<void()> task) override {
@@ -202,6 +208,8 @@ public:
                 co_await net::async_write(stream, bhttp::make_chunk(net::buffer(chunk)),
                                           net::redirect_error(use_awaitable, ec));
                 if (ec) break;
+                std::lock_guard lock(mutex_);
+                queued_ -= chunk.size();
             }
             stream.expires_never();
             if (ec) {
@@ -253,6 +261,7 @@ private:
     net::steady_timer signal_;
     mutable std::mutex mutex_;
     std::deque<std::string> queue_;
+    std::size_t queued_ = 0;  // bytes in queue_ and in the batch being written
     bool open_ = true;
     bool closing_ = false;
     // Touched only on the executor:

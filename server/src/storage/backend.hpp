@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -25,12 +26,14 @@ struct StoredNote {
     nlohmann::json mood;
     std::int64_t version = 0;
     std::int64_t updated_at_ms = 0;
+    std::int64_t created_at_ms = 0;  // set by each_note only
 };
 
 struct NoteInput {
     std::string title;
     std::string content;
-    std::optional<std::int64_t> version;  // absent: create
+    std::optional<std::int64_t> version;        // absent: create
+    std::optional<std::int64_t> created_at_ms;  // a created note's own creation time (imports)
 };
 
 struct ListRequest {
@@ -86,6 +89,9 @@ public:
     virtual NotesPage list_notes(const std::string& user, const ListRequest& request) = 0;
     virtual std::optional<StoredNote> get_note(const std::string& user, const std::string& id) = 0;
     virtual PutResult put_note(const std::string& user, const std::string& id, const NoteInput& input) = 0;
+    // Visits every note of the user with its content, oldest first, from one
+    // snapshot; only the note being visited is held in memory.
+    virtual void each_note(const std::string& user, const std::function<void(const StoredNote&)>& visit) = 0;
     // Moves the note to the trash; false when there was no such note.
     virtual bool delete_note(const std::string& user, const std::string& id) = 0;
 

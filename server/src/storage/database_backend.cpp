@@ -278,8 +278,30 @@ PutResult DatabaseBackend::put_note(const std::string& user, const std::string& 
     if (input.version && *input.version != current->note.version) return {PutResult::Outcome::conflict, current->note};
 
     StoredNote saved = save_version(*connection, user, id, current, input.title, input.content);
+    if (!current && input.created_at_ms) {
+        connection->prepare("UPDATE notes SET created_at = ?3 WHERE user_id = ?1 AND id = ?2")
+            .bind(1, user)
+            .bind(2, id)
+            .bind(3, *input.created_at_ms)
+            .run();
+    }
     transaction.commit();
     return {PutResult::Outcome::saved, std::move(saved)};
+}
+
+void DatabaseBackend::each_note(const std::string& user, const std::function<void(const StoredNote&)>& visit) {
+    auto connection = database_.acquire();
+    db::Transaction snapshot(*connection, db::Transaction::Kind::read);
+    auto statement = connection->prepare(
+        "SELECT id, title, preview, entities, mood, version, updated_at, content, created_at FROM notes"
+        " WHERE user_id = ?1 ORDER BY created_at, id");
+    statement.bind(1, user);
+    while (statement.step()) {
+        StoredNote note = summary_from(statement);
+        note.content = statement.text(7);
+        note.created_at_ms = statement.integer(8);
+        visit(note);
+    }
 }
 
 bool DatabaseBackend::delete_note(const std::string& user, const std::string& id) {

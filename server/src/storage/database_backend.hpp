@@ -43,6 +43,7 @@ public:
     bool delete_from_trash(const std::string& user, const std::string& id) override;
     void empty_trash(const std::string& user) override;
     void purge_trash(const std::string& user) override;
+    void each_note(const std::string& user, const std::function<void(const StoredNote&)>& visit) override;
     nlohmann::json get_catalog(const std::string& user, Catalog catalog) override;
     void put_catalog(const std::string& user, Catalog catalog, const nlohmann::json& list) override;
     std::vector<MoodActivity> mood_activities(const std::string& user) override;

@@ -107,7 +107,8 @@ InlineText DocumentWalk::inline_text(const FlatBlock& flat) const {
     if (auto found = highlights_.find(flat.block->value("id", std::string())); found != highlights_.end())
         ranges = found->second;
     auto covered = [&ranges](std::size_t at) {
-        return std::any_of(ranges.begin(), ranges.end(), [at](const auto& r) { return r.first <= at && at < r.second; });
+        return std::any_of(ranges.begin(), ranges.end(),
+                           [at](const auto& r) { return r.first <= at && at < r.second; });
     };
     std::size_t position = 0;
     for (const json& run : member_list(*flat.block, "content")) {

@@ -41,7 +41,7 @@ private:
     void add_highlight(const nlohmann::json& annotation);
 
     std::vector<FlatBlock> blocks_;
-    std::map<std::string, std::size_t> order_;                // block id -> position in document order
+    std::map<std::string, std::size_t> order_;  // block id -> position in document order
     std::vector<std::string> ordered_ids_;
     std::map<std::string, std::vector<std::pair<std::size_t, std::size_t>>> highlights_;  // UTF-16 ranges
 };

@@ -24,10 +24,10 @@ namespace {
 
 // `[[...]]` is not Markdown, so the links are taken out of the text before it
 // is parsed and stand there as private-use characters around their number.
-constexpr std::string_view link_open = "\xEE\x80\x80";   // U+E000
-constexpr std::string_view link_close = "\xEE\x80\x81";  // U+E001
+constexpr std::string_view link_open = "\xEE\x80\x80";       // U+E000
+constexpr std::string_view link_close = "\xEE\x80\x81";      // U+E001
 constexpr std::string_view highlight_edge = "\xEE\x80\x82";  // U+E002
-constexpr std::string_view tag_mark = "\xEE\x80\x83";  // U+E003
+constexpr std::string_view tag_mark = "\xEE\x80\x83";        // U+E003
 
 struct WikiLink {
     std::string original;  // as written, restored inside code
@@ -493,9 +493,9 @@ private:
         bool ordered = cmark_node_get_list_type(node) == CMARK_ORDERED_LIST;
         for (cmark_node* item = cmark_node_first_child(node); item != nullptr; item = cmark_node_next(item)) {
             bool task = type_name(item) == "tasklist";
-            json attrs = task ? json{{"checked", cmark_gfm_extensions_get_tasklist_item_checked(item)},
-                                     {"indent", depth}}
-                              : json{{"indent", depth}, {"listType", ordered ? "ordered" : "bullet"}};
+            json attrs =
+                task ? json{{"checked", cmark_gfm_extensions_get_tasklist_item_checked(item)}, {"indent", depth}}
+                     : json{{"indent", depth}, {"listType", ordered ? "ordered" : "bullet"}};
             std::string type = task ? "todo-item" : "list-item";
             cmark_node* child = cmark_node_first_child(item);
             if (child != nullptr && cmark_node_get_type(child) == CMARK_NODE_PARAGRAPH) {

@@ -201,8 +201,9 @@ std::string inline_markdown(const InlineText& text, const std::string& continuat
         std::size_t start = 0;
         while (start <= piece.text.size()) {
             std::size_t newline = piece.text.find('\n', start);
-            std::string_view line = std::string_view(piece.text).substr(
-                start, newline == std::string::npos ? std::string::npos : newline - start);
+            std::string_view line =
+                std::string_view(piece.text)
+                    .substr(start, newline == std::string::npos ? std::string::npos : newline - start);
             out += escape_markdown_text(line, line_start);
             if (!line.empty()) line_start = false;
             if (newline == std::string::npos) break;
@@ -319,9 +320,8 @@ private:
         level = std::min(level, list_columns_.size());
         std::size_t column = level == 0 ? 0 : list_columns_[level - 1];
         list_columns_.resize(level);
-        bool ordered = block.type == "list-item" &&
-                       (attrs.value("listType", std::string()) == "ordered" ||
-                        attrs.value("listType", std::string()) == "numbered");
+        bool ordered = block.type == "list-item" && (attrs.value("listType", std::string()) == "ordered" ||
+                                                     attrs.value("listType", std::string()) == "numbered");
         std::string marker = ordered ? "1. " : "- ";
         list_columns_.push_back(column + marker.size());
         std::string indent(column, ' ');
@@ -369,7 +369,8 @@ std::string escape_markdown_text(std::string_view text, bool line_start) {
             case '-': escape = line_start && out.empty(); break;
             case '.':
             case ')':
-                escape = line_start && i > 0 && std::all_of(text.begin(), text.begin() + static_cast<long>(i), is_digit);
+                escape =
+                    line_start && i > 0 && std::all_of(text.begin(), text.begin() + static_cast<long>(i), is_digit);
                 break;
             default: break;
         }

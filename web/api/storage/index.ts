@@ -4,3 +4,4 @@ export * from './note-envelope';
 export * from './note-text';
 export * from './storage-queries';
 export * from './connection';
+export * from './data-transfer';

@@ -1,4 +1,5 @@
 import type { ComponentType } from 'react';
+import { DataSection } from './DataSection';
 
 /** One section of the settings panel: a heading and the component below it. */
 export interface SettingsSection {
@@ -12,4 +13,4 @@ export interface SettingsSection {
  * settings of its own adds one entry here, with its component in a file of
  * its own in this folder.
  */
-export const SETTINGS_SECTIONS: readonly SettingsSection[] = [];
+export const SETTINGS_SECTIONS: readonly SettingsSection[] = [{ id: 'data', title: 'Данные', Component: DataSection }];

@@ -1,0 +1,120 @@
+// Export and import routes of the storage service: the whole account as a
+// zip streamed from a file, and imports run as jobs the caller polls.
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "app/config.hpp"
+#include "app/modules.hpp"
+#include "app/services.hpp"
+#include "common/clock.hpp"
+#include "crypto/encoding.hpp"
+#include "db/database.hpp"
+#include "http/json.hpp"
+#include "http/router.hpp"
+#include "storage/access.hpp"
+#include "storage/database_backend.hpp"
+#include "transfer/export_archive.hpp"
+
+namespace kov::app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t chunk_bytes = 256 * 1024;
+constexpr std::size_t queue_limit = 1024 * 1024;
+
+struct Transfer {
+    explicit Transfer(Services& services)
+        : services(services),
+          access(services.database),
+          backend(storage::make_database_backend(services.database, services.note_events)) {}
+
+    Services& services;
+    storage::StorageAccess access;
+    std::unique_ptr<storage::StorageBackend> backend;
+
+    std::string connected_user(const http::Request& request) {
+        std::string user = services.require_user(request);
+        if (!access.connected(user)) throw http::HttpError(403, "storage_not_connected", "Хранилище не подключено.");
+        return user;
+    }
+
+    // A fresh path for a work file in the data folder.
+    fs::path work_file(const std::string& prefix, const std::string& extension) const {
+        fs::path folder = services.config.data_dir / "tmp";
+        fs::create_directories(folder);
+        return folder / (prefix + crypto::hex_encode(crypto::random_bytes(8)) + extension);
+    }
+};
+
+// Sends a file in chunks, never more than `queue_limit` ahead of the peer,
+// and removes it when the stream ends.
+class FileFeed : public std::enable_shared_from_this<FileFeed> {
+public:
+    explicit FileFeed(fs::path path) : path_(std::move(path)), in_(path_, std::ios::binary) {}
+    ~FileFeed() {
+        std::error_code ignored;
+        fs::remove(path_, ignored);
+    }
+
+    void start(const std::shared_ptr<http::StreamSink>& sink) {
+        auto self = shared_from_this();
+        sink->on_close([self] { self->in_.close(); });
+        feed(sink);
+    }
+
+private:
+    void feed(const std::shared_ptr<http::StreamSink>& sink) {
+        while (sink->is_open() && sink->queued_bytes() < queue_limit) {
+            std::string chunk(chunk_bytes, '\0');
+            in_.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+            chunk.resize(static_cast<std::size_t>(in_.gcount()));
+            if (!chunk.empty() && !sink->send(std::move(chunk))) return;
+            if (!in_) {
+                sink->close();
+                return;
+            }
+        }
+        if (!sink->is_open()) return;
+        auto self = shared_from_this();
+        std::weak_ptr<http::StreamSink> weak = sink;
+        sink->schedule(std::chrono::milliseconds(5), [self, weak] {
+            if (auto alive = weak.lock()) self->feed(alive);
+        });
+    }
+
+    fs::path path_;
+    std::ifstream in_;
+};
+
+}  // namespace
+
+void register_transfer_routes(http::Router& router, Services& services) {
+    auto transfer = std::make_shared<Transfer>(services);
+    constexpr auto S = http::ServiceId::storage;
+
+    router.add(S, "GET", "/export", [transfer](http::Request& request) {
+        std::string user = transfer->connected_user(request);
+        std::int64_t now = common::now_ms();
+        fs::path zip = transfer->work_file("export-", ".zip");
+        try {
+            transfer::write_export(*transfer->backend, user, zip, now);
+        } catch (const std::exception&) {
+            std::error_code ignored;
+            fs::remove(zip, ignored);
+            throw;
+        }
+        auto feed = std::make_shared<FileFeed>(zip);
+        http::Response response;
+        response.content_type = "application/zip";
+        response.with_header("Content-Disposition", "attachment; filename=\"" + transfer::export_file_name(now) + "\"")
+            .with_header("X-Archive-Size", std::to_string(fs::file_size(zip)))
+            .with_header("Access-Control-Expose-Headers", "Content-Disposition, X-Archive-Size");
+        response.stream = [feed](std::shared_ptr<http::StreamSink> sink) { feed->start(sink); };
+        return response;
+    });
+}
+
+}  // namespace kov::app

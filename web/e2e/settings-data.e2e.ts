@@ -1,0 +1,58 @@
+import { readFile } from 'node:fs/promises';
+import type { Browser, BrowserContext, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, inject, test } from 'vitest';
+import { signedInWithStorage } from './support/accounts';
+import { artifactPath, collectPageErrors, launchBrowser } from './support/browser';
+import { saveNoteThroughApi } from './support/notes';
+
+const gateway = inject('gatewayOrigin');
+let browser: Browser;
+
+beforeAll(async () => {
+  if (gateway !== '') browser = await launchBrowser();
+});
+
+afterAll(async () => {
+  await browser?.close();
+});
+
+/** Opens the sidebar's settings pane and returns its "Данные" section. */
+async function dataSection(page: Page) {
+  await page.getByRole('button', { name: 'Список заметок' }).click();
+  await page.locator('.kov-account-button').click();
+  const section = page.getByRole('region', { name: 'Данные' });
+  await section.waitFor();
+  return section;
+}
+
+describe.skipIf(gateway === '')('Settings → "Данные"', () => {
+  let context: BrowserContext;
+  let page: Page;
+  let errors: string[];
+
+  beforeAll(async () => {
+    context = await browser.newContext({ viewport: { width: 1280, height: 900 }, acceptDownloads: true });
+    ({ page } = await signedInWithStorage(context, gateway));
+    errors = collectPageErrors(page);
+    await page.locator('.kov-editor-work-area .kov-editable').waitFor({ timeout: 15_000 });
+  });
+
+  afterAll(async () => {
+    expect(errors).toEqual([]);
+    await context?.close();
+  });
+
+  test('"Экспортировать всё" downloads the archive with every note as Markdown', async () => {
+    await saveNoteThroughApi(page, 'export-e2e-1', 'Дневник поездки', 'Сегодня шёл снег.');
+    await saveNoteThroughApi(page, 'export-e2e-2', 'Список книг', 'Перечитать летом.');
+    const section = await dataSection(page);
+    const [download] = await Promise.all([page.waitForEvent('download'), section.getByRole('button', { name: 'Экспортировать всё' }).click()]);
+    expect(download.suggestedFilename()).toMatch(/^kov-export-\d{4}-\d{2}-\d{2}\.zip$/);
+    const bytes = await readFile((await download.path())!);
+    // Entry names are stored as they are in a zip's directory.
+    const names = bytes.toString('utf8');
+    for (const name of ['kov.json', 'notes/Дневник поездки.md', 'notes/Список книг.md']) expect(names).toContain(name);
+    await section.getByRole('status').filter({ hasText: 'Архив сохранён' }).waitFor();
+    await page.screenshot({ path: artifactPath('settings-data-export.png') });
+  });
+});

@@ -7,6 +7,13 @@ export * from './commands';
 export * from './collapse';
 export * from './plugins';
 export * from './text';
+export { blockIndent, isListRow, isOrderedItem, listNumbers, maxIndent } from './lists/listRules';
+export { ListsPlugin } from './lists/ListsPlugin';
+export * from './clipboard';
+export { CodeBlockPlugin } from './code/CodeBlockPlugin';
+export { MarkdownShortcutsPlugin } from './shortcuts/MarkdownShortcutsPlugin';
+export { inlineShortcut, shortcutOnEnter, shortcutOnSpace } from './shortcuts/shortcutRules';
+export type { BlockShape, InlineShortcut } from './shortcuts/shortcutRules';
 
 // Document view, input handling and the highlight tool.
 export { DocumentView } from './view/DocumentView';

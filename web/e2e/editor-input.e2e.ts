@@ -17,7 +17,7 @@ const marksOf = (s: HarnessState, index = 0) =>
   s.doc.blocks[index].content.map((r) => [r.text, r.marks.map((m) => m.type).join('+')]);
 
 describe('typing and the two-space rule', () => {
-  test('each character is one command and one undo step; the caret follows', async () => {
+  test('each character is one command; a typed word is one undo step; the caret follows', async () => {
     await load(page, documentOf(block('p', 'paragraph', '')));
     await page.keyboard.type('abc');
     let s = await state(page);
@@ -25,8 +25,8 @@ describe('typing and the two-space rule', () => {
     expectCaret(s, 'p', 3);
     await page.keyboard.press('Control+z');
     s = await state(page);
-    expect(texts(s)).toEqual(['ab']);
-    expectCaret(s, 'p', 2);
+    expect(texts(s)).toEqual(['']);
+    expectCaret(s, 'p', 0);
   });
 
   test('a second space after a word becomes a full stop; after nothing it stays a space', async () => {
@@ -119,7 +119,7 @@ describe('shortcuts', () => {
 
   test('Ctrl+Z undoes and Ctrl+Shift+Z redoes, caret included', async () => {
     await load(page, documentOf(block('p', 'paragraph', '')));
-    await page.keyboard.type('xy');
+    await page.keyboard.type('x y');
     await page.keyboard.press('Control+z');
     await page.keyboard.press('Control+z');
     let s = await state(page);
@@ -127,8 +127,8 @@ describe('shortcuts', () => {
     expectCaret(s, 'p', 0);
     await page.keyboard.press('Control+Shift+z');
     s = await state(page);
-    expect(texts(s)).toEqual(['x']);
-    expectCaret(s, 'p', 1);
+    expect(texts(s)).toEqual(['x ']);
+    expectCaret(s, 'p', 2);
   });
 
   test('Ctrl+A selects the whole document and typing replaces it', async () => {
@@ -194,13 +194,13 @@ describe('checklists', () => {
 });
 
 describe('clipboard', () => {
-  test('pasting three lines inserts one text with two line feeds', async () => {
+  test('pasting three lines gives three paragraphs, joined to the text around the caret', async () => {
     await load(page, documentOf(block('p', 'paragraph', 'ab')), caret('p', 1));
     await page.evaluate(() => navigator.clipboard.writeText('one\ntwo\nthree'));
     await page.keyboard.press('Control+v');
     const s = await state(page);
-    expect(texts(s)).toEqual(['aone\ntwo\nthreeb']);
-    expectCaret(s, 'p', 14);
+    expect(texts(s)).toEqual(['aone', 'two', 'threeb']);
+    expectCaret(s, s.doc.blocks[2].id, 5);
   });
 
   test('cut copies the selection and removes it from the document', async () => {

@@ -28,7 +28,8 @@ describe('"[[" note links', () => {
     expect(s.doc.blocks).toHaveLength(1);
     expect(s.doc.blocks[0].content).toEqual([
       { text: 'see ', marks: [] },
-      { text: 'Planning ok', marks: [{ type: 'noteLink', attrs: { noteId: 'note-plans', noteTitle: 'Planning' } }] },
+      { text: 'Planning', marks: [{ type: 'noteLink', attrs: { noteId: 'note-plans', noteTitle: 'Planning' } }] },
+      { text: ' ok', marks: [] },
     ]);
     expectCaret(s, 'p', 15);
     const link = page.locator('.kov-note-link');

@@ -146,14 +146,14 @@ describe('the highlighter', () => {
     await loadUi(page, documentOf(block('a', 'paragraph', 'The quick brown fox')), caret('a', 0));
     const marker = page.getByRole('button', { name: 'Маркер' });
     await marker.click();
-    await page.getByRole('button', { name: 'Маркер: Green' }).click();
+    await page.getByRole('menuitemradio', { name: 'Маркер: Green' }).click();
     expect(await marker.getAttribute('aria-pressed')).toBe('true');
     expect(await page.locator('[data-kov-editable]').getAttribute('contenteditable')).toBe('false');
     await drag(['a', 4], ['a', 9]);
     expect(await highlights()).toEqual([['green', 4, 9]]);
     await marker.click();
     expect(await marker.getAttribute('aria-pressed')).toBe('false');
-    expect(await page.getByRole('button', { name: 'Маркер: Green' }).count()).toBe(0);
+    expect(await page.getByRole('menuitemradio', { name: 'Маркер: Green' }).count()).toBe(0);
     expect(await page.locator('[data-kov-editable]').getAttribute('contenteditable')).toBe('true');
   });
 
@@ -161,14 +161,14 @@ describe('the highlighter', () => {
     await loadUi(page, documentOf(block('a', 'paragraph', 'The quick brown fox')), range('a', 4, 15));
     const marker = page.getByRole('button', { name: 'Маркер' });
     await marker.click();
-    await page.getByRole('button', { name: 'Маркер: Pink' }).click();
+    await page.getByRole('menuitemradio', { name: 'Маркер: Pink' }).click();
     expect(await highlights()).toEqual([['pink', 4, 15]]);
     expect((await uiState(page)).highlight).toEqual({ active: false, color: 'pink' });
     await page.screenshot({ path: artifactPath('editor-ui-highlight.png') });
 
     await page.evaluate((selection) => window.uiHarness.select(selection), range('a', 6, 10));
     await marker.click();
-    await page.getByRole('button', { name: 'Маркер: Ластик' }).click();
+    await page.getByRole('menuitemradio', { name: 'Маркер: Ластик' }).click();
     expect(await highlights()).toEqual([
       ['pink', 4, 6],
       ['pink', 10, 15],

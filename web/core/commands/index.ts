@@ -3,7 +3,7 @@ import { addAnnotation, removeAnnotation } from './annotation-commands';
 import { insertNoteLink, setBlockType, toggleMark } from './format-commands';
 import { deleteBackward, deleteForward, insertText, splitBlock } from './text-commands';
 
-export { blocksInSelection, deleteSelection, marksAtSelection, orderedEnds } from './selection';
+export { blocksInSelection, deleteSelection, edgeExclusiveMarks, marksAtSelection, orderedEnds, typingMarks } from './selection';
 
 /**
  * The text-editing and formatting commands, by command name. (The handlers are

@@ -41,6 +41,40 @@ export function marksAtSelection(selection: EditorSelection, doc: NoteDocument):
   return [];
 }
 
+/** Marks that text typed at their edge does not take on: code, links and note links. */
+export const edgeExclusiveMarks: ReadonlySet<string> = new Set(['code', 'link', 'noteLink']);
+
+function sameMark(a: Mark, b: Mark): boolean {
+  return a.type === b.type && JSON.stringify(a.attrs) === JSON.stringify(b.attrs);
+}
+
+/**
+ * The marks that text typed at a caret takes: those of `marksAtSelection`,
+ * except that a code, link or note-link mark ends at its run's edges: typed at
+ * the start or the end of such a run, the text carries it only when the runs on
+ * both sides carry it.
+ */
+export function typingMarks(selection: EditorSelection, doc: NoteDocument): Mark[] {
+  const marks = marksAtSelection(selection, doc);
+  if (!marks.some((m) => edgeExclusiveMarks.has(m.type))) return marks;
+  const block = findBlock(doc, selection.anchor.blockId);
+  if (!block) return marks;
+  const offset = selection.anchor.offset;
+  let start = 0;
+  let before: Mark[] | undefined;
+  let after: Mark[] | undefined;
+  for (const run of block.content) {
+    const end = start + run.text.length;
+    if (start < offset && offset < end) return marks;
+    if (end === offset) before = run.marks;
+    if (start === offset && run.text !== '') after = run.marks;
+    start = end;
+  }
+  return marks.filter(
+    (mark) => !edgeExclusiveMarks.has(mark.type) || (!!before?.some((m) => sameMark(m, mark)) && !!after?.some((m) => sameMark(m, mark))),
+  );
+}
+
 /** The ids of the blocks that hold the block (its parent, the parent's parent ...). */
 function holdersOf(doc: NoteDocument, blockId: string): Set<string> {
   const holders = new Set<string>();

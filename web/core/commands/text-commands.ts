@@ -24,7 +24,14 @@ function unitsAfter(text: string, offset: number): number {
     : 1;
 }
 
-/** Inserts `text` at the caret (replacing a selected range) with `_marks` or the marks at the selection. */
+/** The metadata member that marks a transaction as text typed at a caret, which the history joins into words. */
+export const typingMeta = 'typing';
+
+/**
+ * Inserts `text` at the caret (replacing a selected range) with `_marks` or the
+ * marks at the selection; with `typed` true, text typed at a caret is marked
+ * for the history to join into words.
+ */
 export const insertText: CommandHandler = (command, { doc, selection, createTransaction }) => {
   const text = command.params.text;
   if (typeof text !== 'string' || text === '') return null;
@@ -34,6 +41,7 @@ export const insertText: CommandHandler = (command, { doc, selection, createTran
   const builder = createTransaction();
   const at = selection.isCollapsed ? selection.anchor : deleteSelection(builder, doc, selection);
   builder.addStep(new InsertTextStep(at.blockId, at.offset, text, marks));
+  if (command.params.typed === true && selection.isCollapsed) builder.setMeta('custom', { [typingMeta]: true });
   return builder.setSelection(collapsedSelection(at.blockId, at.offset + text.length)).build();
 };
 

@@ -1,4 +1,4 @@
-import { marksAtSelection } from '../commands/selection';
+import { marksAtSelection, typingMarks } from '../commands/selection';
 import { createBlock, createDocument, findBlock } from '../model/document';
 import type { Attrs, DocPosition, EditorSelection, Mark, NoteDocument } from '../model/types';
 import { Editor } from './Editor';
@@ -14,7 +14,8 @@ function samePosition(a: DocPosition, b: DocPosition): boolean {
  * Connects one Editor to the interface's views: holds the document, selection
  * and history flags as last announced by the editor, the stored marks, and the
  * formatting actions. Stored marks are cleared whenever the selection moves by
- * any means other than the editor's own insertion.
+ * any means other than the editor's own insertion; after a typed shortcut that
+ * closes a mark, the text typed next goes without it.
  */
 export class EditorStateBinding {
   readonly editor: Editor;
@@ -26,6 +27,8 @@ export class EditorStateBinding {
   private readonly listeners = new ListenerSet();
   private marksMemo: { doc: NoteDocument; selection: EditorSelection; stored: Mark[] | null; marks: Mark[] } | undefined;
   private readonly unsubscribers: Array<() => void>;
+  /** A mark that the last transaction closed (a typed shortcut) and the caret it left, for the next typed text to go without it. */
+  private endedMark: { markType: string; selection: EditorSelection } | undefined;
 
   constructor(options: { initialDoc?: NoteDocument; plugins?: EditorPlugin[] } = {}) {
     this.editor = new Editor({
@@ -37,7 +40,10 @@ export class EditorStateBinding {
     this.undoable = this.editor.canUndo;
     this.redoable = this.editor.canRedo;
     this.unsubscribers = [
-      this.editor.onDocChanged(() => {
+      this.editor.onDocChanged(({ transaction }) => {
+        const ended = transaction.metadata.custom.endsMark;
+        this.endedMark =
+          typeof ended === 'string' && transaction.selectionAfter ? { markType: ended, selection: transaction.selectionAfter } : undefined;
         this.currentDoc = this.editor.doc;
         this.undoable = this.editor.canUndo;
         this.redoable = this.editor.canRedo;
@@ -47,6 +53,11 @@ export class EditorStateBinding {
         this.currentSelection = this.editor.selection;
         const moved = !samePosition(oldSelection.anchor, newSelection.anchor) || !samePosition(oldSelection.head, newSelection.head);
         if (moved && !this.storedMarksAPI.inserting) this.storedMarksAPI.clearStored();
+        const ended = this.endedMark;
+        this.endedMark = undefined;
+        if (ended && ended.selection === newSelection) {
+          this.storedMarksAPI.setStored(typingMarks(newSelection, this.editor.doc).filter((m) => m.type !== ended.markType));
+        }
         this.listeners.notify();
       }),
       this.storedMarksAPI.subscribe(() => this.listeners.notify()),

@@ -1,4 +1,4 @@
-import { marksAtSelection } from '../commands/selection';
+import { typingMarks } from '../commands/selection';
 import { copyMark } from '../model/runs';
 import type { EditorSelection, Mark, NoteDocument } from '../model/types';
 import { ListenerSet } from './listeners';
@@ -26,9 +26,9 @@ export class StoredMarks {
     return this.listeners.subscribe(listener);
   }
 
-  /** The stored marks, or the marks at the selection when none are stored. */
+  /** The stored marks, or the marks that text typed at the selection takes when none are stored. */
   effectiveMarks(selection: EditorSelection, doc: NoteDocument): Mark[] {
-    return this.marks ? this.marks.map(copyMark) : marksAtSelection(selection, doc);
+    return this.marks ? this.marks.map(copyMark) : typingMarks(selection, doc);
   }
 
   setStored(marks: readonly Mark[]): void {

@@ -2,6 +2,7 @@ import type { EditorSelection, NoteDocument } from '../model/types';
 import { applySteps } from '../steps/applySteps';
 import { TransactionBuilder, invertTransaction, type Transaction } from '../steps/transaction';
 import type { CommandHandler, EditorCommand } from './types';
+import { joinsTyping } from './typingHistory';
 
 /** Replaces a transaction before it is applied; nothing refuses it. */
 export type PreApplyHook = (transaction: Transaction, doc: NoteDocument) => Transaction | null | undefined;
@@ -23,6 +24,8 @@ export class TransactionEngine {
   private readonly postApplyHooks: PostApplyHook[] = [];
   private readonly undoStack: Transaction[] = [];
   private readonly redoStack: Transaction[] = [];
+  /** Whether the last entry of the undo stack is typing that the next typed text may join. */
+  private typingOpen = false;
   private validator: DocumentValidator | undefined;
   private docChangeHandler: ((oldDoc: NoteDocument, newDoc: NoteDocument, transaction: Transaction) => void) | undefined;
   private selectionChangeHandler: ((oldSelection: EditorSelection, newSelection: EditorSelection) => void) | undefined;
@@ -106,8 +109,20 @@ export class TransactionEngine {
     const oldSelection = this.currentSelection;
     if (current.selectionAfter) this.currentSelection = current.selectionAfter;
     if (current.metadata.undoable) {
-      this.undoStack.push(current);
+      const last = this.undoStack[this.undoStack.length - 1];
+      if (this.typingOpen && last && joinsTyping(last, current, oldDoc)) {
+        this.undoStack[this.undoStack.length - 1] = {
+          ...current,
+          steps: [...last.steps, ...current.steps],
+          selectionBefore: last.selectionBefore,
+        };
+      } else {
+        this.undoStack.push(current);
+      }
+      this.typingOpen = current.metadata.custom.typing === true;
       this.redoStack.length = 0;
+    } else {
+      this.typingOpen = false;
     }
     for (const hook of this.postApplyHooks) hook(current, oldDoc, newDoc);
     this.docChangeHandler?.(oldDoc, newDoc, current);
@@ -117,6 +132,7 @@ export class TransactionEngine {
 
   /** Applies the inverse of the last undoable transaction. */
   undo(): boolean {
+    this.typingOpen = false;
     const transaction = this.undoStack.pop();
     if (!transaction) return false;
     const inverse = invertTransaction(transaction, this.currentDoc, this.currentSelection);
@@ -126,6 +142,7 @@ export class TransactionEngine {
 
   /** Applies the last undone transaction again with the same step objects. */
   redo(): boolean {
+    this.typingOpen = false;
     const transaction = this.redoStack.pop();
     if (!transaction) return false;
     this.undoStack.push(transaction);

@@ -1,3 +1,4 @@
+import { pasteBlocks } from '../clipboard/pasteBlocks';
 import { editingCommands } from '../commands';
 import { toggleCollapse } from '../collapse/toggleCollapse';
 import { highlightCommands } from '../highlight/highlightCommands';
@@ -5,11 +6,12 @@ import type { CommandHandler } from './types';
 
 /**
  * The commands every Editor registers when it is built, by name: the editing
- * commands, folding, and the highlight tool's gesture commands.
+ * commands, pasting blocks, folding, and the highlight tool's gesture commands.
  */
 export function builtinCommands(): Record<string, CommandHandler> {
   return {
     ...editingCommands,
+    pasteBlocks,
     toggleCollapse,
     ...highlightCommands,
   };

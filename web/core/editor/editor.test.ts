@@ -160,7 +160,7 @@ describe('PluginHost', () => {
 
   it('registers the default plugins in priority order and their block types', () => {
     const editor = new Editor({ plugins: defaultEditorPlugins() });
-    expect(editor.pluginHost.all.map((p) => p.name)).toEqual(['undo-redo', 'note-link', 'highlight', 'todo-list', 'callout', 'tabs']);
+    expect(editor.pluginHost.all.map((p) => p.name)).toEqual(['undo-redo', 'note-link', 'highlight', 'todo-list', 'callout', 'tabs', 'markdown-shortcuts', 'code-block', 'lists']);
     expect(editor.schema.allBlockTypes.slice(-4)).toEqual(['todo-item', 'callout', 'tab-group', 'tab-panel']);
     expect(editor.getPlugin('callout')).toBeDefined();
   });

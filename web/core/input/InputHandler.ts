@@ -1,3 +1,4 @@
+import { clipboardBlocks } from '../clipboard/clipboardBlocks';
 import type { Editor } from '../editor/Editor';
 import { blockLength, containerBlockTypes, findBlock } from '../model/document';
 import type { DocPosition, DocRange } from '../model/types';
@@ -29,8 +30,8 @@ export interface InputHandlerOptions {
    * mapped on its own.
    */
   pageRange?: (anchor: DomPoint, focus: DomPoint) => DocRange | undefined;
-  /** Inserts typed, composed or pasted text at the Editor's selection with the marks in effect. */
-  insert: (text: string) => void;
+  /** Inserts typed, composed or pasted text at the Editor's selection with the marks in effect; `typed` for typing. */
+  insert: (text: string, typed?: boolean) => void;
   /** Toggles a mark as the formatting controls do (stored marks at a caret). */
   toggleMark: (markType: string) => void;
   trigger?: NoteLinkTrigger;
@@ -95,13 +96,34 @@ export class InputHandler {
 
   private readonly onCompositionEnd = (event: CompositionEvent) => {
     this.options.composition.composing = false;
-    if (event.data) this.options.insert(event.data);
+    if (event.data) this.options.insert(event.data, true);
   };
 
+  /**
+   * A paste keeps its structure (Kov blocks, HTML, plain text one block per
+   * line) and is one undo step; into code it goes as plain text. A paste that
+   * another handler has taken (pasted files) is left to it.
+   */
   private readonly onPaste = (event: ClipboardEvent) => {
+    if (event.defaultPrevented) return;
     event.preventDefault();
-    const text = event.clipboardData?.getData('text/plain') ?? '';
-    if (text) this.options.insert(text);
+    const data = event.clipboardData;
+    if (!data) return;
+    const { editor, options } = this;
+    const inCode = findBlock(editor.doc, editor.selection.anchor.blockId)?.type === 'code';
+    const content = clipboardBlocks(data, inCode);
+    if (content.kind === 'text') options.insert(content.text);
+    if (content.kind === 'blocks') {
+      const [only] = content.blocks;
+      const plainLine =
+        content.blocks.length === 1 &&
+        only.type === 'paragraph' &&
+        only.annotations.length === 0 &&
+        only.content.every((run) => run.marks.length === 0);
+      if (plainLine) options.insert(only.content.map((run) => run.text).join(''));
+      else editor.dispatch(command('pasteBlocks', { blocks: content.blocks }));
+    }
+    options.trigger?.close();
   };
 
   private readonly onBeforeInput = (event: InputEvent) => {
@@ -166,12 +188,12 @@ export class InputHandler {
       const block = editor.doc.blocks.find((b) => b.id === selection.anchor.blockId);
       if (block && shouldInsertPeriod(block, selection.anchor.offset)) {
         editor.dispatch(command('deleteBackward'));
-        options.insert('. ');
+        options.insert('. ', true);
         options.trigger?.close();
         return;
       }
     }
-    if (text) options.insert(text);
+    if (text) options.insert(text, true);
     void options.trigger?.detect();
   }
 
@@ -231,6 +253,12 @@ export class InputHandler {
 
     const { key, code, metaKey, ctrlKey, shiftKey, altKey } = event;
     if (editor.handleInputEvent('keydown', { key, code, metaKey, ctrlKey, shiftKey, altKey })) {
+      event.preventDefault();
+      return;
+    }
+
+    if (key === 'Tab' && !metaKey && !ctrlKey && !altKey) {
+      // Tab belongs to the text (lists and code take it above); it never moves the focus away.
       event.preventDefault();
       return;
     }

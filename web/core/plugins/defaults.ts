@@ -1,5 +1,8 @@
 import { HighlightPlugin } from '../highlight/HighlightPlugin';
 import type { EditorPlugin } from '../editor/types';
+import { CodeBlockPlugin } from '../code/CodeBlockPlugin';
+import { ListsPlugin } from '../lists/ListsPlugin';
+import { MarkdownShortcutsPlugin } from '../shortcuts/MarkdownShortcutsPlugin';
 import { CalloutPlugin } from './callout';
 import { NoteLinkPlugin } from './note-link';
 import { TabsPlugin } from './tabs';
@@ -15,5 +18,8 @@ export function defaultEditorPlugins(): EditorPlugin[] {
     new TodoListPlugin(),
     new CalloutPlugin(),
     new TabsPlugin(),
+    new MarkdownShortcutsPlugin(),
+    new CodeBlockPlugin(),
+    new ListsPlugin(),
   ];
 }

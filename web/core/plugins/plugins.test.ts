@@ -19,14 +19,17 @@ const keys = (key: string, mods: Partial<Record<'ctrlKey' | 'metaKey' | 'shiftKe
 });
 
 describe('undo-redo', () => {
-  it('undoes with Ctrl+Z, redoes with Ctrl+Shift+Z or Cmd+Shift+Z and leaves Ctrl+Y alone', () => {
+  it('undoes with Ctrl+Z, redoes with Ctrl+Shift+Z, Cmd+Shift+Z or Ctrl+Y', () => {
     const { editor } = setup([block('a', '')]);
     editor.dispatch({ type: 'insertText', params: { text: 'x' }, source: 'user' });
     expect(editor.handleInputEvent('keydown', keys('z', { ctrlKey: true }))).toBe(true);
     expect(editor.doc.blocks[0].content[0].text).toBe('');
     expect(editor.handleInputEvent('keydown', keys('Z', { metaKey: true, shiftKey: true }))).toBe(true);
     expect(editor.doc.blocks[0].content[0].text).toBe('x');
-    expect(editor.handleInputEvent('keydown', keys('y', { ctrlKey: true }))).toBe(false);
+    expect(editor.handleInputEvent('keydown', keys('z', { ctrlKey: true }))).toBe(true);
+    expect(editor.handleInputEvent('keydown', keys('y', { ctrlKey: true }))).toBe(true);
+    expect(editor.doc.blocks[0].content[0].text).toBe('x');
+    expect(editor.handleInputEvent('keydown', keys('y', { metaKey: true }))).toBe(false);
     expect(editor.handleInputEvent('keydown', keys('z'))).toBe(false);
   });
 });

@@ -24,12 +24,18 @@ const toggleTodoChecked: CommandHandler = (command, { doc, selection, createTran
     .build();
 };
 
-/** Turns a paragraph that starts with a checklist marker before the caret into a `todo-item`. */
+/**
+ * Turns a paragraph that starts with a checklist marker before the caret into
+ * a `todo-item`; with `afterSpace`, the marker is followed by the space just
+ * typed before the caret, which goes with it.
+ */
 const convertTodoShortcut: CommandHandler = (command, { doc, selection, createTransaction }) => {
   if (!selection.isCollapsed) return null;
   const { blockId, offset } = selection.anchor;
   const block = findBlock(doc, blockId);
-  if (!block || block.type !== 'paragraph' || !matchTodoShortcut(blockText(block).slice(0, offset))) return null;
+  const before = block ? blockText(block).slice(0, offset) : '';
+  const marker = command.params.afterSpace === true && before.endsWith(' ') ? before.slice(0, -1) : before;
+  if (!block || block.type !== 'paragraph' || !matchTodoShortcut(marker)) return null;
   return createTransaction()
     .addStep(new DeleteTextStep(blockId, 0, offset))
     .addStep(new SetBlockTypeStep(blockId, 'todo-item', { checked: Boolean(command.params.checked), indent: 0 }))
@@ -98,7 +104,9 @@ export class TodoListPlugin extends BuiltinPlugin {
     if (inputType === 'insertText' && data === ' ' && block.type === 'paragraph') {
       const match = matchTodoShortcut(text.slice(0, selection.anchor.offset));
       if (!match) return undefined;
-      dispatch({ type: 'convertTodoShortcut', params: { checked: match.checked }, source: 'user' });
+      // The space is typed first, so that undo right after gives back the marker and the space.
+      dispatch({ type: 'insertText', params: { text: ' ', typed: true }, source: 'user' });
+      dispatch({ type: 'convertTodoShortcut', params: { checked: match.checked, afterSpace: true }, source: 'user' });
       return { ...event, consumed: true };
     }
     return undefined;

@@ -16,6 +16,7 @@ import {
 } from './blockGroups';
 import { presentGroupMembers, renderCollapsedLine } from './collapsedLine';
 import { GroupHeights } from './groupHeights';
+import { isListRow, listNumbers } from '../lists/listRules';
 import { renderBlockContent } from './renderBlockContent';
 import { sameDrawnBlock } from './sameBlock';
 import { renderTodoRow } from './todoRow';
@@ -232,11 +233,48 @@ export class DocumentView {
       if (key !== undefined && this.states.get(id) !== stateBefore) touched.add(key);
     }
 
+    this.numberLists(blocks, at, newEnd, stale);
+
     for (const key of touched) {
       const group = this.groupByKey.get(key);
       if (group) this.heights.setShown(this.groupEls.get(key)!, this.shownBlocks(group));
     }
     if (animations.length > 0) this.playAnimations(container, animations);
+  }
+
+  /**
+   * Writes the number of each ordered list item into its element's
+   * `data-list-number` (and takes it off every other block) over the lists
+   * that the changed stretch [at, end) and the stale blocks touch: the number
+   * of an item follows the items before it, so a change renumbers its whole list.
+   */
+  private numberLists(blocks: readonly Block[], at: number, end: number, stale: ReadonlySet<string>): void {
+    const stretches: Array<[number, number]> = [];
+    const listAround = (from: number, to: number): [number, number] => {
+      let start = Math.max(0, Math.min(from, blocks.length));
+      while (start > 0 && isListRow(blocks[start - 1])) start--;
+      let stop = Math.min(Math.max(to, start), blocks.length);
+      while (stop < blocks.length && isListRow(blocks[stop])) stop++;
+      return [start, stop];
+    };
+    if (at < end || at < blocks.length) stretches.push(listAround(at, Math.max(end, at + 1)));
+    if (stale.size > 0) {
+      blocks.forEach((block, index) => {
+        if (stale.has(block.id)) stretches.push(listAround(index, index + 1));
+      });
+    }
+    for (const [from, to] of stretches) {
+      const numbers = listNumbers(blocks, from, to);
+      for (let i = from; i < to; i++) {
+        const element = this.elements.get(blocks[i].id);
+        if (!element) continue;
+        const number = numbers[i - from];
+        const value = number > 0 ? String(number) : null;
+        if (element.getAttribute('data-list-number') === value) continue;
+        if (value === null) element.removeAttribute('data-list-number');
+        else element.setAttribute('data-list-number', value);
+      }
+    }
   }
 
   /**
@@ -398,6 +436,10 @@ export class DocumentView {
       element.setAttribute('contenteditable', 'false');
       element.style.display = '';
       element.appendChild(renderCollapsedLine(block, members));
+    } else if (block.type === 'horizontal-rule') {
+      element.setAttribute('contenteditable', 'false');
+      element.style.display = '';
+      element.appendChild(document.createElement('hr'));
     } else {
       element.removeAttribute('contenteditable');
       element.style.display = '';

@@ -1,4 +1,5 @@
 import type { Block } from '../model/types';
+import { blockIndent, isListRow, isOrderedItem } from '../lists/listRules';
 import { normalizeCalloutVariant } from '../plugins/callout';
 
 // The element of one top-level block: its tag, its classes and its display state.
@@ -38,6 +39,8 @@ export function blockClassName(
 ): string {
   const classes = ['kov-block', `kov-block-${block.type}`, 'kov-soft-transition'];
   if (block.type === 'todo-item') classes.push('kov-todo-item');
+  if (block.type === 'list-item') classes.push('kov-list-item', isOrderedItem(block) ? 'kov-list-ordered' : 'kov-list-bullet');
+  if (isListRow(block) && blockIndent(block) > 0) classes.push(`kov-indent-${blockIndent(block)}`);
   if (block.type === 'callout') classes.push('kov-callout', `kov-callout-${normalizeCalloutVariant(block.attrs.variant)}`);
   classes.push(...animationClasses);
   if (state === 'hidden') classes.push('kov-block-collapsed-hidden');

@@ -1,4 +1,5 @@
-import { blocksInSelection, marksAtSelection, orderedEnds } from '../commands/selection';
+import { kovBlocksType, sliceOfRange } from '../clipboard/slice';
+import { blocksInSelection, orderedEnds, typingMarks } from '../commands/selection';
 import type { Editor } from '../editor/Editor';
 import type { EditorStateBinding } from '../editor/EditorStateBinding';
 import { editableHitTest } from '../highlight/hitTest';
@@ -60,11 +61,11 @@ export function mountDocumentView(
   const selectionSync = new SelectionSync(element, editor, getBlockEls, (selection) => view.pagePart(selection));
   const trigger = new NoteLinkTrigger(editor, options.noteSearch, element.ownerDocument);
   const { binding } = options;
-  const insertMarked = (marks: Mark[], text: string) =>
-    editor.dispatch({ type: 'insertText', params: { text, _marks: marks }, source: 'user' });
-  const insert = (text: string) => {
+  const insert = (text: string, typed = false) => {
+    const insertMarked = (marks: Mark[], inserted: string) =>
+      editor.dispatch({ type: 'insertText', params: { text: inserted, _marks: marks, typed }, source: 'user' });
     if (binding) binding.storedMarksAPI.dispatchInsertWithMarks(text, editor.selection, editor.doc, insertMarked);
-    else insertMarked(marksAtSelection(editor.selection, editor.doc), text);
+    else insertMarked(typingMarks(editor.selection, editor.doc), text);
   };
   const toggleMark = (markType: string) => {
     if (binding) binding.toggleMark(markType);
@@ -114,15 +115,17 @@ export function mountDocumentView(
   // A click moves the page selection a moment before its "selectionchange" arrives; a key that
   // comes in between (the page is busy drawing a long note) acts where the click put the caret.
   const takePageSelection = () => selectionSync.syncToEditor();
-  // The page copies what it shows selected; when that is a part of the Editor's selection, the copy is of all of it.
+  // A copy is of the Editor's whole selection (the page may show only a part of
+  // it), written without laying out the page, with the blocks themselves for a paste into Kov.
   const copyWhole = (event: ClipboardEvent) => {
-    if (!selectionSync.showsPart || !event.clipboardData) return;
+    if (!event.clipboardData || editor.selection.isCollapsed) return;
     const [start, end] = orderedEnds(editor.selection, editor.doc);
     const content = selectionClipboard(editor.doc, getBlockEls(), start, end);
     if (!content) return;
     event.preventDefault();
     event.clipboardData.setData('text/plain', content.text);
     event.clipboardData.setData('text/html', content.html);
+    event.clipboardData.setData(kovBlocksType, JSON.stringify({ blocks: sliceOfRange(editor.doc, start, end) }));
     if (event.type === 'cut' && element.isContentEditable) editor.dispatch({ type: 'deleteBackward', params: {}, source: 'user' });
   };
   const click = (event: MouseEvent) =>
@@ -135,7 +138,8 @@ export function mountDocumentView(
     if (!highlighting) overlay.clear();
   };
 
-  element.spellcheck = false;
+  element.spellcheck = true;
+  element.lang = 'ru';
   applyToolMode();
   editor.pluginHost.onToolModeChange(applyToolMode);
   editor.setHitTestProvider(editableHitTest(element, getBlockEls));

@@ -87,7 +87,11 @@ export function EditorContent({
         className={cx('kov-editable', className)}
         data-kov-editable="true"
         data-placeholder={blank ? placeholder : undefined}
-        spellCheck={false}
+        role="textbox"
+        aria-multiline="true"
+        aria-label="Текст заметки"
+        spellCheck
+        lang="ru"
         onContextMenu={onContextMenu}
       />
       <NotePreviewCard card={card} container={element} onNoteNavigate={onNoteNavigate} onMouseLeave={hide} />

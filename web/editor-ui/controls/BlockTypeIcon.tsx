@@ -13,6 +13,8 @@ const BLOCK_GLYPHS: Readonly<Record<string, ReactNode>> = {
   paragraph: <path d="M13 4v16M17 4v16M19 4H9.5a4.5 4.5 0 0 0 0 9H13" />,
   blockquote: <path d="M6 18c2-1 3-3 3-6V7H5v5h4M15 18c2-1 3-3 3-6V7h-4v5h4" />,
   code: <path d="M4 5h16v14H4zM10 10l-2 2 2 2M14 10l2 2-2 2" />,
+  'list-item': <path d="M9 6h11M9 12h11M9 18h11M4.5 6h.01M4.5 12h.01M4.5 18h.01" />,
+  'horizontal-rule': <path d="M3 12h18M7 7h10M7 17h10" />,
   'todo-item': <path d="M5 4h14a1 1 0 0 1 1 1v14a1 1 0 0 1-1 1H5a1 1 0 0 1-1-1V5a1 1 0 0 1 1-1zM8.5 12l2.5 2.5 4.5-5" />,
 };
 

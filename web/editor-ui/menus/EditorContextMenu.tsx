@@ -3,8 +3,10 @@ import { createPortal } from 'react-dom';
 import { cx } from '../../ui';
 import { useEditorState } from '../context';
 import { BlockTypeIcon, MarkIcon } from '../controls';
+import { menuKeyHandler, useMenuFocus } from './menuKeyboard';
 import { MenuRow } from './MenuRow';
 import {
+  applyBlockOption,
   blockTypeList,
   calloutInfoOf,
   inlineMarkList,
@@ -33,7 +35,9 @@ export interface EditorContextMenuProps {
 /**
  * The editor's context menu: custom rows, mark rows and block-type rows, on
  * the page body at the menu state's position and kept 8 px inside the window.
- * Renders nothing while the state is closed.
+ * Arrow keys, Home and End move between its rows, Enter chooses; closing it
+ * from the keyboard gives the focus back to the text. Renders nothing while the
+ * state is closed.
  */
 export function EditorContextMenu(props: EditorContextMenuProps) {
   const { state } = props.contextMenu;
@@ -56,6 +60,7 @@ function OpenContextMenu({
 }: EditorContextMenuProps & { readonly position: { readonly x: number; readonly y: number } }) {
   const editorState = useEditorState();
   const { menuRef, dismiss } = contextMenu;
+  useMenuFocus(menuRef, contextMenu.state.fromKeyboard === true, editorState);
   const [placed, setPlaced] = useState<{ from: typeof position; x: number; y: number } | null>(null);
 
   useLayoutEffect(() => {
@@ -85,6 +90,7 @@ function OpenContextMenu({
       onPointerEnter={onMenuPointerEnter}
       onPointerLeave={onMenuPointerLeave}
       onContextMenu={(event) => event.preventDefault()}
+      onKeyDown={menuKeyHandler(menuRef)}
     >
       {items.length > 0 ? (
         <div role="group">
@@ -136,7 +142,7 @@ function OpenContextMenu({
                 checked={matches}
                 active={matches}
                 tint={tint}
-                onChoose={() => choose(() => editorState.setBlockType(option.type, { ...option.attrs }))}
+                onChoose={() => choose(() => applyBlockOption(editorState, option.type, { ...option.attrs }))}
               />
             );
           })}

@@ -48,16 +48,16 @@ export function FormatMenuButton({ className }: FormatMenuButtonProps) {
     [collapseAction, state],
   );
 
-  const openMenu = () => {
+  const openMenu = (fromKeyboard: boolean) => {
     const rect = buttonRef.current?.getBoundingClientRect();
-    if (rect) show(rect.left, rect.bottom + 8);
+    if (rect) show(rect.left, rect.bottom + 8, fromKeyboard);
   };
   const onMouseDown = (event: MouseEvent) => {
     event.preventDefault();
-    openMenu();
+    openMenu(false);
   };
   const onClick = (event: MouseEvent) => {
-    if (event.detail === 0) openMenu();
+    if (event.detail === 0) openMenu(true);
   };
 
   return (

@@ -1,7 +1,8 @@
-import { useRef, useState, type CSSProperties } from 'react';
+import { useRef, useState, type CSSProperties, type KeyboardEvent, type MouseEvent, type ReactNode, type RefObject } from 'react';
 import { createPortal } from 'react-dom';
 import { cx } from '../../ui';
 import { useHighlightTool, useKovEditor } from '../context';
+import { focusEditorText, menuKeyHandler, useMenuFocus } from './menuKeyboard';
 import { highlightPalette, type HighlightPaletteEntry } from './options';
 import type { PopoverPlacement } from './placement';
 import { useAnchoredPopover } from './useAnchoredPopover';
@@ -38,6 +39,7 @@ export function MarkerButton({ placement = 'above', variant = 'floating' }: Mark
   const { state } = useKovEditor();
   const highlight = useHighlightTool();
   const [open, setOpen] = useState(false);
+  const [fromKeyboard, setFromKeyboard] = useState(false);
   const triggerRef = useRef<HTMLButtonElement | null>(null);
   const panelRef = useRef<HTMLDivElement | null>(null);
   const position = useAnchoredPopover(open, triggerRef, panelRef, placement, ASSUMED_POPOVER);
@@ -45,12 +47,13 @@ export function MarkerButton({ placement = 'above', variant = 'floating' }: Mark
   const eraserChosen = color === 'eraser';
   const swatchOf = (name: string) => highlightPalette.find((entry) => entry.name === name)?.swatch ?? highlightPalette[0].swatch;
 
-  const onClick = () => {
+  const onClick = (event: MouseEvent) => {
     if (active) {
       highlight.setActive(false);
       setOpen(false);
       return;
     }
+    setFromKeyboard(event.detail === 0);
     setOpen((was) => !was);
   };
 
@@ -66,6 +69,16 @@ export function MarkerButton({ placement = 'above', variant = 'floating' }: Mark
       highlight.setActive(false);
     }
     setOpen(false);
+  };
+
+  const onPopoverKeyDown = (event: KeyboardEvent) => {
+    if (event.key === 'Escape') {
+      event.preventDefault();
+      setOpen(false);
+      focusEditorText(state);
+      return;
+    }
+    menuKeyHandler(panelRef)(event);
   };
 
   const popoverStyle: CSSProperties = position
@@ -97,14 +110,25 @@ export function MarkerButton({ placement = 'above', variant = 'floating' }: Mark
       </button>
       {open && typeof document !== 'undefined'
         ? createPortal(
-            <div ref={panelRef} className="kov-floating-panel kov-marker-popover" style={popoverStyle}>
+            <MarkerPopover panelRef={panelRef} fromKeyboard={fromKeyboard} state={state}>
+            <div
+              ref={panelRef}
+              role="menu"
+              aria-label="Маркер"
+              aria-orientation="vertical"
+              className="kov-floating-panel kov-marker-popover"
+              style={popoverStyle}
+              onKeyDown={onPopoverKeyDown}
+            >
               {highlightPalette.map((entry) => (
                 <button
                   key={entry.name}
                   type="button"
+                  role="menuitemradio"
+                  tabIndex={-1}
                   aria-label={`Маркер: ${entry.label}`}
                   title={entry.label}
-                  aria-pressed={entry.name === color}
+                  aria-checked={entry.name === color}
                   className={cx('kov-marker-swatch', entry.eraser && 'kov-marker-swatch-eraser', entry.name === color && 'kov-marker-swatch-current')}
                   style={entry.eraser ? undefined : { backgroundColor: entry.swatch }}
                   onPointerDown={(event) => event.preventDefault()}
@@ -114,10 +138,27 @@ export function MarkerButton({ placement = 'above', variant = 'floating' }: Mark
                   {entry.eraser ? <EraserGlyph size={14} /> : null}
                 </button>
               ))}
-            </div>,
+            </div>
+            </MarkerPopover>,
             document.body,
           )
         : null}
     </>
   );
+}
+
+/** The open popover's focus: its first swatch when opened from the keyboard, the text again when it closes. */
+function MarkerPopover({
+  panelRef,
+  fromKeyboard,
+  state,
+  children,
+}: {
+  readonly panelRef: RefObject<HTMLDivElement | null>;
+  readonly fromKeyboard: boolean;
+  readonly state: Parameters<typeof useMenuFocus>[2];
+  readonly children: ReactNode;
+}) {
+  useMenuFocus(panelRef, fromKeyboard, state);
+  return children;
 }

@@ -5,8 +5,10 @@ import { BlockTypeIcon, MarkIcon } from '../controls';
 import { CalloutPicker } from './CalloutPicker';
 import { collapseActionOf, collapseLabel, toggleAnchorCollapse } from './collapseToggle';
 import {
+  applyBlockOption,
   blockOptions,
   calloutInfoOf,
+  listOptions,
   optionMatches,
   paragraphOptions,
   russianCalloutDescriptions,
@@ -52,7 +54,7 @@ export function StyleSheetPanel({ open, onClose, touchLayout = true }: StyleShee
 /** The label of the block in force: its callout variant, else the first option that describes it, else "Обычный". */
 function currentLabel(type: string | null, attrs: Readonly<Record<string, unknown>> | null): string {
   if (type === 'callout') return `Блок: ${calloutInfoOf(attrs?.variant).russianLabel}`;
-  const option = [...paragraphOptions, ...blockOptions].find((o) => optionMatches(o, type, attrs));
+  const option = [...paragraphOptions, ...blockOptions, ...listOptions].find((o) => optionMatches(o, type, attrs));
   return option?.label ?? 'Обычный';
 }
 
@@ -66,7 +68,7 @@ function StyleSheetContent({ onClose }: { readonly onClose: () => void }) {
     const matches = optionMatches(option, type, attrs);
     const choose = () => {
       const { type: nextType, attrs: nextAttrs } = sheetChoice(option, matches);
-      state.setBlockType(nextType, nextAttrs);
+      applyBlockOption(state, nextType, nextAttrs);
     };
     return (
       <button
@@ -128,6 +130,11 @@ function StyleSheetContent({ onClose }: { readonly onClose: () => void }) {
       <section className="kov-style-sheet-section">
         <h3 className="kov-style-sheet-heading">Блок</h3>
         <div className="grid grid-cols-3 gap-2">{blockOptions.map(optionButton)}</div>
+      </section>
+
+      <section className="kov-style-sheet-section">
+        <h3 className="kov-style-sheet-heading">Списки</h3>
+        <div className="grid grid-cols-3 gap-2">{listOptions.map(optionButton)}</div>
       </section>
 
       <section className="kov-style-sheet-section">

@@ -14,6 +14,8 @@ export {
   russianMarkLabels,
   paragraphOptions,
   blockOptions,
+  listOptions,
+  applyBlockOption,
   calloutOptions,
   russianBlockTypeOptions,
   calloutVariantInfo,

@@ -151,6 +151,9 @@ describe('every entry has its role and visible label as its name', () => {
       'Цитата',
       'Код',
       'Чек',
+      'Маркированный список',
+      'Нумерованный список',
+      'Разделитель',
       'Инфо',
       'Важно',
       'Ошибка',
@@ -187,7 +190,7 @@ describe('every entry has its role and visible label as its name', () => {
 });
 
 describe('the highlighter', () => {
-  const pick = (label: string) => fireEvent.click(screen.getByRole('button', { name: `Маркер: ${label}` }));
+  const pick = (label: string) => fireEvent.click(screen.getByRole('menuitemradio', { name: `Маркер: ${label}` }));
 
   test('a colour at a caret turns the mode on; the marker then turns it off without opening', () => {
     const { highlight } = renderEditor(docOf(paragraph('a', 'some text')), <MarkerButton />);

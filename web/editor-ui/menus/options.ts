@@ -18,6 +18,9 @@ export const blockTypeList: readonly BlockTypeOption[] = [
   { type: 'heading', label: 'Heading 2', attrs: { level: 2 } },
   { type: 'heading', label: 'Heading 3', attrs: { level: 3 } },
   { type: 'todo-item', label: 'Checklist', attrs: { checked: false, indent: 0 } },
+  { key: 'bullet', type: 'list-item', label: 'Маркированный список', attrs: { listType: 'bullet' } },
+  { key: 'ordered', type: 'list-item', label: 'Нумерованный список', attrs: { listType: 'ordered' } },
+  { key: 'divider', type: 'horizontal-rule', label: 'Разделитель' },
 ];
 
 /** The marks of the Russian format menu and style sheet with their titles. */
@@ -46,6 +49,23 @@ export const blockOptions: readonly BlockTypeOption[] = [
   { key: 'code', label: 'Код', type: 'code', attrs: { language: 'plain' } },
   { key: 'todo', label: 'Чек', type: 'todo-item', attrs: { checked: false } },
 ];
+
+/** Lists and the divider; choosing the divider puts one after the block rather than changing it. */
+export const listOptions: readonly BlockTypeOption[] = [
+  { key: 'bullet', label: 'Маркированный список', type: 'list-item', attrs: { listType: 'bullet' } },
+  { key: 'ordered', label: 'Нумерованный список', type: 'list-item', attrs: { listType: 'ordered' } },
+  { key: 'divider', label: 'Разделитель', type: 'horizontal-rule' },
+];
+
+/** Applies a chosen option to the caret's block: the divider is inserted, any other option sets the block's type. */
+export function applyBlockOption(
+  state: { dispatch(command: { type: string; params: Record<string, unknown>; source: string }): boolean; setBlockType(type: string, attrs?: Attrs): boolean },
+  type: string,
+  attrs: Attrs = {},
+): void {
+  if (type === 'horizontal-rule') state.dispatch({ type: 'insertDivider', params: {}, source: 'user' });
+  else state.setBlockType(type, attrs);
+}
 
 export type CalloutVariant = (typeof calloutVariants)[number];
 
@@ -135,8 +155,8 @@ export const calloutOptions: readonly BlockTypeOption[] = calloutVariants.map((v
   attrs: { variant },
 }));
 
-/** All twelve Russian options: paragraph options, block options, callout options. */
-export const russianBlockTypeOptions: readonly BlockTypeOption[] = [...paragraphOptions, ...blockOptions, ...calloutOptions];
+/** All Russian options: paragraph options, block options, lists and the divider, callout options. */
+export const russianBlockTypeOptions: readonly BlockTypeOption[] = [...paragraphOptions, ...blockOptions, ...listOptions, ...calloutOptions];
 
 /** An entry of the highlighter's palette; the eraser is not a colour. */
 export interface HighlightPaletteEntry {

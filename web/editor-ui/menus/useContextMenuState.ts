@@ -5,13 +5,15 @@ import { useDismiss } from './useDismiss';
 export interface ContextMenuOpenState {
   readonly open: boolean;
   readonly position: { readonly x: number; readonly y: number } | null;
+  /** Opened from the keyboard: the first row takes the focus. */
+  readonly fromKeyboard?: boolean;
 }
 
 /** One context menu's state with its element and operations. */
 export interface ContextMenuState {
   readonly state: ContextMenuOpenState;
   readonly menuRef: RefObject<HTMLDivElement | null>;
-  show(x: number, y: number): void;
+  show(x: number, y: number, fromKeyboard?: boolean): void;
   dismiss(): void;
 }
 
@@ -25,7 +27,7 @@ const CLOSED: ContextMenuOpenState = { open: false, position: null };
 export function useContextMenuState(): ContextMenuState {
   const [state, setState] = useState<ContextMenuOpenState>(CLOSED);
   const menuRef = useRef<HTMLDivElement | null>(null);
-  const show = useCallback((x: number, y: number) => setState({ open: true, position: { x, y } }), []);
+  const show = useCallback((x: number, y: number, fromKeyboard = false) => setState({ open: true, position: { x, y }, fromKeyboard }), []);
   const dismiss = useCallback(() => setState(CLOSED), []);
   const inside = useMemo(() => [menuRef], []);
   useDismiss(state.open, inside, dismiss);

@@ -1,0 +1,5 @@
+export { kovBlocksType, readKovBlocks, sliceOfRange, withNewIds } from './slice';
+export { blocksFromPlainText } from './plainText';
+export { blocksFromHtml } from './html';
+export { pasteBlocks } from './pasteBlocks';
+export { clipboardBlocks } from './clipboardBlocks';

@@ -118,9 +118,10 @@ int main(int argc, char** argv) {
             auto connection = database.acquire();
             db::Transaction snapshot(*connection, db::Transaction::Kind::read);
             auto log = stats::read_writing_log(*connection, user, period);
+            auto entries = stats::read_entry_dates(*connection, user, period);
             auto moods = stats::read_moods(*connection, user, period);
             snapshot.commit();
-            answer_bytes = stats::to_json(stats::build_report(period, *moscow, log, moods)).dump().size();
+            answer_bytes = stats::to_json(stats::build_report(period, *moscow, log, entries, moods)).dump().size();
         }));
         std::timespec cpu_end{};
         ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu_end);

@@ -67,11 +67,12 @@ TEST_F(Stats, SavesFeedTheReportOfTheirDay) {
         EXPECT_TRUE(report.contains(field)) << field;
     }
 
-    // Deleting the note drops its mood but keeps the writing it recorded.
+    // Deleting the note drops its mood, its count and its words.
     ASSERT_EQ(client().call("DELETE", "/api/notes/b", user.access).status, 204);
     auto after = client().call("GET", "/stats/statistics?from=" + today() + "&to=" + today(), user.access).json();
     EXPECT_EQ(after["mood"]["entries"], 0);
-    EXPECT_EQ(after["totals"]["wordCount"], 6);
+    EXPECT_EQ(after["totals"]["wordCount"], 5);
+    EXPECT_EQ(after["totals"]["noteCount"], 1);
 
     // Another user sees only their own (empty) log.
     auto theirs = client().call("GET", "/stats/statistics?from=" + today() + "&to=" + today(), other.access).json();

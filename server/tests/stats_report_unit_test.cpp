@@ -34,6 +34,14 @@ std::vector<WritingLogRow> week_log() {
     };
 }
 
+// The entry dates of the week's notes: two on Monday, one on each of
+// Tuesday, Thursday and Friday, two on Saturday, and two outside the week.
+std::vector<std::int64_t> week_entries() {
+    return {at("2026-03-01", 10), at("2026-03-02", 9), at("2026-03-02", 10), at("2026-03-03", 8),
+            at("2026-03-05", 22), at("2026-03-06", 7), at("2026-03-07", 12), at("2026-03-07", 13),
+            at("2026-03-09", 1)};
+}
+
 std::vector<MoodRow> week_moods() {
     return {
         {at("2026-03-02", 8), 80, "good", {"Работа", "Спорт"}, {"Отдых"}},
@@ -48,7 +56,7 @@ std::vector<MoodRow> week_moods() {
 }  // namespace
 
 TEST(StatsReport, FixedWeekGivesKnownWritingFigures) {
-    auto report = build_report(kWeek, utc, week_log(), week_moods());
+    auto report = build_report(kWeek, utc, week_log(), week_entries(), week_moods());
     auto json = to_json(report);
 
     std::vector<std::pair<int, int>> points;
@@ -86,7 +94,7 @@ TEST(StatsReport, FixedWeekGivesKnownWritingFigures) {
 }
 
 TEST(StatsReport, FixedWeekGivesKnownMoodSummary) {
-    auto mood = to_json(build_report(kWeek, utc, week_log(), week_moods()))["mood"];
+    auto mood = to_json(build_report(kWeek, utc, week_log(), week_entries(), week_moods()))["mood"];
     EXPECT_EQ(mood["entries"], 5);
     EXPECT_EQ(mood["averageValue"], 59.0);
     // bad and good are tied at two entries each: the higher level wins.
@@ -104,12 +112,13 @@ TEST(StatsReport, FixedWeekGivesKnownMoodSummary) {
                   R"([{"label":"Отдых","count":2,"share":66.67},{"label":"Чтение","count":1,"share":33.33}])")));
 }
 
-TEST(StatsReport, OneDayPeriodHasHourlyDistinctNotes) {
+TEST(StatsReport, OneDayPeriodCountsNotesInTheHourOfTheirEntry) {
     Period monday{day("2026-03-02"), day("2026-03-02")};
-    auto json = to_json(build_report(monday, utc, week_log(), {}));
+    auto json = to_json(build_report(monday, utc, week_log(), week_entries(), {}));
     ASSERT_EQ(json["hourly"].size(), 24u);
     EXPECT_EQ(json["hourly"][9], (nlohmann::json{{"hour", 9}, {"noteCount", 1}, {"wordCount", 100}}));
-    EXPECT_EQ(json["hourly"][10], (nlohmann::json{{"hour", 10}, {"noteCount", 2}, {"wordCount", 20}}));
+    // Note 1 also wrote at 10, but it is counted once, in the hour of its entry.
+    EXPECT_EQ(json["hourly"][10], (nlohmann::json{{"hour", 10}, {"noteCount", 1}, {"wordCount", 20}}));
     EXPECT_EQ(json["hourly"][11]["noteCount"], 0);
     EXPECT_EQ(json["streaks"]["currentDays"], 1);
 }
@@ -119,17 +128,18 @@ TEST(StatsReport, DaysHoursAndWeekdaysAreThoseOfTheZone) {
     ASSERT_TRUE(moscow);
     // 23:30 UTC on Sunday 1 March is 02:30 on Monday 2 March in Moscow.
     std::vector<WritingLogRow> log{{at("2026-03-01", 23), 1, 50}};
+    std::vector<std::int64_t> entries{at("2026-03-01", 23)};
     std::vector<MoodRow> moods{{at("2026-03-01", 23), 70, "good", {}, {}}};
     Period both{day("2026-03-01"), day("2026-03-02")};
     auto words_by_day = [&](const common::TimeZone& zone) {
-        auto json = to_json(build_report(both, zone, log, moods));
+        auto json = to_json(build_report(both, zone, log, entries, moods));
         EXPECT_EQ(json["mood"]["points"][0]["entryCount"], json["points"][0]["noteCount"]);
         return std::vector<int>{json["points"][0]["wordCount"], json["points"][1]["wordCount"]};
     };
     EXPECT_EQ(words_by_day(utc), (std::vector<int>{50, 0}));
     EXPECT_EQ(words_by_day(*moscow), (std::vector<int>{0, 50}));
 
-    auto monday = to_json(build_report({day("2026-03-02"), day("2026-03-02")}, *moscow, log, moods));
+    auto monday = to_json(build_report({day("2026-03-02"), day("2026-03-02")}, *moscow, log, entries, moods));
     EXPECT_EQ(monday["hourly"][2], (nlohmann::json{{"hour", 2}, {"noteCount", 1}, {"wordCount", 50}}));
     EXPECT_EQ(monday["hourly"][23]["wordCount"], 0);
     EXPECT_EQ(monday["weekdays"][0]["wordCount"], 50);
@@ -137,7 +147,7 @@ TEST(StatsReport, DaysHoursAndWeekdaysAreThoseOfTheZone) {
 }
 
 TEST(StatsReport, EmptyPeriodHasNullsAndZeros) {
-    auto json = to_json(build_report(kWeek, utc, {}, {}));
+    auto json = to_json(build_report(kWeek, utc, {}, {}, {}));
     EXPECT_EQ(json["bestDayByWords"], nullptr);
     EXPECT_EQ(json["bestDayByNotes"], nullptr);
     EXPECT_EQ(json["mood"]["averageValue"], nullptr);
@@ -147,6 +157,18 @@ TEST(StatsReport, EmptyPeriodHasNullsAndZeros) {
     EXPECT_EQ(json["streaks"], (nlohmann::json{{"currentDays", 0}, {"longestDays", 0}}));
     EXPECT_TRUE(json["topDays"].empty());
     EXPECT_EQ(json["points"].size(), 7u);
+}
+
+TEST(StatsReport, ANoteWrittenOnTwoDaysCountsOnceOnTheDayOfItsEntry) {
+    // Note 1, dated Monday, written on Monday and on Wednesday; note 2 dated
+    // Tuesday and never written (its date was set to a day without writing).
+    std::vector<WritingLogRow> log{{at("2026-03-02", 9), 1, 30}, {at("2026-03-04", 18), 1, 12}};
+    std::vector<std::int64_t> entries{at("2026-03-02", 9), at("2026-03-03", 12)};
+    auto json = to_json(build_report({day("2026-03-02"), day("2026-03-04")}, utc, log, entries, {}));
+    std::vector<std::pair<int, int>> points;
+    for (const auto& p : json["points"]) points.emplace_back(p["noteCount"].get<int>(), p["wordCount"].get<int>());
+    EXPECT_EQ(points, (std::vector<std::pair<int, int>>{{1, 30}, {1, 0}, {0, 12}}));
+    EXPECT_EQ(json["totals"], (nlohmann::json{{"noteCount", 2}, {"wordCount", 42}, {"activeDays", 3}, {"quietDays", 0}}));
 }
 
 TEST(StatsReport, IntensityOfEqualActiveDaysIsOne) {

@@ -84,11 +84,23 @@ TEST(StatsMigration, TheUtcHoursLoggedBeforeBecomeEntriesAtTheMiddleOfTheirHour)
     auto moscow = common::TimeZone::find("Europe/Moscow");
     ASSERT_TRUE(moscow);
     auto report = stats::to_json(stats::build_report(days, *moscow, stats::read_writing_log(*connection, "anna", days),
-                                                     stats::read_moods(*connection, "anna", days)));
+                                                     {}, stats::read_moods(*connection, "anna", days)));
     // In Moscow the 23:30 UTC entry falls on 2 March, with the two of 09:30 UTC.
     EXPECT_EQ(report["points"][0]["wordCount"], 0);
     EXPECT_EQ(report["points"][1]["wordCount"], 13);
-    EXPECT_EQ(report["points"][1]["noteCount"], 2);
     EXPECT_EQ(report["mood"]["points"][1]["entryCount"], 1);
     EXPECT_EQ(report["mood"]["topActivities"]["current"][0]["label"], "Работа");
+
+    // The migrated entries know their notes: deleting n1 takes its 5 + 1 words away.
+    RecordingNotifier notifier;
+    stats::WritingLog log(notifier);
+    {
+        db::Transaction transaction(*connection);
+        log.on_note_deleted(*connection, {"anna", "n1", {}, {}, {}, "", 0});
+        transaction.commit();
+    }
+    auto after = stats::to_json(stats::build_report(days, *moscow, stats::read_writing_log(*connection, "anna", days),
+                                                    {}, stats::read_moods(*connection, "anna", days)));
+    EXPECT_EQ(after["points"][1]["wordCount"], 7);
+    EXPECT_EQ(after["mood"]["entries"], 0);
 }

@@ -89,6 +89,8 @@ TEST_F(Transfer, ExportHoldsEveryNoteLosslesslyAndAsMarkdownNamedSafely) {
         EXPECT_EQ(by_id.at(id)["content"], content) << id;
         EXPECT_EQ(by_id.at(id)["version"], 1);
         EXPECT_TRUE(by_id.at(id)["createdAt"].is_string());
+        // Never dated otherwise, an entry is dated by its creation.
+        EXPECT_EQ(by_id.at(id)["entryDate"], by_id.at(id)["createdAt"]) << id;
     }
 
     std::set<std::string> names;

@@ -110,6 +110,14 @@ TEST(ListCursor, RoundTripsAndRejectsForeignText) {
                                    b64(R"([1,-1,1,"x"])"), b64(R"({"a":1})"), b64(R"([1,"1",1,"x"])")}) {
         EXPECT_FALSE(kov::storage::decode_cursor(bad)) << bad;
     }
+    // A cursor of the entry-date order keeps its order, and its position may lie before 1970.
+    kov::storage::ListCursor by_entry{1700000000123, -86400000, "note-old", kov::storage::ListOrder::entry};
+    auto entry = kov::storage::decode_cursor(kov::storage::encode_cursor(by_entry));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->order, kov::storage::ListOrder::entry);
+    EXPECT_EQ(entry->position_ms, -86400000);
+    EXPECT_EQ(kov::storage::decode_cursor(kov::storage::encode_cursor(cursor))->order,
+              kov::storage::ListOrder::updated);
 }
 
 TEST(Words, SplitsLowerCasesAndCounts) {

@@ -367,6 +367,24 @@ std::int64_t TimeZone::wall_ms(std::int64_t epoch_ms) const {
     return epoch_ms + offset_at(floor_div(epoch_ms, 1000)).seconds * 1000;
 }
 
+std::int64_t TimeZone::instant_of_wall(std::int64_t wall) const {
+    // The offsets that hold a day around the wall time each give a candidate
+    // (offsets change far less often than daily).
+    constexpr std::int64_t day_ms = 86'400'000;
+    std::array<std::int64_t, 3> candidates{};
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        std::int64_t probe = wall + (static_cast<std::int64_t>(i) - 1) * day_ms;
+        candidates[i] = wall - offset_at(floor_div(probe, 1000)).seconds * 1000;
+    }
+    std::optional<std::int64_t> earliest;
+    for (std::int64_t candidate : candidates) {
+        if (wall_ms(candidate) == wall && (!earliest || candidate < *earliest)) earliest = candidate;
+    }
+    if (earliest) return *earliest;
+    // Skipped: the later offset's span begins at the change.
+    return offset_at(floor_div(*std::max_element(candidates.begin(), candidates.end()), 1000)).from * 1000;
+}
+
 std::int64_t WallClock::wall_ms(std::int64_t epoch_ms) {
     std::int64_t seconds = floor_div(epoch_ms, 1000);
     if (seconds < span_.from || seconds >= span_.until) span_ = zone_.offset_at(seconds);

@@ -37,6 +37,9 @@ public:
     // The wall-clock time in the zone at an instant, counted like epoch
     // milliseconds (so utc_moment() of it gives the local day and hour).
     std::int64_t wall_ms(std::int64_t epoch_ms) const;
+    // The earliest instant (epoch milliseconds) whose wall time is `wall_ms`;
+    // for a wall time that a change of offset skips, the instant of the change.
+    std::int64_t instant_of_wall(std::int64_t wall_ms) const;
 
     // The POSIX TZ rule of a footer such as "CET-1CEST,M3.5.0,M10.5.0/3".
     struct Rule {

@@ -50,14 +50,16 @@ std::optional<std::int64_t> parse_iso_instant(std::string_view text) {
         return std::nullopt;
     }
     std::size_t pos = 16;
-    int second = 0;
+    int second = 0, millisecond = 0;
     if (pos < text.size() && text[pos] == ':') {
         if (!read_digits(text, pos + 1, 2, second) || second > 60) return std::nullopt;
         pos += 3;
         if (pos < text.size() && (text[pos] == '.' || text[pos] == ',')) {
             ++pos;
             std::size_t start = pos;
-            while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') ++pos;
+            // Milliseconds count; finer digits are dropped.
+            for (int scale = 100; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos, scale /= 10)
+                millisecond += (text[pos] - '0') * scale;
             if (pos == start) return std::nullopt;
         }
     }
@@ -79,7 +81,8 @@ std::optional<std::int64_t> parse_iso_instant(std::string_view text) {
     }
     auto moment = std::chrono::sys_time<std::chrono::seconds>{*day} + std::chrono::hours{hour} +
                   std::chrono::minutes{minute - offset_minutes} + std::chrono::seconds{std::min(second, 59)};
-    return std::chrono::duration_cast<std::chrono::milliseconds>(moment.time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(moment.time_since_epoch()).count() +
+           (second > 59 ? 0 : millisecond);
 }
 
 UtcMoment utc_moment(std::int64_t epoch_ms) {

@@ -22,7 +22,7 @@ std::string format_day(Day day);
 int iso_weekday(Day day);
 
 // The instant, in milliseconds since the epoch, of an ISO-8601 time such as
-// `2026-03-01T22:15:00.000Z` or `2026-03-02T01:15:00+03:00` (to the second;
+// `2026-03-01T22:15:00.000Z` or `2026-03-02T01:15:00+03:00` (to the millisecond;
 // a time without a zone is read as UTC); a bare day counts as its UTC midnight.
 std::optional<std::int64_t> parse_iso_instant(std::string_view text);
 

@@ -42,25 +42,6 @@ std::optional<std::size_t> day_index(const Period& period, common::Day day) {
     return static_cast<std::size_t>((day - period.from).count());
 }
 
-// Tells whether a note is met for the first time in a bucket (a day or an
-// hour), for rows that come in time order. Each note remembers the last two
-// buckets it was counted in: local time runs backwards only at a change of
-// offset, where it may return once into the bucket before, so two suffice.
-class FirstInBucket {
-public:
-    bool operator()(std::uint32_t note, std::int32_t bucket) {
-        if (note >= seen_.size()) seen_.resize(note + 1, {-1, -1});
-        auto& [last, before] = seen_[note];
-        if (bucket == last || bucket == before) return false;
-        before = last;
-        last = bucket;
-        return true;
-    }
-
-private:
-    std::vector<std::pair<std::int32_t, std::int32_t>> seen_;
-};
-
 MoodSummary summarise_mood(const Period& period, const common::TimeZone& zone, const std::vector<MoodRow>& moods) {
     MoodSummary summary;
     auto days = static_cast<std::size_t>(period.day_count());
@@ -148,13 +129,12 @@ std::vector<int> intensities(const std::vector<DayCounts>& points) {
 }
 
 StatisticsReport build_report(const Period& period, const common::TimeZone& zone, const std::vector<WritingLogRow>& log,
-                              const std::vector<MoodRow>& moods) {
+                              const std::vector<std::int64_t>& entry_dates, const std::vector<MoodRow>& moods) {
     StatisticsReport report;
     report.period = period;
     auto days = static_cast<std::size_t>(period.day_count());
     bool one_day = days == 1;
 
-    FirstInBucket first_in_day, first_in_hour;
     std::array<int, 24> hour_notes{};
     std::array<std::int64_t, 24> hour_words{};
     report.points.reserve(days);
@@ -166,12 +146,15 @@ StatisticsReport build_report(const Period& period, const common::TimeZone& zone
         auto found = day_index(period, moment.day);
         if (!found) continue;
         auto words = std::max<std::int64_t>(0, row.words);
-        if (first_in_day(row.note, static_cast<std::int32_t>(*found))) ++report.points[*found].note_count;
         report.points[*found].word_count += words;
-        if (one_day) {
-            if (first_in_hour(row.note, moment.hour)) ++hour_notes[static_cast<std::size_t>(moment.hour)];
-            hour_words[static_cast<std::size_t>(moment.hour)] += words;
-        }
+        if (one_day) hour_words[static_cast<std::size_t>(moment.hour)] += words;
+    }
+    for (std::int64_t entry : entry_dates) {
+        auto moment = common::utc_moment(clock.wall_ms(entry));
+        auto found = day_index(period, moment.day);
+        if (!found) continue;
+        ++report.points[*found].note_count;
+        if (one_day) ++hour_notes[static_cast<std::size_t>(moment.hour)];
     }
     if (one_day) {
         std::vector<HourCounts> hourly;

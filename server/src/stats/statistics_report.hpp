@@ -15,8 +15,9 @@
 
 namespace kov::stats {
 
-// One entry of the writing log: the words a note gained in one save, at the
-// save's instant. Notes are numbered by the reader (equal numbers, same note).
+// One entry of the writing log: the words a note gained in its saves of one
+// quarter of an hour, at the quarter's start. Notes are numbered by the
+// reader (equal numbers, same note).
 struct WritingLogRow {
     std::int64_t at_ms = 0;
     std::uint32_t note = 0;
@@ -39,8 +40,10 @@ struct Period {
     int day_count() const { return static_cast<int>((to - from).count()) + 1; }
 };
 
-// The longest period a report may cover.
+// The longest period a report of two given days may cover.
 inline constexpr int kMaxPeriodDays = 366;
+// The longest period of a report of all time (from 1900 on).
+inline constexpr int kMaxAllTimeDays = 60'000;
 // The period used when none is asked for.
 inline constexpr int kDefaultPeriodDays = 30;
 
@@ -127,12 +130,13 @@ struct StatisticsReport {
 inline constexpr std::size_t kTopDays = 5;
 inline constexpr std::size_t kTopActivities = 8;
 
-// The report of `period` from the log rows (in time order) and mood rows,
-// each counted on the day and hour its instant has in `zone`; rows outside the
-// period are ignored. A day's (or hour's) note count is its number of
-// distinct notes.
+// The report of `period` from the log rows (in time order), the entry dates
+// of the notes and the mood rows, each counted on the day and hour its instant
+// has in `zone`; rows outside the period are ignored. A note counts once, on
+// the day (and hour) of its entry date; its words count on the days they
+// were written.
 StatisticsReport build_report(const Period& period, const common::TimeZone& zone, const std::vector<WritingLogRow>& log,
-                              const std::vector<MoodRow>& moods);
+                              const std::vector<std::int64_t>& entry_dates, const std::vector<MoodRow>& moods);
 
 // The heat of each active day from the quartiles of the active days' words:
 // 0 for a quiet day, else 1 plus the number of quartiles its words exceed.

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string_view>
+#include <tuple>
 
 #include "db/database.hpp"
 #include "stats/mood_record.hpp"
@@ -15,6 +17,7 @@ namespace kov::stats {
 namespace {
 
 constexpr std::int64_t kDayMs = 86'400'000;
+constexpr std::int64_t kQuarterMs = 900'000;
 // An entry in a day's record: milliseconds into the UTC day, the note's
 // number and the words, each four bytes, little-endian.
 constexpr std::size_t kEntryBytes = 12;
@@ -96,14 +99,68 @@ std::string entry_bytes(std::int64_t ms_into_day, std::uint32_t note, std::int64
     return bytes;
 }
 
-// The day's record with an entry added in its place by time.
+// The day's record with an entry added in its place by time, or its words
+// added to the entry of the same note at the same time.
 std::string with_entry(std::string_view record, std::int64_t ms_into_day, std::uint32_t note, std::int64_t words) {
-    std::size_t at = record.size() - record.size() % kEntryBytes;
+    std::size_t end = record.size() - record.size() % kEntryBytes;
+    std::size_t at = end;
     while (at >= kEntryBytes && get_u32(record, at - kEntryBytes) > ms_into_day) at -= kEntryBytes;
+    for (std::size_t same = at; same >= kEntryBytes && get_u32(record, same - kEntryBytes) == ms_into_day;
+         same -= kEntryBytes) {
+        if (get_u32(record, same - kEntryBytes + 4) != note) continue;
+        std::string updated(record.substr(0, end));
+        std::int64_t total = std::int64_t{get_u32(record, same - kEntryBytes + 8)} + std::max<std::int64_t>(0, words);
+        updated.replace(same - kEntryBytes, kEntryBytes, entry_bytes(ms_into_day, note, total));
+        return updated;
+    }
     std::string updated(record.substr(0, at));
     updated += entry_bytes(ms_into_day, note, words);
-    updated += record.substr(at, record.size() - record.size() % kEntryBytes - at);
+    updated += record.substr(at, end - at);
     return updated;
+}
+
+// The day's record without the entries of one note.
+std::string without_note(std::string_view record, std::uint32_t note) {
+    std::string kept;
+    for (std::size_t at = 0; at + kEntryBytes <= record.size(); at += kEntryBytes)
+        if (get_u32(record, at + 4) != note) kept += record.substr(at, kEntryBytes);
+    return kept;
+}
+
+// Remembers that a note wrote on a UTC day, so that its deletion finds its entries.
+void remember_note_day(db::Connection& connection, const std::string& user_id, std::uint32_t note, std::int64_t day) {
+    connection
+        .prepare(
+            "INSERT INTO writing_note_days (user_id, number, day) VALUES (?1, ?2, ?3)"
+            " ON CONFLICT (user_id, number, day) DO NOTHING")
+        .bind(1, user_id)
+        .bind(2, static_cast<std::int64_t>(note))
+        .bind(3, day)
+        .run();
+}
+
+void set_gone(db::Connection& connection, const std::string& user_id, const std::string& note_id, bool gone) {
+    connection.prepare("UPDATE writing_notes SET gone = ?3 WHERE user_id = ?1 AND note_id = ?2 AND gone <> ?3")
+        .bind(1, user_id)
+        .bind(2, note_id)
+        .bind(3, gone ? 1 : 0)
+        .run();
+}
+
+// Version 1 of the per-day aggregates: the days each note wrote on, from the
+// day records kept so far.
+void index_note_days(db::Connection& connection) {
+    std::vector<std::tuple<std::string, std::uint32_t, std::int64_t>> found;
+    {
+        auto days = connection.prepare("SELECT user_id, day, entries FROM writing_days");
+        std::vector<WritingLogRow> rows;
+        while (days.step()) {
+            rows.clear();
+            decode_day(days.integer(1), days.blob(2), rows);
+            for (const auto& row : rows) found.emplace_back(days.text(0), row.note, days.integer(1));
+        }
+    }
+    for (const auto& [user_id, note, day] : found) remember_note_day(connection, user_id, note, day);
 }
 
 std::vector<std::string> labels_from_json(const std::string& text) {
@@ -213,11 +270,34 @@ void add_stats_migrations(db::Migrations& migrations) {
             zone TEXT NOT NULL
         );
     )sql");
+    // The days each note wrote on, and which notes are gone (in the trash or
+    // deleted for good), whose words no longer count.
+    migrations.add(db::Engine::sqlite, "statistics-days", 1, R"sql(
+        ALTER TABLE writing_notes ADD COLUMN gone INTEGER NOT NULL DEFAULT 0;
+        CREATE TABLE writing_note_days (
+            user_id TEXT NOT NULL,
+            number INTEGER NOT NULL,
+            day INTEGER NOT NULL,
+            PRIMARY KEY (user_id, number, day)
+        ) WITHOUT ROWID;
+    )sql");
+    migrations.add(db::Engine::sqlite, "statistics-days", 2, db::Migrations::Step(index_note_days));
+    migrations.add(db::Engine::postgres, "statistics-days", 1, R"sql(
+        ALTER TABLE writing_notes ADD COLUMN gone INTEGER NOT NULL DEFAULT 0;
+        CREATE TABLE writing_note_days (
+            user_id TEXT NOT NULL,
+            number BIGINT NOT NULL,
+            day BIGINT NOT NULL,
+            PRIMARY KEY (user_id, number, day)
+        );
+    )sql");
+    migrations.add(db::Engine::postgres, "statistics-days", 2, db::Migrations::Step(index_note_days));
 }
 
 void WritingLog::on_note_saved(db::Connection& connection, const storage::NoteChange& change) {
     // A note back from the trash brings its mood back; nothing was written.
     if (change.cause == storage::NoteCause::edit) log_writing(connection, change);
+    set_gone(connection, change.user_id, change.note_id, false);
     record_mood(connection, change);
 }
 
@@ -239,10 +319,15 @@ void WritingLog::log_writing(db::Connection& connection, const storage::NoteChan
     bool day_was_quiet = std::none_of(recent.begin(), recent.end(), [&](const WritingLogRow& row) {
         return row.at_ms < change.at_ms && local_day(row.at_ms) == day;
     });
-    write_day(
-        connection, change.user_id, utc_day,
-        with_entry(record, change.at_ms - utc_day * kDayMs, note_number(connection, change.user_id, change.note_id),
-                   words_added(change.previous_text.value_or(""), change.text)));
+    // Saves within a quarter of an hour add up in one entry: every zone's
+    // offset is a whole number of quarters, so the entry keeps its local day
+    // and hour in any of them.
+    auto ms_into_day = change.at_ms - utc_day * kDayMs;
+    auto number = note_number(connection, change.user_id, change.note_id);
+    write_day(connection, change.user_id, utc_day,
+              with_entry(record, ms_into_day - ms_into_day % kQuarterMs, number,
+                         words_added(change.previous_text.value_or(""), change.text)));
+    remember_note_day(connection, change.user_id, number, utc_day);
 
     if (day_was_quiet) {
         if (auto milestone = streak_milestone(streak_ending_at(connection, change.user_id, *zone, change.at_ms))) {
@@ -281,14 +366,79 @@ void WritingLog::on_note_deleted(db::Connection& connection, const storage::Note
         .bind(1, change.user_id)
         .bind(2, change.note_id)
         .run();
+    // The words of a note in the trash stop counting until it is back.
+    set_gone(connection, change.user_id, change.note_id, true);
+    if (change.cause != storage::NoteCause::purged) return;
+    std::optional<std::uint32_t> number;
+    {
+        auto known = connection.prepare("SELECT number FROM writing_notes WHERE user_id = ?1 AND note_id = ?2");
+        if (known.bind(1, change.user_id).bind(2, change.note_id).step())
+            number = static_cast<std::uint32_t>(known.integer(0));
+    }
+    if (!number) return;
+    // A note deleted for good takes its words along (should its id come back).
+    std::vector<std::int64_t> days;
+    {
+        auto statement = connection.prepare("SELECT day FROM writing_note_days WHERE user_id = ?1 AND number = ?2");
+        statement.bind(1, change.user_id).bind(2, static_cast<std::int64_t>(*number));
+        while (statement.step()) days.push_back(statement.integer(0));
+    }
+    for (std::int64_t day : days) {
+        std::string record;
+        for_each_day(connection, change.user_id, day, day, false,
+                     [&record](std::int64_t, std::string_view bytes) { record = bytes; });
+        std::string kept = without_note(record, *number);
+        if (kept.empty()) {
+            connection.prepare("DELETE FROM writing_days WHERE user_id = ?1 AND day = ?2")
+                .bind(1, change.user_id)
+                .bind(2, day)
+                .run();
+        } else {
+            write_day(connection, change.user_id, day, kept);
+        }
+    }
+    connection.prepare("DELETE FROM writing_note_days WHERE user_id = ?1 AND number = ?2")
+        .bind(1, change.user_id)
+        .bind(2, static_cast<std::int64_t>(*number))
+        .run();
+}
+
+std::vector<std::int64_t> read_entry_dates(db::Connection& connection, const std::string& user_id,
+                                           const Period& period) {
+    auto statement = connection.prepare(
+        "SELECT entry_at FROM notes WHERE user_id = ?1 AND entry_at >= ?2 AND entry_at < ?3 ORDER BY entry_at");
+    statement.bind(1, user_id)
+        .bind(2, (day_number(period.from) - kZoneMarginDays) * kDayMs)
+        .bind(3, (day_number(period.to) + kZoneMarginDays + 1) * kDayMs);
+    std::vector<std::int64_t> dates;
+    while (statement.step()) dates.push_back(statement.integer(0));
+    return dates;
+}
+
+std::optional<std::int64_t> first_entry_date(db::Connection& connection, const std::string& user_id) {
+    auto statement = connection.prepare("SELECT entry_at FROM notes WHERE user_id = ?1 ORDER BY entry_at LIMIT 1");
+    if (!statement.bind(1, user_id).step()) return std::nullopt;
+    return statement.integer(0);
 }
 
 std::vector<WritingLogRow> read_writing_log(db::Connection& connection, const std::string& user_id,
                                             const Period& period) {
+    std::vector<std::uint32_t> gone;
+    {
+        auto statement = connection.prepare("SELECT number FROM writing_notes WHERE user_id = ?1 AND gone = 1");
+        statement.bind(1, user_id);
+        while (statement.step()) gone.push_back(static_cast<std::uint32_t>(statement.integer(0)));
+    }
+    std::sort(gone.begin(), gone.end());
     std::vector<WritingLogRow> rows;
     for_each_day(connection, user_id, day_number(period.from) - kZoneMarginDays,
                  day_number(period.to) + kZoneMarginDays, false,
                  [&rows](std::int64_t day, std::string_view record) { decode_day(day, record, rows); });
+    if (!gone.empty()) {
+        std::erase_if(rows, [&gone](const WritingLogRow& row) {
+            return std::binary_search(gone.begin(), gone.end(), row.note);
+        });
+    }
     return rows;
 }
 

@@ -27,6 +27,7 @@ struct StoredNote {
     std::int64_t version = 0;
     std::int64_t updated_at_ms = 0;
     std::int64_t created_at_ms = 0;  // set by each_note only
+    std::int64_t entry_at_ms = 0;    // the day and time the note is about
 };
 
 struct NoteInput {
@@ -34,12 +35,32 @@ struct NoteInput {
     std::string content;
     std::optional<std::int64_t> version;        // absent: create
     std::optional<std::int64_t> created_at_ms;  // a created note's own creation time (imports)
+    std::optional<std::int64_t> entry_at_ms;    // absent: kept (on creation: the save's time)
 };
 
 struct ListRequest {
     int limit = 20;
-    std::optional<ListCursor> cursor;
-    std::string search;  // words to find; blank: every note
+    ListOrder order = ListOrder::updated;
+    std::optional<ListCursor> cursor;  // of the same order
+    std::string search;                // words to find; blank: every note
+};
+
+// A span of time, [from, until) in milliseconds since the epoch.
+struct TimeSpan {
+    std::int64_t from_ms = 0;
+    std::int64_t until_ms = 0;
+};
+
+// The user's own note templates (a JSON list of {id, name, content}) and the
+// version of that list, 0 before the first write.
+struct TemplateList {
+    nlohmann::json templates = nlohmann::json::array();
+    std::int64_t version = 0;
+};
+
+struct TemplatesPut {
+    bool saved = false;
+    TemplateList current;  // saved: the new list; otherwise the stored one
 };
 
 struct NotesPage {
@@ -87,6 +108,12 @@ class StorageBackend {
 public:
     virtual ~StorageBackend() = default;
     virtual NotesPage list_notes(const std::string& user, const ListRequest& request) = 0;
+    // For each span, the summaries of the notes whose entry date lies in it,
+    // newest entry first, all read at one moment.
+    virtual std::vector<std::vector<StoredNote>> notes_entered_in(const std::string& user,
+                                                                  const std::vector<TimeSpan>& spans) = 0;
+    // The earliest entry date among the user's notes; nothing without notes.
+    virtual std::optional<std::int64_t> earliest_entry(const std::string& user) = 0;
     virtual std::optional<StoredNote> get_note(const std::string& user, const std::string& id) = 0;
     virtual PutResult put_note(const std::string& user, const std::string& id, const NoteInput& input) = 0;
     // Visits every note of the user with its content, oldest first, from one
@@ -124,6 +151,11 @@ public:
     // The whole catalog as a JSON list (defaults for a new account).
     virtual nlohmann::json get_catalog(const std::string& user, Catalog catalog) = 0;
     virtual void put_catalog(const std::string& user, Catalog catalog, const nlohmann::json& list) = 0;
+
+    virtual TemplateList get_templates(const std::string& user) = 0;
+    // Replaces the list when `expected_version` is the stored version.
+    virtual TemplatesPut put_templates(const std::string& user, const nlohmann::json& templates,
+                                       std::int64_t expected_version) = 0;
 
     virtual std::vector<MoodActivity> mood_activities(const std::string& user) = 0;
     // Adds a custom activity, or finds the one already there; `created` tells which.

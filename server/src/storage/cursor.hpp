@@ -11,10 +11,14 @@
 
 namespace kov::storage {
 
+// The order of a listing: newest `updatedAt` first, or newest `entryDate` first.
+enum class ListOrder { updated, entry };
+
 struct ListCursor {
     std::int64_t snapshot_ms;
-    std::int64_t position_ms;  // the last note's `updatedAt` as of the snapshot
+    std::int64_t position_ms;  // the last note's `updatedAt` (or `entryDate`) as of the snapshot
     std::string note_id;       // the last note's id (ties at the same time)
+    ListOrder order = ListOrder::updated;
 };
 
 std::string encode_cursor(const ListCursor& cursor);

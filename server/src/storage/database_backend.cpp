@@ -36,7 +36,7 @@ std::optional<std::string> dump_or_null(const json& value) {
     return value.dump();
 }
 
-// Columns: id, title, preview, entities, mood, version, updated_at, [position].
+// Columns: id, title, preview, entities, mood, version, updated_at, entry_at, [position].
 StoredNote summary_from(const db::Statement& row) {
     StoredNote note;
     note.id = row.text(0);
@@ -46,6 +46,7 @@ StoredNote summary_from(const db::Statement& row) {
     note.mood = parse_column(row.optional_text(4));
     note.version = row.integer(5);
     note.updated_at_ms = row.integer(6);
+    note.entry_at_ms = row.integer(7);
     return note;
 }
 
@@ -74,6 +75,29 @@ std::int64_t next_save_time(db::Connection& connection, const std::string& user)
 std::int64_t latest_save(db::Connection& connection, const std::string& user) {
     auto last = connection.prepare("SELECT last_ms FROM storage_clock WHERE user_id = ?1");
     return last.bind(1, user).step() ? last.integer(0) : 0;
+}
+
+// Records the note's entry date as of a save, for listings by entry date that
+// began before it, and keeps of the older records only what a listing of the
+// last day may still ask for.
+void remember_entry_date(db::Connection& connection, const std::string& user, const std::string& id,
+                         std::int64_t saved_at_ms, std::int64_t entry_at_ms) {
+    connection
+        .prepare("INSERT INTO note_entry_dates (user_id, note_id, changed_at, entry_at) VALUES (?1, ?2, ?3, ?4)")
+        .bind(1, user)
+        .bind(2, id)
+        .bind(3, saved_at_ms)
+        .bind(4, entry_at_ms)
+        .run();
+    connection
+        .prepare(
+            "DELETE FROM note_entry_dates WHERE user_id = ?1 AND note_id = ?2 AND changed_at <"
+            " (SELECT MAX(changed_at) FROM note_entry_dates WHERE user_id = ?1 AND note_id = ?2"
+            " AND changed_at <= ?3)")
+        .bind(1, user)
+        .bind(2, id)
+        .bind(3, saved_at_ms - snapshot_memory_ms)
+        .run();
 }
 
 void replace_mood_activities(db::Connection& connection, const std::string& user, const std::string& id,
@@ -111,6 +135,7 @@ NotesPage DatabaseBackend::list_notes(const std::string& user, const ListRequest
     auto connection = database_.acquire();
     db::Transaction snapshot(*connection, db::Transaction::Kind::read);
     std::string match = match_expression(request.search);
+    const bool by_entry = request.order == ListOrder::entry;
     std::int64_t snapshot_ms, after_position;
     std::string after_id;
     if (request.cursor) {
@@ -124,38 +149,52 @@ NotesPage DatabaseBackend::list_notes(const std::string& user, const ListRequest
     const std::int64_t wanted = request.limit + 1;
     std::vector<Positioned> found;
 
-    // Notes unchanged since the snapshot stand where their updatedAt puts them.
+    // Notes unchanged since the snapshot stand where their updatedAt (or entry
+    // date) puts them.
     {
-        auto statement = match.empty() ? connection->prepare(
-                                             "SELECT id, title, preview, entities, mood, version, updated_at FROM notes"
-                                             " WHERE user_id = ?1 AND updated_at <= ?2 AND (updated_at, id) < (?3, ?4)"
-                                             " ORDER BY updated_at DESC, id DESC LIMIT ?5")
-                                       : prepare_search_page(*connection, false);
+        auto statement =
+            !match.empty() ? prepare_search_page(*connection, request.order, false)
+            : by_entry     ? connection->prepare(
+                             "SELECT id, title, preview, entities, mood, version, updated_at, entry_at FROM notes"
+                                 " WHERE user_id = ?1 AND updated_at <= ?2 AND (entry_at, id) < (?3, ?4)"
+                                 " ORDER BY entry_at DESC, id DESC LIMIT ?5")
+                           : connection->prepare(
+                             "SELECT id, title, preview, entities, mood, version, updated_at, entry_at FROM notes"
+                             " WHERE user_id = ?1 AND updated_at <= ?2 AND (updated_at, id) < (?3, ?4)"
+                             " ORDER BY updated_at DESC, id DESC LIMIT ?5");
         statement.bind(1, user).bind(2, snapshot_ms).bind(3, after_position).bind(4, after_id).bind(5, wanted);
         if (!match.empty()) statement.bind(6, match);
         while (statement.step()) {
             StoredNote note = summary_from(statement);
-            std::int64_t position = note.updated_at_ms;
+            std::int64_t position = by_entry ? note.entry_at_ms : note.updated_at_ms;
             found.push_back({std::move(note), position});
         }
     }
-    // Notes saved since the snapshot stand where their last earlier save put them
-    // (notes created since then were not in the listing).
+    // Notes saved since the snapshot stand where their last earlier save put
+    // them (notes created since then were not in the listing).
     if (request.cursor) {
         auto statement =
-            match.empty()
+            !match.empty() ? prepare_search_page(*connection, request.order, true)
+            : by_entry
                 ? connection->prepare(
                       "SELECT * FROM (SELECT n.id, n.title, n.preview, n.entities, n.mood, n.version, n.updated_at,"
-                      " (SELECT MAX(s.updated_at) FROM note_saves s WHERE s.user_id = n.user_id AND s.note_id = n.id"
-                      " AND s.updated_at <= ?2) AS position FROM notes n WHERE n.user_id = ?1 AND n.updated_at > ?2)"
-                      " AS moved WHERE position IS NOT NULL AND (position, id) < (?3, ?4)"
+                      " n.entry_at, (SELECT h.entry_at FROM note_entry_dates h WHERE h.user_id = n.user_id"
+                      " AND h.note_id = n.id AND h.changed_at <= ?2 ORDER BY h.changed_at DESC LIMIT 1) AS position"
+                      " FROM notes n WHERE n.user_id = ?1 AND n.updated_at > ?2) AS moved"
+                      " WHERE position IS NOT NULL AND (position, id) < (?3, ?4)"
                       " ORDER BY position DESC, id DESC LIMIT ?5")
-                : prepare_search_page(*connection, true);
+                : connection->prepare(
+                      "SELECT * FROM (SELECT n.id, n.title, n.preview, n.entities, n.mood, n.version, n.updated_at,"
+                      " n.entry_at, (SELECT MAX(s.updated_at) FROM note_saves s WHERE s.user_id = n.user_id"
+                      " AND s.note_id = n.id AND s.updated_at <= ?2) AS position FROM notes n"
+                      " WHERE n.user_id = ?1 AND n.updated_at > ?2) AS moved"
+                      " WHERE position IS NOT NULL AND (position, id) < (?3, ?4)"
+                      " ORDER BY position DESC, id DESC LIMIT ?5");
         statement.bind(1, user).bind(2, snapshot_ms).bind(3, after_position).bind(4, after_id).bind(5, wanted);
         if (!match.empty()) statement.bind(6, match);
         while (statement.step()) {
             StoredNote note = summary_from(statement);
-            std::int64_t position = statement.integer(7);
+            std::int64_t position = statement.integer(8);
             found.push_back({std::move(note), position});
         }
         std::sort(found.begin(), found.end(), [](const Positioned& a, const Positioned& b) {
@@ -166,19 +205,45 @@ NotesPage DatabaseBackend::list_notes(const std::string& user, const ListRequest
     NotesPage page;
     bool has_more = found.size() > static_cast<std::size_t>(request.limit);
     if (has_more) found.resize(static_cast<std::size_t>(request.limit));
-    if (has_more && !found.empty()) page.next = ListCursor{snapshot_ms, found.back().position, found.back().note.id};
+    if (has_more && !found.empty())
+        page.next = ListCursor{snapshot_ms, found.back().position, found.back().note.id, request.order};
     for (auto& entry : found) page.notes.push_back(std::move(entry.note));
     return page;
+}
+
+std::vector<std::vector<StoredNote>> DatabaseBackend::notes_entered_in(const std::string& user,
+                                                                      const std::vector<TimeSpan>& spans) {
+    auto connection = database_.acquire();
+    db::Transaction snapshot(*connection, db::Transaction::Kind::read);
+    std::vector<std::vector<StoredNote>> found;
+    for (const TimeSpan& span : spans) {
+        auto statement = connection->prepare(
+            "SELECT id, title, preview, entities, mood, version, updated_at, entry_at FROM notes"
+            " WHERE user_id = ?1 AND entry_at >= ?2 AND entry_at < ?3 ORDER BY entry_at DESC, id DESC");
+        statement.bind(1, user).bind(2, span.from_ms).bind(3, span.until_ms);
+        auto& notes = found.emplace_back();
+        while (statement.step()) notes.push_back(summary_from(statement));
+    }
+    snapshot.commit();
+    return found;
+}
+
+std::optional<std::int64_t> DatabaseBackend::earliest_entry(const std::string& user) {
+    auto connection = database_.acquire();
+    auto statement = connection->prepare(
+        "SELECT entry_at FROM notes WHERE user_id = ?1 ORDER BY entry_at, id LIMIT 1");
+    if (!statement.bind(1, user).step()) return std::nullopt;
+    return statement.integer(0);
 }
 
 std::optional<StoredNote> DatabaseBackend::get_note(const std::string& user, const std::string& id) {
     auto connection = database_.acquire();
     auto statement = connection->prepare(
-        "SELECT id, title, preview, entities, mood, version, updated_at, content FROM notes"
+        "SELECT id, title, preview, entities, mood, version, updated_at, entry_at, content FROM notes"
         " WHERE user_id = ?1 AND id = ?2");
     if (!statement.bind(1, user).bind(2, id).step()) return std::nullopt;
     StoredNote note = summary_from(statement);
-    note.content = statement.text(7);
+    note.content = statement.text(8);
     return note;
 }
 
@@ -192,11 +257,11 @@ std::optional<DatabaseBackend::CurrentNote> DatabaseBackend::read_current(db::Co
                                                                           const std::string& user,
                                                                           const std::string& id) const {
     auto statement = connection.prepare(
-        "SELECT id, title, preview, entities, mood, version, updated_at, content, plain_text, created_at FROM notes"
-        " WHERE user_id = ?1 AND id = ?2");
+        "SELECT id, title, preview, entities, mood, version, updated_at, entry_at, content, plain_text, created_at"
+        " FROM notes WHERE user_id = ?1 AND id = ?2");
     if (!statement.bind(1, user).bind(2, id).step()) return std::nullopt;
-    CurrentNote current{summary_from(statement), statement.text(8), statement.integer(9)};
-    current.note.content = statement.text(7);
+    CurrentNote current{summary_from(statement), statement.text(9), statement.integer(10)};
+    current.note.content = statement.text(8);
     return current;
 }
 
@@ -213,6 +278,7 @@ void DatabaseBackend::store_row(db::Connection& connection, const std::string& u
         .bind(8, dump_or_null(note.mood))
         .bind(9, note.version)
         .bind(10, note.updated_at_ms)
+        .bind(11, note.entry_at_ms)
         .run();
     connection.prepare("INSERT INTO note_saves (user_id, note_id, updated_at) VALUES (?1, ?2, ?3)")
         .bind(1, user)
@@ -233,7 +299,8 @@ void DatabaseBackend::store_row(db::Connection& connection, const std::string& u
 
 StoredNote DatabaseBackend::save_version(db::Connection& connection, const std::string& user, const std::string& id,
                                          const std::optional<CurrentNote>& current, const std::string& title,
-                                         const std::string& content) const {
+                                         const std::string& content,
+                                         std::optional<std::int64_t> entry_at_ms) const {
     NoteContent read = read_note_content(content);
     StoredNote saved;
     saved.id = id;
@@ -244,7 +311,10 @@ StoredNote DatabaseBackend::save_version(db::Connection& connection, const std::
     saved.mood = read.mood;
     saved.version = current ? current->note.version + 1 : 1;
     saved.updated_at_ms = next_save_time(connection, user);
+    saved.entry_at_ms = entry_at_ms ? *entry_at_ms : current ? current->note.entry_at_ms : saved.updated_at_ms;
     store_row(connection, user, saved, read.plain_text);
+    if (!current || current->note.entry_at_ms != saved.entry_at_ms)
+        remember_entry_date(connection, user, id, saved.updated_at_ms, saved.entry_at_ms);
 
     if (!current || current->note.title != title || current->note.content != content) {
         NoteState state{saved.version, title, content, static_cast<std::int64_t>(common::count_words(read.plain_text))};
@@ -277,7 +347,7 @@ PutResult DatabaseBackend::put_note(const std::string& user, const std::string& 
     if (input.version && !current) return {PutResult::Outcome::not_found, {}};
     if (input.version && *input.version != current->note.version) return {PutResult::Outcome::conflict, current->note};
 
-    StoredNote saved = save_version(*connection, user, id, current, input.title, input.content);
+    StoredNote saved = save_version(*connection, user, id, current, input.title, input.content, input.entry_at_ms);
     if (!current && input.created_at_ms) {
         connection->prepare("UPDATE notes SET created_at = ?3 WHERE user_id = ?1 AND id = ?2")
             .bind(1, user)
@@ -293,13 +363,13 @@ void DatabaseBackend::each_note(const std::string& user, const std::function<voi
     auto connection = database_.acquire();
     db::Transaction snapshot(*connection, db::Transaction::Kind::read);
     auto statement = connection->prepare(
-        "SELECT id, title, preview, entities, mood, version, updated_at, content, created_at FROM notes"
+        "SELECT id, title, preview, entities, mood, version, updated_at, entry_at, content, created_at FROM notes"
         " WHERE user_id = ?1 ORDER BY created_at, id");
     statement.bind(1, user);
     while (statement.step()) {
         StoredNote note = summary_from(statement);
-        note.content = statement.text(7);
-        note.created_at_ms = statement.integer(8);
+        note.content = statement.text(8);
+        note.created_at_ms = statement.integer(9);
         visit(note);
     }
 }
@@ -314,6 +384,10 @@ bool DatabaseBackend::delete_note(const std::string& user, const std::string& id
     put_in_trash(*connection, user, {current->note, current->plain_text, current->created_at_ms, now});
     connection->prepare("DELETE FROM notes WHERE user_id = ?1 AND id = ?2").bind(1, user).bind(2, id).run();
     connection->prepare("DELETE FROM note_saves WHERE user_id = ?1 AND note_id = ?2").bind(1, user).bind(2, id).run();
+    connection->prepare("DELETE FROM note_entry_dates WHERE user_id = ?1 AND note_id = ?2")
+        .bind(1, user)
+        .bind(2, id)
+        .run();
     replace_mood_activities(*connection, user, id, nullptr);
     events_.deleted(*connection, NoteChange{user, id, {}, {}, {}, current->plain_text, now, NoteCause::trashed});
     transaction.commit();
@@ -351,7 +425,7 @@ RestoreResult DatabaseBackend::restore_revision(const std::string& user, const s
     NoteState replaced{current->note.version, current->note.title, current->note.content,
                        static_cast<std::int64_t>(common::count_words(current->plain_text))};
     std::int64_t kept = keep_replaced_state(*connection, user, id, replaced, common::now_ms());
-    StoredNote saved = save_version(*connection, user, id, current, chosen->title, chosen->content);
+    StoredNote saved = save_version(*connection, user, id, current, chosen->title, chosen->content, std::nullopt);
     transaction.commit();
     return {RestoreResult::Outcome::restored, std::move(saved), kept};
 }
@@ -387,6 +461,7 @@ std::optional<StoredNote> DatabaseBackend::restore_from_trash(const std::string&
     // Back at the top of the lists: its version is the one it had.
     note.updated_at_ms = next_save_time(*connection, user);
     store_row(*connection, user, note, trashed->plain_text);
+    remember_entry_date(*connection, user, id, note.updated_at_ms, note.entry_at_ms);
     connection->prepare("UPDATE notes SET created_at = ?3 WHERE user_id = ?1 AND id = ?2")
         .bind(1, user)
         .bind(2, id)
@@ -441,6 +516,46 @@ void DatabaseBackend::put_catalog(const std::string& user, Catalog catalog, cons
         .bind(2, catalog_name(catalog))
         .bind(3, list.dump())
         .run();
+}
+
+TemplateList DatabaseBackend::get_templates(const std::string& user) {
+    auto connection = database_.acquire();
+    auto statement = connection->prepare("SELECT body, version FROM note_templates WHERE user_id = ?1");
+    TemplateList list;
+    if (statement.bind(1, user).step()) {
+        json body = json::parse(statement.text(0), nullptr, false);
+        if (body.is_array()) list.templates = std::move(body);
+        list.version = statement.integer(1);
+    }
+    return list;
+}
+
+TemplatesPut DatabaseBackend::put_templates(const std::string& user, const json& templates,
+                                            std::int64_t expected_version) {
+    auto connection = database_.acquire();
+    db::Transaction transaction(*connection);
+    TemplatesPut result;
+    {
+        auto statement = connection->prepare("SELECT body, version FROM note_templates WHERE user_id = ?1");
+        if (statement.bind(1, user).step()) {
+            json body = json::parse(statement.text(0), nullptr, false);
+            if (body.is_array()) result.current.templates = std::move(body);
+            result.current.version = statement.integer(1);
+        }
+    }
+    if (result.current.version != expected_version) return result;
+    result.current = {templates, expected_version + 1};
+    connection
+        ->prepare(
+            "INSERT INTO note_templates (user_id, body, version) VALUES (?1, ?2, ?3)"
+            " ON CONFLICT (user_id) DO UPDATE SET body = excluded.body, version = excluded.version")
+        .bind(1, user)
+        .bind(2, templates.dump())
+        .bind(3, result.current.version)
+        .run();
+    transaction.commit();
+    result.saved = true;
+    return result;
 }
 
 static std::map<std::pair<std::string, std::string>, std::int64_t> activity_usage(db::Connection& connection,

@@ -27,6 +27,9 @@ public:
     DatabaseBackend(db::Database& database, const NoteEvents& events) : database_(database), events_(events) {}
 
     NotesPage list_notes(const std::string& user, const ListRequest& request) override;
+    std::vector<std::vector<StoredNote>> notes_entered_in(const std::string& user,
+                                                          const std::vector<TimeSpan>& spans) override;
+    std::optional<std::int64_t> earliest_entry(const std::string& user) override;
     std::optional<StoredNote> get_note(const std::string& user, const std::string& id) override;
     PutResult put_note(const std::string& user, const std::string& id, const NoteInput& input) override;
     bool delete_note(const std::string& user, const std::string& id) override;
@@ -46,6 +49,9 @@ public:
     void each_note(const std::string& user, const std::function<void(const StoredNote&)>& visit) override;
     nlohmann::json get_catalog(const std::string& user, Catalog catalog) override;
     void put_catalog(const std::string& user, Catalog catalog, const nlohmann::json& list) override;
+    TemplateList get_templates(const std::string& user) override;
+    TemplatesPut put_templates(const std::string& user, const nlohmann::json& templates,
+                               std::int64_t expected_version) override;
     std::vector<MoodActivity> mood_activities(const std::string& user) override;
     MoodActivity add_mood_activity(const std::string& user, const std::string& label, const std::string& kind,
                                    bool& created) override;
@@ -55,12 +61,12 @@ protected:
     // when the search holds no word. Nothing in it acts as query syntax.
     virtual std::string match_expression(const std::string& search) const = 0;
     // A listing page of the notes that match ?6, in the columns, bindings and
-    // order of the plain listing (`moved`: of the notes saved since the
-    // snapshot, with their position), inside the listing's read transaction.
-    virtual db::Statement prepare_search_page(db::Connection& connection, bool moved) const = 0;
-    // The upsert of a note, ?1 to ?10: user, id, title, content, plain text,
-    // preview, entities, mood, version, time; what the search index reads of
-    // the note is bound here.
+    // order of the plain listing in `order` (`moved`: of the notes saved since
+    // the snapshot, with their position), inside the listing's read transaction.
+    virtual db::Statement prepare_search_page(db::Connection& connection, ListOrder order, bool moved) const = 0;
+    // The upsert of a note, ?1 to ?11: user, id, title, content, plain text,
+    // preview, entities, mood, version, time, entry date; what the search
+    // index reads of the note is bound here.
     virtual db::Statement prepare_save(db::Connection& connection, const std::string& title,
                                        const std::string& plain_text) const = 0;
 
@@ -73,10 +79,11 @@ private:
     void store_row(db::Connection& connection, const std::string& user, const StoredNote& note,
                    const std::string& plain_text) const;
     // Saves a new version of the note (or its first) with its revision and
-    // the note events.
+    // the note events; the entry date given, or the one it had (on creation:
+    // the save's time).
     StoredNote save_version(db::Connection& connection, const std::string& user, const std::string& id,
                             const std::optional<CurrentNote>& current, const std::string& title,
-                            const std::string& content) const;
+                            const std::string& content, std::optional<std::int64_t> entry_at_ms) const;
     // Deletes a note of the trash and its history for good.
     void purge(db::Connection& connection, const std::string& user, const std::string& id) const;
 

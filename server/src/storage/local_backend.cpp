@@ -70,6 +70,29 @@ void LocalBackend::register_migrations(db::Migrations& migrations) {
             last_ms INTEGER NOT NULL
         );
     )");
+    // Each note's entry date (its creation time until set), and the dates it
+    // had as of each change, for listings by entry date begun earlier.
+    migrations.add(db::Engine::sqlite, "entry-dates", 1, R"(
+        ALTER TABLE notes ADD COLUMN entry_at INTEGER NOT NULL DEFAULT 0;
+        UPDATE notes SET entry_at = created_at;
+        CREATE INDEX notes_by_entry ON notes (user_id, entry_at DESC, id DESC);
+        CREATE TABLE note_entry_dates (
+            user_id TEXT NOT NULL,
+            note_id TEXT NOT NULL,
+            changed_at INTEGER NOT NULL,
+            entry_at INTEGER NOT NULL,
+            PRIMARY KEY (user_id, note_id, changed_at)
+        ) WITHOUT ROWID;
+        INSERT INTO note_entry_dates (user_id, note_id, changed_at, entry_at)
+            SELECT user_id, id, created_at, entry_at FROM notes;
+    )");
+    migrations.add(db::Engine::sqlite, "templates", 1, R"(
+        CREATE TABLE note_templates (
+            user_id TEXT PRIMARY KEY,
+            body TEXT NOT NULL,
+            version INTEGER NOT NULL
+        );
+    )");
 }
 
 // FTS5 takes each word quoted as a string (words hold only letters and digits).
@@ -82,16 +105,33 @@ std::string LocalBackend::match_expression(const std::string& search) const {
     return expression;
 }
 
-db::Statement LocalBackend::prepare_search_page(db::Connection& connection, bool moved) const {
+db::Statement LocalBackend::prepare_search_page(db::Connection& connection, ListOrder order, bool moved) const {
+    if (order == ListOrder::entry) {
+        if (!moved) {
+            return connection.prepare(
+                "SELECT id, title, preview, entities, mood, version, updated_at, entry_at FROM notes"
+                " WHERE user_id = ?1 AND updated_at <= ?2 AND (entry_at, id) < (?3, ?4)"
+                " AND rid IN (SELECT rowid FROM notes_fts WHERE notes_fts MATCH ?6)"
+                " ORDER BY entry_at DESC, id DESC LIMIT ?5");
+        }
+        return connection.prepare(
+            "SELECT * FROM (SELECT n.id, n.title, n.preview, n.entities, n.mood, n.version, n.updated_at, n.entry_at,"
+            " (SELECT h.entry_at FROM note_entry_dates h WHERE h.user_id = n.user_id AND h.note_id = n.id"
+            " AND h.changed_at <= ?2 ORDER BY h.changed_at DESC LIMIT 1) AS position FROM notes n"
+            " WHERE n.user_id = ?1 AND n.updated_at > ?2"
+            " AND n.rid IN (SELECT rowid FROM notes_fts WHERE notes_fts MATCH ?6)) AS moved"
+            " WHERE position IS NOT NULL AND (position, id) < (?3, ?4)"
+            " ORDER BY position DESC, id DESC LIMIT ?5");
+    }
     if (!moved) {
         return connection.prepare(
-            "SELECT id, title, preview, entities, mood, version, updated_at FROM notes"
+            "SELECT id, title, preview, entities, mood, version, updated_at, entry_at FROM notes"
             " WHERE user_id = ?1 AND updated_at <= ?2 AND (updated_at, id) < (?3, ?4)"
             " AND rid IN (SELECT rowid FROM notes_fts WHERE notes_fts MATCH ?6)"
             " ORDER BY updated_at DESC, id DESC LIMIT ?5");
     }
     return connection.prepare(
-        "SELECT * FROM (SELECT n.id, n.title, n.preview, n.entities, n.mood, n.version, n.updated_at,"
+        "SELECT * FROM (SELECT n.id, n.title, n.preview, n.entities, n.mood, n.version, n.updated_at, n.entry_at,"
         " (SELECT MAX(s.updated_at) FROM note_saves s WHERE s.user_id = n.user_id AND s.note_id = n.id"
         " AND s.updated_at <= ?2) AS position FROM notes n WHERE n.user_id = ?1 AND n.updated_at > ?2"
         " AND n.rid IN (SELECT rowid FROM notes_fts WHERE notes_fts MATCH ?6)) AS moved"
@@ -103,10 +143,11 @@ db::Statement LocalBackend::prepare_search_page(db::Connection& connection, bool
 db::Statement LocalBackend::prepare_save(db::Connection& connection, const std::string&, const std::string&) const {
     return connection.prepare(
         "INSERT INTO notes (user_id, id, title, content, plain_text, preview, entities, mood, version,"
-        " created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?10)"
+        " created_at, updated_at, entry_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?10, ?11)"
         " ON CONFLICT (user_id, id) DO UPDATE SET title = excluded.title, content = excluded.content,"
         " plain_text = excluded.plain_text, preview = excluded.preview, entities = excluded.entities,"
-        " mood = excluded.mood, version = excluded.version, updated_at = excluded.updated_at");
+        " mood = excluded.mood, version = excluded.version, updated_at = excluded.updated_at,"
+        " entry_at = excluded.entry_at");
 }
 
 }  // namespace kov::storage

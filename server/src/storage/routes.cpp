@@ -6,7 +6,9 @@
 #include "app/local_accounts.hpp"
 #include "app/modules.hpp"
 #include "app/services.hpp"
+#include "common/clock.hpp"
 #include "common/json_depth.hpp"
+#include "common/time_zone.hpp"
 #include "common/utc_time.hpp"
 #include "common/utf8.hpp"
 #include "db/database.hpp"
@@ -19,6 +21,7 @@
 #include "storage/note_events.hpp"
 #include "storage/postgres_backend.hpp"
 #include "storage/revisions.hpp"
+#include "storage/templates.hpp"
 #include "storage/trash.hpp"
 #include "storage/wire.hpp"
 
@@ -41,6 +44,9 @@ constexpr int default_page_size = 20;
 constexpr int default_revisions_page = 50;
 constexpr int max_page_size = 100;
 constexpr std::size_t max_activity_label = 80;
+constexpr std::int64_t day_ms = 86'400'000;
+// Entry dates lie between 1900 and a day from now.
+constexpr std::int64_t earliest_entry_ms = -2'208'988'800'000;
 
 struct Storage {
     explicit Storage(Services& services)
@@ -104,6 +110,14 @@ storage::ListRequest list_request_of(const http::Request& request) {
         if (!list.cursor) throw http::HttpError(400, "invalid_cursor", "Некорректный курсор списка заметок.");
     }
     if (auto search = request.query_param("search")) list.search = common::trim(*search);
+    if (auto order = request.query_param("order"); order && !order->empty()) {
+        if (*order == "entry")
+            list.order = storage::ListOrder::entry;
+        else if (*order != "updated")
+            http::bad_request("Параметр order должен быть entry или updated.");
+    }
+    if (list.cursor && list.cursor->order != list.order)
+        throw http::HttpError(400, "invalid_cursor", "Курсор относится к списку в другом порядке.");
     return list;
 }
 
@@ -138,7 +152,45 @@ storage::NoteInput note_input_of(const http::Request& request) {
         if (!version->is_number_integer()) http::bad_request("Поле version должно быть целым числом.");
         input.version = version->get<std::int64_t>();
     }
+    if (auto entry = body.find("entryDate"); entry != body.end() && !entry->is_null()) {
+        auto at = entry->is_string() ? common::parse_iso_instant(entry->get_ref<const std::string&>()) : std::nullopt;
+        if (!at || *at < earliest_entry_ms || *at > common::now_ms() + day_ms)
+            http::bad_request(
+                "Поле entryDate должно быть временем ISO-8601 (например 2027-01-04T09:30:00.000Z) не раньше 1900 года "
+                "и не позже чем через сутки.");
+        input.entry_at_ms = *at;
+    }
     return input;
+}
+
+std::shared_ptr<const common::TimeZone> zone_of(const http::Request& request) {
+    auto name = request.query_param("tz");
+    if (!name) return common::TimeZone::utc();
+    auto zone = common::TimeZone::find(*name);
+    if (!zone)
+        throw http::HttpError(400, "invalid_time_zone",
+                              "Параметр tz должен быть названием часового пояса, например Europe/Moscow.");
+    return zone;
+}
+
+bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// The span of the local days of `year` that share the month and day of
+// `date`: 29 February falls on 28 February in other years, and 28 February
+// of a common year also takes in 29 February of leap years.
+storage::TimeSpan same_day_in(const common::TimeZone& zone, std::chrono::year_month_day date, int year) {
+    using namespace std::chrono;
+    unsigned day = static_cast<unsigned>(date.day());
+    bool leap_day = date.month() == February && day == 29;
+    if (leap_day && !is_leap(year)) day = 28;
+    sys_days first{std::chrono::year{year} / date.month() / std::chrono::day{day}};
+    sys_days last = first;
+    if (date.month() == February && day == 28 && !leap_day && !date.year().is_leap() && is_leap(year))
+        last = first + days{1};
+    auto start = [&zone](sys_days local) {
+        return zone.instant_of_wall(duration_cast<milliseconds>(local.time_since_epoch()).count());
+    };
+    return {start(first), start(last + days{1})};
 }
 
 json list_of_objects(const json& body, const char* member) {
@@ -236,6 +288,33 @@ void register_storage_routes(http::Router& router, Services& services) {
         return http::json_ok({{"notes", notes},
                               {"hasMore", page.next.has_value()},
                               {"nextCursor", page.next ? json(storage::encode_cursor(*page.next)) : json(nullptr)}});
+    });
+    router.add(S, "GET", "/notes/on-this-day", [storage](http::Request& request) {
+        std::string user = storage->connected_user(request);
+        auto date = common::parse_day(request.query_param("date").value_or(""));
+        if (!date) http::bad_request("Параметр date должен быть датой в формате ГГГГ-ММ-ДД.");
+        auto zone = zone_of(request);
+        std::chrono::year_month_day asked{*date};
+        int this_year = static_cast<int>(asked.year());
+        json years = json::array();
+        auto earliest = storage->backend->earliest_entry(user);
+        if (earliest) {
+            std::chrono::year_month_day first_day{common::utc_moment(zone->wall_ms(*earliest)).day};
+            std::vector<int> year_list;
+            std::vector<storage::TimeSpan> spans;
+            for (int year = this_year - 1; year >= static_cast<int>(first_day.year()); --year) {
+                year_list.push_back(year);
+                spans.push_back(same_day_in(*zone, asked, year));
+            }
+            auto found = storage->backend->notes_entered_in(user, spans);
+            for (std::size_t i = 0; i < found.size(); ++i) {
+                if (found[i].empty()) continue;
+                json notes = json::array();
+                for (const auto& note : found[i]) notes.push_back(storage::summary_json(note));
+                years.push_back({{"year", year_list[i]}, {"notes", std::move(notes)}});
+            }
+        }
+        return http::json_ok({{"years", std::move(years)}});
     });
     router.add(S, "GET", "/notes/{id}", [storage](http::Request& request) {
         std::string user = storage->connected_user(request);
@@ -370,6 +449,29 @@ void register_storage_routes(http::Router& router, Services& services) {
             return http::json_ok({{member, list}});
         });
     }
+
+    router.add(S, "GET", "/templates", [storage](http::Request& request) {
+        std::string user = storage->connected_user(request);
+        storage::TemplateList list = storage->backend->get_templates(user);
+        return http::json_ok({{"templates", storage::all_templates(list.templates)}, {"version", list.version}});
+    });
+    router.add(S, "PUT", "/templates", [storage](http::Request& request) {
+        std::string user = storage->connected_user(request);
+        json body = http::parse_json_object(request);
+        auto version = body.find("version");
+        if (version == body.end() || !version->is_number_integer())
+            http::bad_request("Поле version должно быть целым числом: версия списка, прочитанного последним.");
+        auto templates = body.find("templates");
+        auto own = storage::read_own_templates(templates == body.end() ? json() : *templates);
+        if (auto* message = std::get_if<std::string>(&own)) http::bad_request(*message);
+        auto put = storage->backend->put_templates(user, std::get<json>(own), version->get<std::int64_t>());
+        if (!put.saved)
+            throw http::HttpError(409, "version_conflict",
+                                  "Шаблоны уже изменены в другом месте. Обновите список и повторите.",
+                                  {{"currentVersion", put.current.version}});
+        return http::json_ok(
+            {{"templates", storage::all_templates(put.current.templates)}, {"version", put.current.version}});
+    });
 
     router.add(S, "GET", "/mood-activities", [storage](http::Request& request) {
         std::string user = storage->connected_user(request);

@@ -21,7 +21,7 @@ std::optional<std::string> dump_or_null(const json& value) {
     return value.dump();
 }
 
-// Columns: id, title, preview, entities, mood, version, updated_at, deleted_at.
+// Columns: id, title, preview, entities, mood, version, updated_at, deleted_at, entry_at.
 TrashedNote summary_from(const db::Statement& row) {
     TrashedNote trashed;
     trashed.note.id = row.text(0);
@@ -32,6 +32,7 @@ TrashedNote summary_from(const db::Statement& row) {
     trashed.note.version = row.integer(5);
     trashed.note.updated_at_ms = row.integer(6);
     trashed.deleted_at_ms = row.integer(7);
+    trashed.note.entry_at_ms = row.integer(8);
     return trashed;
 }
 
@@ -76,6 +77,13 @@ void register_trash_migrations(db::Migrations& migrations) {
         CREATE INDEX trashed_notes_by_time ON trashed_notes (user_id, deleted_at DESC, id DESC);
         CREATE INDEX trashed_notes_by_age ON trashed_notes (deleted_at);
     )");
+    // A note in the trash keeps its entry date.
+    for (auto engine : {db::Engine::sqlite, db::Engine::postgres}) {
+        migrations.add(engine, "entry-dates", 2, R"(
+            ALTER TABLE trashed_notes ADD COLUMN entry_at BIGINT NOT NULL DEFAULT 0;
+            UPDATE trashed_notes SET entry_at = created_at;
+        )");
+    }
 }
 
 void put_in_trash(db::Connection& connection, const std::string& user, const TrashedNote& trashed) {
@@ -83,7 +91,8 @@ void put_in_trash(db::Connection& connection, const std::string& user, const Tra
     connection
         .prepare(
             "INSERT INTO trashed_notes (user_id, id, title, content, plain_text, preview, entities, mood, version,"
-            " created_at, updated_at, deleted_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)")
+            " created_at, updated_at, deleted_at, entry_at)"
+            " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)")
         .bind(1, user)
         .bind(2, note.id)
         .bind(3, note.title)
@@ -96,19 +105,20 @@ void put_in_trash(db::Connection& connection, const std::string& user, const Tra
         .bind(10, trashed.created_at_ms)
         .bind(11, note.updated_at_ms)
         .bind(12, trashed.deleted_at_ms)
+        .bind(13, note.entry_at_ms)
         .run();
 }
 
 std::optional<TrashedNote> find_in_trash(db::Connection& connection, const std::string& user, const std::string& id,
                                          std::int64_t now_ms) {
     auto statement = connection.prepare(
-        "SELECT id, title, preview, entities, mood, version, updated_at, deleted_at, content, plain_text, created_at"
-        " FROM trashed_notes WHERE user_id = ?1 AND id = ?2 AND deleted_at >= ?3");
+        "SELECT id, title, preview, entities, mood, version, updated_at, deleted_at, entry_at, content, plain_text,"
+        " created_at FROM trashed_notes WHERE user_id = ?1 AND id = ?2 AND deleted_at >= ?3");
     if (!statement.bind(1, user).bind(2, id).bind(3, now_ms - trash_keep_ms).step()) return std::nullopt;
     TrashedNote trashed = summary_from(statement);
-    trashed.note.content = statement.text(8);
-    trashed.plain_text = statement.text(9);
-    trashed.created_at_ms = statement.integer(10);
+    trashed.note.content = statement.text(9);
+    trashed.plain_text = statement.text(10);
+    trashed.created_at_ms = statement.integer(11);
     return trashed;
 }
 
@@ -119,7 +129,7 @@ void remove_from_trash(db::Connection& connection, const std::string& user, cons
 TrashSummaries list_trash(db::Connection& connection, const std::string& user, const TrashRequest& request,
                           std::int64_t now_ms) {
     auto statement = connection.prepare(
-        "SELECT id, title, preview, entities, mood, version, updated_at, deleted_at FROM trashed_notes"
+        "SELECT id, title, preview, entities, mood, version, updated_at, deleted_at, entry_at FROM trashed_notes"
         " WHERE user_id = ?1 AND deleted_at >= ?2 AND (deleted_at, id) < (?3, ?4)"
         " ORDER BY deleted_at DESC, id DESC LIMIT ?5");
     const auto& cursor = request.cursor;

@@ -25,6 +25,7 @@ json summary_json(const StoredNote& note) {
     json out = {{"id", note.id},
                 {"title", note.title},
                 {"updatedAt", common::format_iso_millis(note.updated_at_ms)},
+                {"entryDate", common::format_iso_millis(note.entry_at_ms)},
                 {"version", note.version}};
     add_records(out, note);
     out["preview"] = note.preview;
@@ -36,6 +37,7 @@ json note_json(const StoredNote& note) {
     add_records(out, note);
     out["version"] = note.version;
     out["updatedAt"] = common::format_iso_millis(note.updated_at_ms);
+    out["entryDate"] = common::format_iso_millis(note.entry_at_ms);
     return out;
 }
 

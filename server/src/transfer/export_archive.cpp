@@ -145,7 +145,8 @@ std::size_t write_export(storage::StorageBackend& backend, const std::string& us
                        {"content", note.content},
                        {"version", note.version},
                        {"createdAt", common::format_iso_millis(note.created_at_ms)},
-                       {"updatedAt", common::format_iso_millis(note.updated_at_ms)}};
+                       {"updatedAt", common::format_iso_millis(note.updated_at_ms)},
+                       {"entryDate", common::format_iso_millis(note.entry_at_ms)}};
         index << (count == 0 ? "" : ",") << record.dump(-1, ' ', false, json::error_handler_t::replace);
         FrontMatterInput header{note.id,       note.title, note.created_at_ms, note.updated_at_ms,
                                 note.entities, note.mood,  &category_names};

@@ -37,9 +37,8 @@ std::vector<WritingLogRow> week_log() {
 // The entry dates of the week's notes: two on Monday, one on each of
 // Tuesday, Thursday and Friday, two on Saturday, and two outside the week.
 std::vector<std::int64_t> week_entries() {
-    return {at("2026-03-01", 10), at("2026-03-02", 9), at("2026-03-02", 10), at("2026-03-03", 8),
-            at("2026-03-05", 22), at("2026-03-06", 7), at("2026-03-07", 12), at("2026-03-07", 13),
-            at("2026-03-09", 1)};
+    return {at("2026-03-01", 10), at("2026-03-02", 9),  at("2026-03-02", 10), at("2026-03-03", 8), at("2026-03-05", 22),
+            at("2026-03-06", 7),  at("2026-03-07", 12), at("2026-03-07", 13), at("2026-03-09", 1)};
 }
 
 std::vector<MoodRow> week_moods() {
@@ -168,7 +167,8 @@ TEST(StatsReport, ANoteWrittenOnTwoDaysCountsOnceOnTheDayOfItsEntry) {
     std::vector<std::pair<int, int>> points;
     for (const auto& p : json["points"]) points.emplace_back(p["noteCount"].get<int>(), p["wordCount"].get<int>());
     EXPECT_EQ(points, (std::vector<std::pair<int, int>>{{1, 30}, {1, 0}, {0, 12}}));
-    EXPECT_EQ(json["totals"], (nlohmann::json{{"noteCount", 2}, {"wordCount", 42}, {"activeDays", 3}, {"quietDays", 0}}));
+    EXPECT_EQ(json["totals"],
+              (nlohmann::json{{"noteCount", 2}, {"wordCount", 42}, {"activeDays", 3}, {"quietDays", 0}}));
 }
 
 TEST(StatsReport, IntensityOfEqualActiveDaysIsOne) {

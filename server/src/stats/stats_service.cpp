@@ -41,7 +41,8 @@ void register_stats_routes(http::Router& router, Services& services) {
         auto zone = zone_of(request);
         auto today = common::utc_moment(zone->wall_ms(common::now_ms())).day;
         auto kind = request.query_param("period");
-        if (kind && *kind != "all") throw http::HttpError(400, "invalid_period", "Параметр period может быть только all.");
+        if (kind && *kind != "all")
+            throw http::HttpError(400, "invalid_period", "Параметр period может быть только all.");
         if (kind && request.query_param("from"))
             throw http::HttpError(400, "invalid_period", "Параметры period и from не задаются вместе.");
         auto resolved = stats::resolve_period(kind ? request.query_param("to") : request.query_param("from"),
@@ -56,7 +57,8 @@ void register_stats_routes(http::Router& router, Services& services) {
         if (kind) {
             if (auto first = stats::first_entry_date(*connection, user)) {
                 auto first_day = common::utc_moment(zone->wall_ms(*first)).day;
-                period.from = std::clamp(first_day, period.to - std::chrono::days{stats::kMaxAllTimeDays - 1}, period.to);
+                period.from =
+                    std::clamp(first_day, period.to - std::chrono::days{stats::kMaxAllTimeDays - 1}, period.to);
             }
         }
         auto log = stats::read_writing_log(*connection, user, period);

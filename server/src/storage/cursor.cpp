@@ -28,8 +28,8 @@ std::optional<ListCursor> decode_cursor(std::string_view text) {
     auto bytes = crypto::base64url_decode(text);
     if (!bytes) return std::nullopt;
     json fields = json::parse(*bytes, nullptr, false);
-    if (!fields.is_array() || fields.size() != 4 || !fields[0].is_number_integer() ||
-        !fields[1].is_number_integer() || !fields[2].is_number_integer() || !fields[3].is_string())
+    if (!fields.is_array() || fields.size() != 4 || !fields[0].is_number_integer() || !fields[1].is_number_integer() ||
+        !fields[2].is_number_integer() || !fields[3].is_string())
         return std::nullopt;
     int tag = fields[0].get<int>();
     if (tag != kUpdatedTag && tag != kEntryTag) return std::nullopt;

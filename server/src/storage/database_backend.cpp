@@ -82,8 +82,7 @@ std::int64_t latest_save(db::Connection& connection, const std::string& user) {
 // last day may still ask for.
 void remember_entry_date(db::Connection& connection, const std::string& user, const std::string& id,
                          std::int64_t saved_at_ms, std::int64_t entry_at_ms) {
-    connection
-        .prepare("INSERT INTO note_entry_dates (user_id, note_id, changed_at, entry_at) VALUES (?1, ?2, ?3, ?4)")
+    connection.prepare("INSERT INTO note_entry_dates (user_id, note_id, changed_at, entry_at) VALUES (?1, ?2, ?3, ?4)")
         .bind(1, user)
         .bind(2, id)
         .bind(3, saved_at_ms)
@@ -143,7 +142,10 @@ NotesPage DatabaseBackend::list_notes(const std::string& user, const ListRequest
         after_position = request.cursor->position_ms;
         after_id = request.cursor->note_id;
     } else {
-        snapshot_ms = std::max(common::now_ms(), latest_save(*connection, user));
+        // The last save this read sees: every save it does not see comes
+        // later (saves of a user are serialised and their times only grow),
+        // even one made in the same millisecond as this listing.
+        snapshot_ms = latest_save(*connection, user);
         after_position = std::numeric_limits<std::int64_t>::max();
     }
     const std::int64_t wanted = request.limit + 1;
@@ -152,16 +154,16 @@ NotesPage DatabaseBackend::list_notes(const std::string& user, const ListRequest
     // Notes unchanged since the snapshot stand where their updatedAt (or entry
     // date) puts them.
     {
-        auto statement =
-            !match.empty() ? prepare_search_page(*connection, request.order, false)
-            : by_entry     ? connection->prepare(
-                             "SELECT id, title, preview, entities, mood, version, updated_at, entry_at FROM notes"
-                                 " WHERE user_id = ?1 AND updated_at <= ?2 AND (entry_at, id) < (?3, ?4)"
-                                 " ORDER BY entry_at DESC, id DESC LIMIT ?5")
-                           : connection->prepare(
-                             "SELECT id, title, preview, entities, mood, version, updated_at, entry_at FROM notes"
-                             " WHERE user_id = ?1 AND updated_at <= ?2 AND (updated_at, id) < (?3, ?4)"
-                             " ORDER BY updated_at DESC, id DESC LIMIT ?5");
+        auto statement = !match.empty() ? prepare_search_page(*connection, request.order, false)
+                         : by_entry
+                             ? connection->prepare(
+                                   "SELECT id, title, preview, entities, mood, version, updated_at, entry_at FROM notes"
+                                   " WHERE user_id = ?1 AND updated_at <= ?2 AND (entry_at, id) < (?3, ?4)"
+                                   " ORDER BY entry_at DESC, id DESC LIMIT ?5")
+                             : connection->prepare(
+                                   "SELECT id, title, preview, entities, mood, version, updated_at, entry_at FROM notes"
+                                   " WHERE user_id = ?1 AND updated_at <= ?2 AND (updated_at, id) < (?3, ?4)"
+                                   " ORDER BY updated_at DESC, id DESC LIMIT ?5");
         statement.bind(1, user).bind(2, snapshot_ms).bind(3, after_position).bind(4, after_id).bind(5, wanted);
         if (!match.empty()) statement.bind(6, match);
         while (statement.step()) {
@@ -212,7 +214,7 @@ NotesPage DatabaseBackend::list_notes(const std::string& user, const ListRequest
 }
 
 std::vector<std::vector<StoredNote>> DatabaseBackend::notes_entered_in(const std::string& user,
-                                                                      const std::vector<TimeSpan>& spans) {
+                                                                       const std::vector<TimeSpan>& spans) {
     auto connection = database_.acquire();
     db::Transaction snapshot(*connection, db::Transaction::Kind::read);
     std::vector<std::vector<StoredNote>> found;
@@ -230,8 +232,7 @@ std::vector<std::vector<StoredNote>> DatabaseBackend::notes_entered_in(const std
 
 std::optional<std::int64_t> DatabaseBackend::earliest_entry(const std::string& user) {
     auto connection = database_.acquire();
-    auto statement = connection->prepare(
-        "SELECT entry_at FROM notes WHERE user_id = ?1 ORDER BY entry_at, id LIMIT 1");
+    auto statement = connection->prepare("SELECT entry_at FROM notes WHERE user_id = ?1 ORDER BY entry_at, id LIMIT 1");
     if (!statement.bind(1, user).step()) return std::nullopt;
     return statement.integer(0);
 }

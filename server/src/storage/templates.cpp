@@ -26,8 +26,12 @@ struct Builtin {
 json text_block(const std::string& id, const char* type, const json& attrs, const std::string& text) {
     json content = json::array();
     if (!text.empty()) content.push_back({{"text", text}, {"marks", json::array()}});
-    return {{"id", id},          {"type", type},         {"attrs", attrs},
-            {"content", content}, {"children", json::array()}, {"annotations", json::array()}};
+    return {{"id", id},
+            {"type", type},
+            {"attrs", attrs},
+            {"content", content},
+            {"children", json::array()},
+            {"annotations", json::array()}};
 }
 
 // The envelope of a document made of the headings, each followed by an

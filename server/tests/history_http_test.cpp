@@ -271,7 +271,9 @@ TEST_F(Trash, ATrashedNoteLeavesEveryListAndIndexAndComesBackWithItsHistory) {
     EXPECT_EQ(client().call("DELETE", "/api/notes/garden", user.access).status, 404);
     EXPECT_TRUE(similar(user).empty());
     EXPECT_EQ(report(user)["mood"]["entries"], 0);
-    EXPECT_EQ(report(user)["totals"]["wordCount"], words);  // what was written stays written
+    // A note in the trash no longer counts: only the other note's two words and the note itself remain.
+    EXPECT_EQ(report(user)["totals"]["wordCount"], 2);
+    EXPECT_EQ(report(user)["totals"]["noteCount"], 1);
     EXPECT_EQ(usage(user, "Работа"), 0);
     for (std::optional<std::int64_t> version : {std::optional<std::int64_t>(), std::optional<std::int64_t>(v)}) {
         auto refused = put(client(), user, "garden", "t", "перезапись", version);
@@ -298,7 +300,8 @@ TEST_F(Trash, ATrashedNoteLeavesEveryListAndIndexAndComesBackWithItsHistory) {
     EXPECT_EQ(listed(user, "?search=%D1%82%D0%BE%D0%BC%D0%B0%D1%82%D1%8B"), std::vector<std::string>{"garden"});
     EXPECT_EQ(similar(user), std::vector<std::string>{"garden"});
     EXPECT_EQ(report(user)["mood"]["entries"], 1);
-    EXPECT_EQ(report(user)["totals"]["wordCount"], words);  // coming back writes nothing
+    EXPECT_EQ(report(user)["totals"]["wordCount"], words);  // coming back counts what it wrote, and nothing more
+    EXPECT_EQ(report(user)["totals"]["noteCount"], 2);
     EXPECT_EQ(usage(user, "Работа"), 1);
     EXPECT_EQ(revisions_of(client(), user, "garden")["revisions"].size(), 1u);
     EXPECT_TRUE(trash_of(user)["notes"].empty());

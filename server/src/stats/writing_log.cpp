@@ -435,9 +435,8 @@ std::vector<WritingLogRow> read_writing_log(db::Connection& connection, const st
                  day_number(period.to) + kZoneMarginDays, false,
                  [&rows](std::int64_t day, std::string_view record) { decode_day(day, record, rows); });
     if (!gone.empty()) {
-        std::erase_if(rows, [&gone](const WritingLogRow& row) {
-            return std::binary_search(gone.begin(), gone.end(), row.note);
-        });
+        std::erase_if(
+            rows, [&gone](const WritingLogRow& row) { return std::binary_search(gone.begin(), gone.end(), row.note); });
     }
     return rows;
 }

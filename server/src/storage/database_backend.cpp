@@ -300,8 +300,7 @@ void DatabaseBackend::store_row(db::Connection& connection, const std::string& u
 
 StoredNote DatabaseBackend::save_version(db::Connection& connection, const std::string& user, const std::string& id,
                                          const std::optional<CurrentNote>& current, const std::string& title,
-                                         const std::string& content,
-                                         std::optional<std::int64_t> entry_at_ms) const {
+                                         const std::string& content, std::optional<std::int64_t> entry_at_ms) const {
     NoteContent read = read_note_content(content);
     StoredNote saved;
     saved.id = id;

@@ -1,5 +1,6 @@
 #include "app/app.hpp"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,8 +56,22 @@ static std::vector<std::string> service_origins(const Config& config, std::uint1
     return origins;
 }
 
+// Raises the soft limit of open files to the hard one (each connection and
+// stream holds one) and says what it is.
+static void raise_descriptor_limit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+    std::cerr << "kov-server: up to " << limit.rlim_cur << " open files" << std::endl;
+}
+
 void run_server(const Config& config) {
     crypto::initialise();
+    raise_descriptor_limit();
     // Notes, accounts and the signing key are for this user's eyes only.
     ::umask(077);
     prepare_data_dir(config.data_dir);
@@ -68,7 +83,11 @@ void run_server(const Config& config) {
     // The server goes first, so that everything holding its connections
     // (streams, handlers) is gone before it.
     std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 4);
-    http::Server server(threads);
+    http::ConnectionLimits limits;
+    limits.per_address = config.max_connections_per_address;
+    limits.unlimited_addresses = config.trusted_proxies;
+    limits.streams = config.max_streams;
+    http::Server server(threads, 8, limits);
 
     auth::TokenService tokens(auth::load_signing_key(config.data_dir), config.access_token_lifetime);
     http::OriginPolicy origins(config.host, config.port, config.allow_origins);

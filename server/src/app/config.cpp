@@ -1,5 +1,6 @@
 #include "app/config.hpp"
 
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 
@@ -23,6 +24,10 @@ std::string usage_text() {
            "                          (repeatable; sign-in limits count per client address)\n"
            "  --service-ports         also listen on 8787 (storage), 8788 (auth), 8789 (AI),\n"
            "                          8793 (statistics) and 8794 (notifications)\n"
+           "  --max-connections-per-address N\n"
+           "                          open connections one client address may hold (default 64;\n"
+           "                          a trusted proxy's are not counted)\n"
+           "  --max-streams N         notification streams open at once in all (default 4096)\n"
            "  --help                  print this help and exit\n"
            "  --version               print the version and exit\n"
            "\n"
@@ -38,6 +43,15 @@ static std::filesystem::path default_data_dir() {
     const char* home = std::getenv("HOME");
     if (!home || !*home) throw UsageError("cannot find the default data folder: HOME is not set (use --data-dir)");
     return std::filesystem::path(home) / ".local" / "share" / "kov";
+}
+
+static std::size_t parse_count(const std::string& option, const std::string& value) {
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long number = std::strtoull(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0' || errno != 0 || number == 0 || number > 1'000'000 || value.front() == '-')
+        throw UsageError(option + " wants a whole number from 1 to 1000000, got '" + value + "'");
+    return static_cast<std::size_t>(number);
 }
 
 static void parse_listen(const std::string& value, Config& config) {
@@ -102,6 +116,10 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
             if (!http::is_ip_address(address))
                 throw UsageError("--trusted-proxy wants an IP address, got '" + address + "'");
             config.trusted_proxies.push_back(address);
+        } else if (option == "--max-connections-per-address") {
+            config.max_connections_per_address = parse_count(option, take_value());
+        } else if (option == "--max-streams") {
+            config.max_streams = parse_count(option, take_value());
         } else if (option == "--service-ports") {
             if (inline_value) throw UsageError("--service-ports takes no value");
             config.service_ports = true;

@@ -24,6 +24,10 @@ struct Config {
     // Reverse proxies whose X-Forwarded-For names the client (--trusted-proxy).
     std::vector<std::string> trusted_proxies;
     bool service_ports = false;
+    // Open connections one client address may hold (--max-connections-per-address).
+    std::size_t max_connections_per_address = 64;
+    // Notification streams open at once in all (--max-streams).
+    std::size_t max_streams = 4096;
     // Access-token lifetime in seconds (KOV_ACCESS_TOKEN_TTL, default 900).
     std::int64_t access_token_lifetime = 900;
 };

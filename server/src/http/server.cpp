@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <deque>
 #include <exception>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -60,9 +62,68 @@ void log_failure(const std::string& context, std::exception_ptr error) {
 // block: password hashing, database waits) and the count of exchanges in
 // progress (a request being answered, an open stream).
 struct Shared {
-    explicit Shared(std::size_t workers) : workers(workers) {}
+    Shared(std::size_t workers, ConnectionLimits limits) : workers(workers), limits(std::move(limits)) {}
     net::thread_pool workers;
     std::atomic<int> busy{0};
+    const ConnectionLimits limits;
+    std::atomic<std::size_t> streams{0};
+    std::mutex connections_mutex;
+    std::map<std::string, std::size_t> connections;  // open connections per counted address
+};
+
+// Counts one open connection of its address for its lifetime; not admitted
+// when the address already holds as many as it may.
+class ConnectionSlot {
+public:
+    ConnectionSlot(Shared& shared, std::string address) : shared_(shared), address_(std::move(address)) {
+        const auto& limits = shared_.limits;
+        if (limits.per_address == 0 || std::find(limits.unlimited_addresses.begin(), limits.unlimited_addresses.end(),
+                                                 address_) != limits.unlimited_addresses.end()) {
+            admitted_ = true;
+            counted_ = false;
+            return;
+        }
+        std::lock_guard lock(shared_.connections_mutex);
+        std::size_t& open = shared_.connections[address_];
+        admitted_ = open < limits.per_address;
+        if (admitted_) ++open;
+    }
+    ~ConnectionSlot() {
+        if (!admitted_ || !counted_) return;
+        std::lock_guard lock(shared_.connections_mutex);
+        auto it = shared_.connections.find(address_);
+        if (it != shared_.connections.end() && --it->second == 0) shared_.connections.erase(it);
+    }
+    ConnectionSlot(const ConnectionSlot&) = delete;
+    ConnectionSlot& operator=(const ConnectionSlot&) = delete;
+    bool admitted() const { return admitted_; }
+
+private:
+    Shared& shared_;
+    std::string address_;
+    bool admitted_ = false;
+    bool counted_ = true;
+};
+
+// Counts one open stream for its lifetime, when there is room for it.
+class StreamSlot {
+public:
+    explicit StreamSlot(Shared& shared) : shared_(shared) {
+        std::size_t open = shared_.streams.load();
+        while (open < shared_.limits.streams && !shared_.streams.compare_exchange_weak(open, open + 1)) {
+        }
+        admitted_ = open < shared_.limits.streams;
+    }
+    ~StreamSlot() {
+        if (admitted_) --shared_.streams;
+    }
+    StreamSlot(const StreamSlot&) = delete;
+    StreamSlot& operator=(const StreamSlot&) = delete;
+    bool admitted() const { return admitted_; }
+
+private:
+    Shared& shared_;
+    bool admitted_ = false;
 };
 
 // Counts one exchange as busy for its lifetime.
@@ -76,6 +137,16 @@ public:
 private:
     Shared& shared_;
 };
+
+Response busy_answer() {
+    Response response;
+    response.status = 503;
+    response.content_type = "application/json; charset=utf-8";
+    response.body =
+        R"({"error":"server_busy","message":"Сервер перегружен: слишком много открытых соединений. Попробуйте позже."})";
+    response.with_header("Retry-After", "5");
+    return response;
+}
 
 Response internal_error() {
     Response response;
@@ -322,7 +393,7 @@ awaitable<void> reject_too_large(beast::tcp_stream& stream, const bhttp::request
 }
 
 awaitable<void> serve_stream(beast::tcp_stream& stream, const bhttp::request<bhttp::string_body>& message,
-                             Response& response) {
+                             Response& response, std::chrono::milliseconds lifetime) {
     bhttp::response<bhttp::empty_body> head{static_cast<bhttp::status>(response.status), message.version()};
     apply_headers(head, response);
     head.set(bhttp::field::cache_control, "no-cache");
@@ -351,6 +422,8 @@ awaitable<void> serve_stream(beast::tcp_stream& stream, const bhttp::request<bht
         },
         [](std::exception_ptr error) { log_failure("reading a stream's peer", error); });
     response.stream(sink);
+    // A stream ends after its lifetime; the client opens a new one.
+    sink->schedule(std::chrono::duration_cast<std::chrono::milliseconds>(lifetime), [sink] { sink->close(); });
     co_await sink->pump(stream);
     stream.socket().shutdown(tcp::socket::shutdown_both, ec);
     stream.socket().close(ec);
@@ -369,7 +442,7 @@ awaitable<void> serve_requests(beast::tcp_stream& stream, const std::string& rem
         bhttp::request_parser<bhttp::string_body> parser;
         parser.body_limit(max_body_bytes);
         parser.header_limit(64 * 1024);
-        stream.expires_after(idle_timeout);
+        stream.expires_after(shared.limits.head_timeout);
         co_await bhttp::async_read_header(stream, buffer, parser, net::redirect_error(use_awaitable, ec));
         auto started = std::chrono::steady_clock::now();
         if (ec && ec != bhttp::error::body_limit) break;
@@ -379,6 +452,7 @@ awaitable<void> serve_requests(beast::tcp_stream& stream, const std::string& rem
             co_await reject_too_large(stream, parser.get(), remote, shared, handler, started);
             co_return;
         }
+        stream.expires_after(idle_timeout);
         if (beast::iequals(parser.get()[bhttp::field::expect], "100-continue")) {
             bhttp::response<bhttp::empty_body> proceed{bhttp::status::continue_, parser.get().version()};
             co_await bhttp::async_write(stream, proceed, net::redirect_error(use_awaitable, ec));
@@ -394,10 +468,15 @@ awaitable<void> serve_requests(beast::tcp_stream& stream, const std::string& rem
         Request request = to_request(message, remote);
         std::string logged_path = request.path;
         Response response = co_await answer_on_workers(shared, handler, request);
+        std::optional<StreamSlot> stream_slot;
+        if (response.stream) {
+            stream_slot.emplace(shared);
+            if (!stream_slot->admitted()) response = busy_answer();
+        }
         log_request(request.method, logged_path, response.status, std::chrono::steady_clock::now() - started);
 
         if (response.stream) {
-            co_await serve_stream(stream, message, response);
+            co_await serve_stream(stream, message, response, shared.limits.stream_lifetime);
             co_return;
         }
         bhttp::response<bhttp::string_body> out{static_cast<bhttp::status>(response.status), message.version()};
@@ -413,6 +492,21 @@ awaitable<void> serve_requests(beast::tcp_stream& stream, const std::string& rem
     stream.socket().shutdown(tcp::socket::shutdown_send, ec);
 }
 
+// Tells a connection over its address's limit that the server is busy, and closes it.
+awaitable<void> refuse_connection(tcp::socket socket) {
+    static const std::string answer =
+        "HTTP/1.1 503 Service Unavailable\r\nServer: kov-server\r\nContent-Type: application/json; "
+        "charset=utf-8\r\nRetry-After: 5\r\nConnection: close\r\nContent-Length: " +
+        std::to_string(busy_answer().body.size()) + "\r\n\r\n" + busy_answer().body;
+    beast::tcp_stream stream(std::move(socket));
+    stream.expires_after(std::chrono::seconds(5));
+    beast::error_code ec;
+    co_await net::async_write(stream, net::buffer(answer), net::redirect_error(use_awaitable, ec));
+    // Closed at once: a refused connection must not hold a descriptor.
+    stream.socket().shutdown(tcp::socket::shutdown_both, ec);
+    stream.socket().close(ec);
+}
+
 awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<Shared> shared,
                                  std::shared_ptr<RequestHandler> handler) {
     beast::error_code ec;
@@ -420,6 +514,11 @@ awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<Shared> sha
     {
         auto endpoint = socket.remote_endpoint(ec);
         if (!ec) remote = endpoint.address().to_string();
+    }
+    ConnectionSlot slot(*shared, remote);
+    if (!slot.admitted()) {
+        co_await refuse_connection(std::move(socket));
+        co_return;
     }
     beast::tcp_stream stream(std::move(socket));
     std::string current = "a connection from " + remote;
@@ -430,16 +529,40 @@ awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<Shared> sha
     }
 }
 
+// Whether an accept failed for want of file descriptors (of the process or the system).
+bool out_of_descriptors(const beast::error_code& ec) {
+    return ec == net::error::no_descriptors || ec == beast::error_code(ENFILE, beast::system_category());
+}
+
 awaitable<void> accept_loop(std::shared_ptr<tcp::acceptor> acceptor, std::shared_ptr<Shared> shared,
                             std::shared_ptr<RequestHandler> handler) {
+    // After a failed accept the loop waits, longer each time up to a second,
+    // rather than retrying at once (which would spin while nothing can succeed).
+    constexpr auto first_pause = std::chrono::milliseconds(10);
+    constexpr auto longest_pause = std::chrono::milliseconds(1000);
+    auto pause = first_pause;
+    bool reported = false;
+    net::steady_timer timer(acceptor->get_executor());
     for (;;) {
         beast::error_code ec;
         tcp::socket socket = co_await acceptor->async_accept(net::make_strand(acceptor->get_executor()),
                                                              net::redirect_error(use_awaitable, ec));
         if (ec) {
             if (!acceptor->is_open()) co_return;
+            if (ec == net::error::connection_aborted) continue;
+            if (!reported) {
+                std::fprintf(stderr, "kov-server: accepting a connection failed (%s); trying again shortly\n",
+                             out_of_descriptors(ec) ? "out of file descriptors" : ec.message().c_str());
+                reported = true;
+            }
+            timer.expires_after(pause);
+            co_await timer.async_wait(net::redirect_error(use_awaitable, ec));
+            pause = std::min(pause * 2, longest_pause);
             continue;
         }
+        if (reported) std::fprintf(stderr, "kov-server: accepting connections again\n");
+        reported = false;
+        pause = first_pause;
         auto executor = socket.get_executor();
         net::co_spawn(executor, serve_connection(std::move(socket), shared, handler),
                       [](std::exception_ptr error) { log_failure("a connection", error); });
@@ -449,8 +572,10 @@ awaitable<void> accept_loop(std::shared_ptr<tcp::acceptor> acceptor, std::shared
 }  // namespace
 
 struct Server::Impl {
-    Impl(std::size_t threads, std::size_t workers)
-        : context(static_cast<int>(threads)), thread_count(threads), shared(std::make_shared<Shared>(workers)) {}
+    Impl(std::size_t threads, std::size_t workers, ConnectionLimits limits)
+        : context(static_cast<int>(threads)),
+          thread_count(threads),
+          shared(std::make_shared<Shared>(workers, std::move(limits))) {}
 
     // Stops once nothing is busy any more, or when the drain time is up.
     void stop_when_idle(std::chrono::steady_clock::time_point deadline) {
@@ -470,8 +595,9 @@ struct Server::Impl {
     bool stopping = false;
 };
 
-Server::Server(std::size_t threads, std::size_t workers)
-    : impl_(std::make_unique<Impl>(std::max<std::size_t>(1, threads), std::max<std::size_t>(1, workers))) {}
+Server::Server(std::size_t threads, std::size_t workers, ConnectionLimits limits)
+    : impl_(std::make_unique<Impl>(std::max<std::size_t>(1, threads), std::max<std::size_t>(1, workers),
+                                   std::move(limits))) {}
 
 Server::~Server() = default;
 

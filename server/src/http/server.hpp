@@ -1,19 +1,37 @@
 // The HTTP/1.1 server: listeners, connections as coroutines on a few network
 // threads, handlers on a separate worker pool (they may block without holding
 // up other connections or streams), request bodies up to 4 MiB, streamed
-// bodies, one log line per request and one per failure. Beast stays inside
-// server.cpp.
+// bodies, bounded connections (per address, streams in all, slow request
+// heads, out of descriptors), one log line per request and one per failure.
+// Beast stays inside server.cpp.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "http/message.hpp"
 
 namespace kov::http {
+
+// What one server lets its clients hold open.
+struct ConnectionLimits {
+    // Open connections from one address (0: no limit). Addresses named in
+    // `unlimited_addresses` (trusted proxies, which carry many clients) are
+    // not counted.
+    std::size_t per_address = 64;
+    std::vector<std::string> unlimited_addresses;
+    // Streamed answers open at once; beyond, a new one is answered 503.
+    std::size_t streams = 4096;
+    // A connection that has not sent a complete request head in this time is closed.
+    std::chrono::milliseconds head_timeout{10'000};
+    // A stream is ended after this long (its client reconnects).
+    std::chrono::milliseconds stream_lifetime{3'600'000};
+};
 
 // Answers one request; runs on a worker thread. An exception it lets escape
 // is logged with the request and answered 500.
@@ -24,7 +42,7 @@ inline constexpr std::size_t max_body_bytes = 4 * 1024 * 1024;
 class Server {
 public:
     // `threads` serve connections; `workers` run handlers.
-    explicit Server(std::size_t threads, std::size_t workers = 8);
+    explicit Server(std::size_t threads, std::size_t workers = 8, ConnectionLimits limits = {});
     ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,7 +26,8 @@ TempDir::~TempDir() {
 
 namespace {
 
-pid_t spawn(const std::vector<std::string>& args, int out_fd, int err_fd, const std::vector<std::string>& env = {}) {
+pid_t spawn(const std::vector<std::string>& args, int out_fd, int err_fd, const std::vector<std::string>& env = {},
+            long descriptor_limit = 0) {
     // This process's environment with `env`'s NAME=VALUE entries added.
     std::vector<std::string> entries;
     for (char** entry = environ; *entry != nullptr; ++entry) entries.emplace_back(*entry);
@@ -38,6 +40,10 @@ pid_t spawn(const std::vector<std::string>& args, int out_fd, int err_fd, const 
     if (pid == 0) {
         ::dup2(out_fd, 1);
         ::dup2(err_fd, 2);
+        if (descriptor_limit > 0) {
+            rlimit limit{static_cast<rlim_t>(descriptor_limit), static_cast<rlim_t>(descriptor_limit)};
+            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
+        }
         std::vector<char*> argv;
         std::string binary = KOV_SERVER_BINARY;
         argv.push_back(binary.data());
@@ -87,14 +93,14 @@ ProcessResult run_server_binary(const std::vector<std::string>& args) {
 }
 
 ServerProcess::ServerProcess(std::filesystem::path data_dir, std::vector<std::string> extra_args,
-                             const std::vector<std::string>& extra_env) {
+                             const std::vector<std::string>& extra_env, long descriptor_limit) {
     std::vector<std::string> args{"--listen", "127.0.0.1:0", "--data-dir", data_dir.string()};
     args.insert(args.end(), extra_args.begin(), extra_args.end());
     int out[2];
     if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
     int log = ::open((data_dir.parent_path() / (data_dir.filename().string() + ".log")).c_str(),
                      O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    pid_ = spawn(args, out[1], log >= 0 ? log : 2, extra_env);
+    pid_ = spawn(args, out[1], log >= 0 ? log : 2, extra_env, descriptor_limit);
     ::close(out[1]);
     if (log >= 0) ::close(log);
     const std::string marker = "kov-server listening on http://127.0.0.1:";

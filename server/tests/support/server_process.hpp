@@ -36,13 +36,16 @@ class ServerProcess {
 public:
     // Starts the server on `data_dir` with further arguments and environment
     // entries (NAME=VALUE).
+    // A `descriptor_limit` above 0 is the server's limit of open files (soft
+    // and hard, as `ulimit -n` sets them).
     explicit ServerProcess(std::filesystem::path data_dir, std::vector<std::string> extra_args = {},
-                           const std::vector<std::string>& extra_env = {});
+                           const std::vector<std::string>& extra_env = {}, long descriptor_limit = 0);
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     std::uint16_t port() const { return port_; }
+    pid_t pid() const { return pid_; }
     std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
     // Ends the server with SIGKILL (no clean shutdown).
     void kill_hard();

@@ -86,14 +86,9 @@ double cpu_while_idle(pid_t pid) {
     return cpu_seconds(pid) - before;
 }
 
-std::string file_text(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(ConnectionLimits, OneAddressHoldingConnectionsLocksNobodyElseOut) {
     TempDir dir;
-    ServerProcess server(dir.path() / "data", {}, {}, 256);
+    ServerProcess server(dir.path() / "data", {}, {}, {256});
     HeldConnections held(server.port(), "127.0.0.2", 300);
     ASSERT_EQ(held.size(), 300u);
     KovClient other(server.port(), "127.0.0.3");
@@ -103,17 +98,17 @@ TEST(ConnectionLimits, OneAddressHoldingConnectionsLocksNobodyElseOut) {
     EXPECT_LT(cpu_while_idle(server.pid()), 0.3);
     // Those over the address's 64 were told the server is busy.
     EXPECT_GE(held.refused(), 300 - 64 - 8);
-    EXPECT_NE(file_text(dir.path() / "data.log").find("kov-server: up to 256 open files"), std::string::npos);
+    EXPECT_NE(read_text_file(dir.path() / "data.log").find("kov-server: up to 256 open files"), std::string::npos);
 }
 
 TEST(ConnectionLimits, OutOfDescriptorsTheServerWaitsAndServesOnceSomeAreFree) {
     TempDir dir;
-    ServerProcess server(dir.path() / "data", {"--max-connections-per-address", "1000000"}, {}, 256);
+    ServerProcess server(dir.path() / "data", {"--max-connections-per-address", "1000000"}, {}, {256});
     {
         HeldConnections held(server.port(), "127.0.0.2", 400);
         std::this_thread::sleep_for(200ms);
         EXPECT_LT(cpu_while_idle(server.pid()), 0.3) << "no busy retries of accept";
-        EXPECT_NE(file_text(dir.path() / "data.log").find("out of file descriptors"), std::string::npos);
+        EXPECT_NE(read_text_file(dir.path() / "data.log").find("out of file descriptors"), std::string::npos);
     }
     KovClient other(server.port(), "127.0.0.3");
     EXPECT_EQ(other.call("GET", "/auth/providers").status, 200);
@@ -139,6 +134,34 @@ TEST(ConnectionLimits, BadLimitsAreUsageErrors) {
         EXPECT_EQ(result.exit_code, 2) << value;
         EXPECT_NE(result.err.find("--max-streams wants a whole number"), std::string::npos) << result.err;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Log, JsonLinesAreWholeObjectsWithTheCauseOnItsLine) {
+    TempDir dir;
+    {
+        ServerProcess server(dir.path() / "data", {"--log-format", "json"});
+        KovClient client(server.port());
+        std::vector<std::thread> callers;
+        for (int i = 0; i < 8; ++i)
+            callers.emplace_back([&client] {
+                for (int j = 0; j < 20; ++j) client.call("GET", "/auth/providers?x=%0A%22");
+            });
+        for (auto& caller : callers) caller.join();
+    }
+    std::istringstream lines(read_text_file(dir.path() / "data.log"));
+    std::string line;
+    int requests = 0;
+    while (std::getline(lines, line)) {
+        auto entry = nlohmann::json::parse(line, nullptr, false);
+        ASSERT_TRUE(entry.is_object()) << line;
+        EXPECT_TRUE(entry.contains("time") && entry.contains("level")) << line;
+        if (entry.value("path", "") == "/auth/providers") ++requests;
+    }
+    EXPECT_EQ(requests, 160);
 }
 
 }  // namespace

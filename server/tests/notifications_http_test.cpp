@@ -181,3 +181,15 @@ TEST_F(Notifications, AUsersSeventeenthStreamEndsTheOldest) {
     EXPECT_TRUE(streams.front()->wait_for_end(2s));
     EXPECT_FALSE(streams[1]->wait_for_end(200ms));
 }
+
+TEST_F(Notifications, HeadOnTheStreamAnswersItsHeadAlone) {
+    auto user = fresh_user("head");
+    auto started = std::chrono::steady_clock::now();
+    auto head =
+        send_request(port(), {"HEAD", "/notifications/stream", {{"Authorization", "Bearer " + user.access}}, {}});
+    EXPECT_EQ(head.status, 200);
+    EXPECT_EQ(head.header("content-type"), "text/event-stream");
+    EXPECT_EQ(head.body, "");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s) << "the answer ends instead of streaming";
+    EXPECT_EQ(send_request(port(), {"HEAD", "/notifications/stream", {}, {}}).status, 401);
+}

@@ -71,7 +71,7 @@ void follow_other_nodes(const std::shared_ptr<NoteIndexes>& indexes, db::Broadca
         auto connection = database.acquire();
         indexes->refresh(*connection, user_id, note_id);
     });
-    broadcast.on_resync([indexes, &database] {
+    broadcast.on_resync([indexes, &database](std::int64_t) {
         auto connection = database.acquire();
         indexes->load(*connection);
     });

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <thread>
 
+#include "app/database_faults.hpp"
 #include "app/modules.hpp"
 #include "app/services.hpp"
 #include "auth/account_forms.hpp"
@@ -15,6 +16,7 @@
 #include "auth/revoked_sessions.hpp"
 #include "auth/tokens.hpp"
 #include "common/clock.hpp"
+#include "common/log.hpp"
 #include "crypto/encoding.hpp"
 #include "db/broadcast.hpp"
 #include "db/database.hpp"
@@ -66,10 +68,11 @@ static void raise_descriptor_limit() {
         raised.rlim_cur = limit.rlim_max;
         if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
     }
-    std::cerr << "kov-server: up to " << limit.rlim_cur << " open files" << std::endl;
+    common::log_event("up to " + std::to_string(limit.rlim_cur) + " open files");
 }
 
 void run_server(const Config& config) {
+    common::set_log_format(config.log_format);
     crypto::initialise();
     raise_descriptor_limit();
     // Notes, accounts and the signing key are for this user's eyes only.
@@ -109,6 +112,7 @@ void run_server(const Config& config) {
     server.on_stop([streams] { streams->close_all(); });
 
     http::Router router;
+    router.run_handlers_through(answer_database_faults);
     register_routes(router, services);
     broadcast.start();
     http::StaticFiles files(config.web_root);

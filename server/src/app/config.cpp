@@ -28,6 +28,7 @@ std::string usage_text() {
            "                          open connections one client address may hold (default 64;\n"
            "                          a trusted proxy's are not counted)\n"
            "  --max-streams N         notification streams open at once in all (default 4096)\n"
+           "  --log-format FORMAT     text (default) or json: one JSON object per log line\n"
            "  --help                  print this help and exit\n"
            "  --version               print the version and exit\n"
            "\n"
@@ -120,6 +121,14 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
             config.max_connections_per_address = parse_count(option, take_value());
         } else if (option == "--max-streams") {
             config.max_streams = parse_count(option, take_value());
+        } else if (option == "--log-format") {
+            std::string format = take_value();
+            if (format == "text")
+                config.log_format = common::LogFormat::text;
+            else if (format == "json")
+                config.log_format = common::LogFormat::json;
+            else
+                throw UsageError("--log-format wants text or json, got '" + format + "'");
         } else if (option == "--service-ports") {
             if (inline_value) throw UsageError("--service-ports takes no value");
             config.service_ports = true;

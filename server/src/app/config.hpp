@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/log.hpp"
 #include "db/database.hpp"
 
 namespace kov::app {
@@ -28,6 +29,8 @@ struct Config {
     std::size_t max_connections_per_address = 64;
     // Notification streams open at once in all (--max-streams).
     std::size_t max_streams = 4096;
+    // How log lines are written (--log-format text|json).
+    common::LogFormat log_format = common::LogFormat::text;
     // Access-token lifetime in seconds (KOV_ACCESS_TOKEN_TTL, default 900).
     std::int64_t access_token_lifetime = 900;
 };

@@ -27,7 +27,7 @@ void RevokedSessions::load(db::Connection& connection, std::int64_t now) {
 void RevokedSessions::follow_other_nodes(db::Database& database) {
     broadcast_.on(kTopic,
                   [this](const std::string&, const std::string& family) { remember(family, common::now_seconds()); });
-    broadcast_.on_resync([this, &database] {
+    broadcast_.on_resync([this, &database](std::int64_t) {
         auto connection = database.acquire();
         load(*connection, common::now_seconds());
     });

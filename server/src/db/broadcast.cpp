@@ -6,10 +6,11 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <exception>
 #include <stdexcept>
 
+#include "common/clock.hpp"
+#include "common/log.hpp"
 #include "db/database.hpp"
 
 namespace kov::db {
@@ -50,7 +51,7 @@ void Broadcast::send(Connection& connection, std::string_view topic, const std::
 
 void Broadcast::on(std::string topic, Handler handler) { handlers_[std::move(topic)].push_back(std::move(handler)); }
 
-void Broadcast::on_resync(std::function<void()> handler) { resync_handlers_.push_back(std::move(handler)); }
+void Broadcast::on_resync(ResyncHandler handler) { resync_handlers_.push_back(std::move(handler)); }
 
 void Broadcast::start() {
     if (!shared() || listener_.joinable()) return;
@@ -81,54 +82,64 @@ void Broadcast::deliver(std::string_view payload) const {
     if (found == handlers_.end()) return;
     for (const auto& handler : found->second) {
         try {
-            handler(std::string(parts[2]), std::string(parts[3]));
+            retry_on_lost_link([&] { handler(std::string(parts[2]), std::string(parts[3])); });
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "a message from another node failed: %s\n", error.what());
+            common::log_failure("a message from another node", error.what());
         }
     }
 }
 
-void Broadcast::resync() const {
+bool Broadcast::resync(std::int64_t missed_since_ms) const {
     for (const auto& handler : resync_handlers_) {
         try {
-            handler();
+            retry_on_lost_link([&] { handler(missed_since_ms); });
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "catching up with other nodes failed: %s\n", error.what());
+            common::log_failure("catching up with other nodes", error.what());
+            return false;
         }
     }
+    return true;
 }
 
 // Connects, listens and hands each message on, until stopped; a lost link is
 // made again after a pause, and what may have been missed is read again.
 void Broadcast::listen() {
-    auto pause = std::chrono::milliseconds(250);
+    constexpr auto first_pause = std::chrono::milliseconds(100);
+    constexpr auto longest_pause = std::chrono::milliseconds(1000);
+    // Messages since then may have been missed (0: since always, at start).
+    std::int64_t missed_since_ms = 0;
+    auto pause = first_pause;
     while (!stopping_) {
         PGconn* connection = PQconnectdb(url_.c_str());
         PGresult* listening = nullptr;
         if (PQstatus(connection) == CONNECTION_OK) listening = PQexec(connection, kListen);
         if (listening != nullptr && PQresultStatus(listening) == PGRES_COMMAND_OK) {
             PQclear(listening);
-            pause = std::chrono::milliseconds(250);
-            resync();
-            while (!stopping_ && PQstatus(connection) == CONNECTION_OK) {
-                pollfd waits[2] = {{PQsocket(connection), POLLIN, 0}, {wake_[0], POLLIN, 0}};
-                if (::poll(waits, 2, 30000) < 0) continue;
-                if (waits[1].revents != 0) break;
-                if (PQconsumeInput(connection) == 0) break;
-                while (PGnotify* message = PQnotifies(connection)) {
-                    deliver(message->extra);
-                    PQfreemem(message);
+            // Listening again first, then catching up: nothing falls between the two.
+            if (resync(missed_since_ms)) {
+                pause = first_pause;
+                while (!stopping_ && PQstatus(connection) == CONNECTION_OK) {
+                    pollfd waits[2] = {{PQsocket(connection), POLLIN, 0}, {wake_[0], POLLIN, 0}};
+                    if (::poll(waits, 2, 30000) < 0) continue;
+                    if (waits[1].revents != 0) break;
+                    if (PQconsumeInput(connection) == 0) break;
+                    while (PGnotify* message = PQnotifies(connection)) {
+                        deliver(message->extra);
+                        PQfreemem(message);
+                    }
                 }
+                // A little earlier: a message sent just before the loss may not have arrived.
+                missed_since_ms = common::now_ms() - 2000;
             }
         } else {
             PQclear(listening);
-            std::fprintf(stderr, "cannot listen to the other nodes: %s", PQerrorMessage(connection));
+            if (!stopping_) common::log_failure("listening to the other nodes", PQerrorMessage(connection));
         }
         PQfinish(connection);
         if (stopping_) break;
         pollfd wait{wake_[0], POLLIN, 0};
         ::poll(&wait, 1, static_cast<int>(pause.count()));
-        pause = std::min(pause * 2, std::chrono::milliseconds(5000));
+        pause = std::min(pause * 2, longest_pause);
     }
 }
 

@@ -6,12 +6,16 @@
 // A message tells of one record of one user that changed (ids only; the
 // receiver reads the record). Receivers subscribe to a topic before `start`;
 // each node hears messages on
-// a connection of its own and calls the topic's handlers on that thread. After
-// that connection is (re)established, the resync handlers run: a node that may
-// have missed messages reads again what it keeps in memory.
+// a connection of its own and calls the topic's handlers on that thread (a
+// handler that meets a lost database link runs once more). After that
+// connection is (re)established, the resync handlers run before any further
+// message: a node that may have missed messages reads again what it keeps in
+// memory, and what happened since the link was lost. Until they all succeed
+// the listener connects again.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -26,6 +30,9 @@ class Connection;
 class Broadcast {
 public:
     using Handler = std::function<void(const std::string& user_id, const std::string& id)>;
+    // Gets the time (ms since the epoch) from which messages may have been
+    // missed: when the link was lost, or 0 at the first connection.
+    using ResyncHandler = std::function<void(std::int64_t missed_since_ms)>;
 
     // `url` is the PostgreSQL database the nodes share; empty: this is the only node.
     explicit Broadcast(std::string url);
@@ -41,7 +48,7 @@ public:
     void send(Connection& connection, std::string_view topic, const std::string& user_id, const std::string& id) const;
 
     void on(std::string topic, Handler handler);
-    void on_resync(std::function<void()> handler);
+    void on_resync(ResyncHandler handler);
     // Starts listening (nothing to do with SQLite).
     void start();
     // Stops listening and waits for the listener to end.
@@ -50,12 +57,13 @@ public:
 private:
     void listen();
     void deliver(std::string_view payload) const;
-    void resync() const;
+    // Whether every resync handler succeeded.
+    bool resync(std::int64_t missed_since_ms) const;
 
     std::string url_;
     std::string node_;
     std::map<std::string, std::vector<Handler>, std::less<>> handlers_;
-    std::vector<std::function<void()>> resync_handlers_;
+    std::vector<ResyncHandler> resync_handlers_;
     std::atomic<bool> stopping_{false};
     int wake_[2] = {-1, -1};
     std::thread listener_;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "common/log.hpp"
 #include "db/postgres_connection.hpp"
 #include "db/sqlite_connection.hpp"
 
@@ -21,6 +22,16 @@ std::int64_t unix_seconds() {
 
 }  // namespace
 
+// ---- Committed work -----------------------------------------------------
+
+namespace {
+thread_local std::uint64_t committed_units = 0;
+}  // namespace
+
+std::uint64_t committed_on_this_thread() { return committed_units; }
+
+void note_committed() { ++committed_units; }
+
 // ---- Connection ---------------------------------------------------------
 
 void Connection::after_commit(std::function<void()> step) {
@@ -31,7 +42,7 @@ void Connection::after_commit(std::function<void()> step) {
     try {
         step();
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "after-commit step failed: %s\n", error.what());
+        common::log_failure("an after-commit step", error.what());
     }
 }
 
@@ -55,6 +66,8 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
+    // Once COMMIT is sent the work may have been committed, even if no answer comes back.
+    note_committed();
     connection_.prepare("COMMIT").run();
     open_ = false;
     connection_.in_transaction_ = false;
@@ -122,7 +135,7 @@ Database::Database(Options options, const Migrations& migrations) : options_(std
     } else {
         migrations.apply(*connection);
     }
-    idle_.push_back(std::move(connection));
+    idle_.push_back({std::move(connection), std::chrono::steady_clock::now()});
 }
 
 Database::~Database() = default;
@@ -135,24 +148,36 @@ std::unique_ptr<Connection> Database::open_connection() {
 }
 
 Database::Lease Database::acquire() {
-    {
-        std::lock_guard lock(mutex_);
-        while (!idle_.empty()) {
-            auto connection = std::move(idle_.back());
+    // A connection idle for longer than this is asked whether it still works.
+    constexpr auto check_after = std::chrono::minutes(1);
+    for (;;) {
+        Idle idle;
+        {
+            std::lock_guard lock(mutex_);
+            if (idle_.empty()) break;
+            idle = std::move(idle_.back());
             idle_.pop_back();
-            if (connection->usable()) return Lease(*this, std::move(connection));
         }
+        bool works = idle.connection->usable() &&
+                     (std::chrono::steady_clock::now() - idle.since < check_after || idle.connection->alive());
+        if (works) return Lease(*this, std::move(idle.connection));
     }
     return Lease(*this, open_connection());
+}
+
+void Database::give_back(std::unique_ptr<Connection> connection) {
+    std::lock_guard lock(mutex_);
+    if (connection->usable())
+        idle_.push_back({std::move(connection), std::chrono::steady_clock::now()});
+    else
+        idle_.clear();
 }
 
 Database::Lease::Lease(Database& owner, std::unique_ptr<Connection> connection)
     : owner_(&owner), connection_(std::move(connection)) {}
 
 Database::Lease::~Lease() {
-    if (!connection_ || !connection_->usable()) return;
-    std::lock_guard lock(owner_->mutex_);
-    owner_->idle_.push_back(std::move(connection_));
+    if (connection_) owner_->give_back(std::move(connection_));
 }
 
 }  // namespace kov::db

@@ -12,6 +12,7 @@
 // changed).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -35,17 +36,43 @@ struct Sql {
 
 // A failed database call. `is_constraint()`: a unique or foreign key refused
 // the write; `is_busy()`: the database was locked or the transaction lost a
-// race and may be retried.
+// race and may be retried; `is_lost_link()`: the connection to the database
+// server broke (the connection is dropped); `is_full()`: the disk is full;
+// `is_unavailable()`: the database cannot be written or read now (read-only,
+// an I/O error, a lost link), which may pass.
 class DbError : public std::runtime_error {
 public:
-    enum class Kind { constraint, busy, other };
+    enum class Kind { constraint, busy, lost_link, full, unavailable, other };
     DbError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
     bool is_constraint() const { return kind_ == Kind::constraint; }
     bool is_busy() const { return kind_ == Kind::busy; }
+    bool is_lost_link() const { return kind_ == Kind::lost_link; }
+    bool is_full() const { return kind_ == Kind::full; }
+    bool is_unavailable() const { return kind_ == Kind::unavailable || kind_ == Kind::lost_link; }
 
 private:
     Kind kind_;
 };
+
+// How many units of work this thread has committed so far (transactions whose
+// COMMIT was sent, writes that succeeded outside a transaction).
+std::uint64_t committed_on_this_thread();
+// Counts one committed unit of work of this thread.
+void note_committed();
+
+// Runs `work`; when it fails on a lost database link before this thread
+// committed anything of it, runs it once more (the pool has dropped the
+// broken connection, so it runs on a fresh one).
+template <class Work>
+auto retry_on_lost_link(Work&& work) -> decltype(work()) {
+    const std::uint64_t before = committed_on_this_thread();
+    try {
+        return work();
+    } catch (const DbError& error) {
+        if (!error.is_lost_link() || committed_on_this_thread() != before) throw;
+    }
+    return work();
+}
 
 // The engine's side of one prepared statement in use. Binding indexes start
 // at 1, columns at 0; text and blob views stay valid until the next step.
@@ -159,8 +186,12 @@ public:
     virtual void execute_script(const char* sql) = 0;
     // Rows changed by the last statement that wrote.
     virtual std::int64_t changes() const = 0;
-    // False once the link to the database server is lost: the pool drops it.
+    // False once the connection cannot serve any more (the link to the
+    // database server is lost, the file failed): the pool drops it.
     virtual bool usable() const { return true; }
+    // Asks the database whether the connection still works (a round trip);
+    // for connections that have been idle a while.
+    virtual bool alive() { return usable(); }
 
     // Runs `step` once the transaction open on this connection has committed;
     // a rollback drops it. Without an open transaction it runs at once. Steps
@@ -169,6 +200,7 @@ public:
     void after_commit(std::function<void()> step);
 
 protected:
+    bool in_transaction() const { return in_transaction_; }
     virtual StatementCore* prepare_core(const char* sql) = 0;
     // Opens a transaction. Writers are serialised from their start, so that
     // what a writer reads stays true until it commits, on either engine.
@@ -267,11 +299,19 @@ public:
     Lease acquire();
 
 private:
+    struct Idle {
+        std::unique_ptr<Connection> connection;
+        std::chrono::steady_clock::time_point since;
+    };
     std::unique_ptr<Connection> open_connection();
+    // Takes back a connection after its lease: kept when it still serves;
+    // otherwise every idle one is dropped too, as they likely share its fault
+    // (a restarted database server, a file that failed).
+    void give_back(std::unique_ptr<Connection> connection);
 
     Options options_;
     std::mutex mutex_;
-    std::vector<std::unique_ptr<Connection>> idle_;
+    std::vector<Idle> idle_;
 };
 
 }  // namespace kov::db

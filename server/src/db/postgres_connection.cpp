@@ -1,6 +1,7 @@
 #include "db/postgres_connection.hpp"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <charconv>
 #include <cstdio>
@@ -29,6 +30,12 @@ DbError error_for(const PGresult* result, pg_conn* connection) {
     std::string message = result != nullptr ? PQresultErrorMessage(result) : PQerrorMessage(connection);
     while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
     const std::string_view code = state != nullptr ? state : "";
+    // The server went away (restarted, shut down, the network broke) or is
+    // not accepting work yet: the connection is of no further use.
+    if (PQstatus(connection) != CONNECTION_OK || code.substr(0, 2) == "08" || code == "57P01" || code == "57P02" ||
+        code == "57P03")
+        return DbError(DbError::Kind::lost_link, message);
+    if (code == "53100") return DbError(DbError::Kind::full, message);
     if (code.substr(0, 2) == "23") return DbError(DbError::Kind::constraint, message);
     if (code == "40001" || code == "40P01" || code == "55P03") return DbError(DbError::Kind::busy, message);
     return DbError(DbError::Kind::other, message);
@@ -165,6 +172,9 @@ private:
                                          pointers.data(), lengths.data(), formats.data(), 0),
                           connection_.connection_);
         connection_.changes_ = affected_rows(result_.get());
+        // A write outside a transaction is committed as it returns; a read commits nothing.
+        const std::string_view command = PQcmdStatus(result_.get());
+        if (!connection_.in_transaction() && command.substr(0, 7) != "SELECT ") note_committed();
         row_ = -1;
     }
 
@@ -183,7 +193,7 @@ PostgresConnection::PostgresConnection(const std::string& url) {
         while (!message.empty() && message.back() == '\n') message.pop_back();
         PQfinish(connection_);
         connection_ = nullptr;
-        throw DbError(DbError::Kind::other, "cannot connect to the database: " + message);
+        throw DbError(DbError::Kind::unavailable, "cannot connect to the database: " + message);
     }
     // Notices (an object that already exists, say) are not errors; keep them off stderr.
     PQsetNoticeProcessor(
@@ -193,7 +203,25 @@ PostgresConnection::PostgresConnection(const std::string& url) {
 
 PostgresConnection::~PostgresConnection() { PQfinish(connection_); }
 
-bool PostgresConnection::usable() const { return PQstatus(connection_) == CONNECTION_OK; }
+bool PostgresConnection::usable() const {
+    if (PQstatus(connection_) != CONNECTION_OK) return false;
+    // An idle connection has nothing to read unless the server ended it (a
+    // restart, an administrator): then the end is read here, without a round trip.
+    pollfd ready{PQsocket(connection_), POLLIN, 0};
+    if (::poll(&ready, 1, 0) > 0 && (PQconsumeInput(connection_) == 0 || PQstatus(connection_) != CONNECTION_OK))
+        return false;
+    return PQtransactionStatus(connection_) == PQTRANS_IDLE;
+}
+
+bool PostgresConnection::alive() {
+    if (!usable()) return false;
+    try {
+        prepare("SELECT 1").run();
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
 
 StatementCore* PostgresConnection::prepare_core(const char* sql) {
     auto it = prepared_.find(sql);

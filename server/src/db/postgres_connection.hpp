@@ -28,6 +28,7 @@ public:
     void execute_script(const char* sql) override;
     std::int64_t changes() const override { return changes_; }
     bool usable() const override;
+    bool alive() override;
 
     // Holds a lock on `key` that every connection to the database sees, for as
     // long as this connection is open or until `unlock`; waits for it.

@@ -9,7 +9,18 @@ DbError error_for(int code, const std::string& message) {
     const int primary = code & 0xff;
     if (primary == SQLITE_CONSTRAINT) return DbError(DbError::Kind::constraint, message);
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return DbError(DbError::Kind::busy, message);
+    if (primary == SQLITE_FULL) return DbError(DbError::Kind::full, message);
+    if (primary == SQLITE_READONLY || primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN)
+        return DbError(DbError::Kind::unavailable, message);
     return DbError(DbError::Kind::other, message);
+}
+
+// Faults of the file rather than of one statement: a connection that met one
+// may stay unable to write after the fault has passed, so it is dropped.
+bool breaks_connection(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_READONLY || primary == SQLITE_IOERR || primary == SQLITE_FULL ||
+           primary == SQLITE_CANTOPEN;
 }
 
 }  // namespace
@@ -85,6 +96,15 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& file) {
         db_ = nullptr;
         throw error_for(rc, "cannot open database " + file.string() + ": " + message);
     }
+    // A file the server may not write is opened read-only without a word;
+    // such a connection would refuse every write even after access returns.
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw DbError(
+            DbError::Kind::unavailable,
+            "the database " + file.string() + " is read-only: the server needs write access to it and to its folder");
+    }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 10000);
     // WAL with a full sync on every commit: an acknowledged write is on disk.
@@ -96,7 +116,10 @@ SqliteConnection::~SqliteConnection() {
     sqlite3_close(db_);
 }
 
-void SqliteConnection::fail(int code) const { throw error_for(code, sqlite3_errmsg(db_)); }
+void SqliteConnection::fail(int code) const {
+    if (breaks_connection(code)) broken_ = true;
+    throw error_for(code, sqlite3_errmsg(db_));
+}
 
 StatementCore* SqliteConnection::prepare_core(const char* sql) {
     auto it = cache_.find(sql);

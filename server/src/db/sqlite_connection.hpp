@@ -21,6 +21,7 @@ public:
     Engine engine() const override { return Engine::sqlite; }
     void execute_script(const char* sql) override;
     std::int64_t changes() const override;
+    bool usable() const override { return !broken_; }
     // Throws the DbError for a SQLite result code.
     [[noreturn]] void fail(int code) const;
 
@@ -32,6 +33,7 @@ private:
     class Cached;
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, Cached*> cache_;
+    mutable bool broken_ = false;  // met a fault of the file (read-only, I/O, full)
 };
 
 }  // namespace kov::db

@@ -3,6 +3,7 @@
 #include <exception>
 #include <iostream>
 
+#include "common/log.hpp"
 #include "http/json.hpp"
 #include "http/url.hpp"
 
@@ -88,12 +89,12 @@ Response Router::dispatch(ServiceId service, Request& request) const {
         return error_response(404, "not_found", "Адрес не найден.");
     }
     try {
+        if (around_) return around_([chosen, &request] { return chosen->handler(request); });
         return chosen->handler(request);
     } catch (const HttpError& error) {
         return error_response(error.status(), error.code(), error.what(), error.details());
     } catch (const std::exception& error) {
-        std::cerr << "kov-server: internal error on " << request.method << ' ' << request.path << ": " << error.what()
-                  << std::endl;
+        common::log_failure("answering " + request.method + " " + request.path, error.what());
         return error_response(500, "internal_error", "Внутренняя ошибка сервера.");
     }
 }

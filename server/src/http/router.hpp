@@ -52,6 +52,11 @@ public:
     Response dispatch(ServiceId service, Request& request) const;
     // Whether some route of the service matches the path (any method).
     bool knows_path(ServiceId service, std::string_view path) const;
+    // Runs every handler through `around`, which calls the handler it is
+    // given (once or more) and may throw HttpError for failures it knows.
+    void run_handlers_through(std::function<Response(const std::function<Response()>&)> around) {
+        around_ = std::move(around);
+    }
 
 private:
     struct Route {
@@ -61,6 +66,7 @@ private:
         Handler handler;
     };
     std::vector<Route> routes_;
+    std::function<Response(const std::function<Response()>&)> around_;
 };
 
 // The path split at '/', without empty leading segment.

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/log.hpp"
 #include "http/url.hpp"
 
 namespace kov::http {
@@ -42,8 +43,7 @@ constexpr auto drain_timeout = std::chrono::seconds(3);
 
 void log_request(const std::string& method, const std::string& path, int status,
                  std::chrono::steady_clock::duration elapsed) {
-    double ms = std::chrono::duration<double, std::milli>(elapsed).count();
-    std::fprintf(stderr, "%s %s %d %.1fms\n", method.c_str(), path.c_str(), status, ms);
+    common::log_request(method, path, status, std::chrono::duration<double, std::milli>(elapsed).count());
 }
 
 // Logs an exception that ended some work of the server, naming that work.
@@ -52,9 +52,9 @@ void log_failure(const std::string& context, std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& failure) {
-        std::fprintf(stderr, "kov-server: %s failed: %s\n", context.c_str(), failure.what());
+        common::log_failure(context, failure.what());
     } catch (...) {
-        std::fprintf(stderr, "kov-server: %s failed\n", context.c_str());
+        common::log_failure(context, "an unknown exception");
     }
 }
 
@@ -348,7 +348,7 @@ void apply_headers(Message& message, const Response& response) {
     for (const auto& [name, value] : response.headers) {
         // A header never ends early: a value with a line break is a fault upstream, dropped here.
         if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
-            std::fprintf(stderr, "kov-server: dropped header %s holding a line break\n", name.c_str());
+            common::log_event("dropped the header " + name + " holding a line break");
             continue;
         }
         message.insert(name, value);
@@ -468,6 +468,8 @@ awaitable<void> serve_requests(beast::tcp_stream& stream, const std::string& rem
         Request request = to_request(message, remote);
         std::string logged_path = request.path;
         Response response = co_await answer_on_workers(shared, handler, request);
+        // HEAD asks for the head alone: a stream's answer is its status and headers.
+        if (response.stream && message.method() == bhttp::verb::head) response.stream = nullptr;
         std::optional<StreamSlot> stream_slot;
         if (response.stream) {
             stream_slot.emplace(shared);
@@ -551,8 +553,9 @@ awaitable<void> accept_loop(std::shared_ptr<tcp::acceptor> acceptor, std::shared
             if (!acceptor->is_open()) co_return;
             if (ec == net::error::connection_aborted) continue;
             if (!reported) {
-                std::fprintf(stderr, "kov-server: accepting a connection failed (%s); trying again shortly\n",
-                             out_of_descriptors(ec) ? "out of file descriptors" : ec.message().c_str());
+                common::log_failure("accepting a connection",
+                                    (out_of_descriptors(ec) ? std::string("out of file descriptors") : ec.message()) +
+                                        "; trying again shortly");
                 reported = true;
             }
             timer.expires_after(pause);
@@ -560,7 +563,7 @@ awaitable<void> accept_loop(std::shared_ptr<tcp::acceptor> acceptor, std::shared
             pause = std::min(pause * 2, longest_pause);
             continue;
         }
-        if (reported) std::fprintf(stderr, "kov-server: accepting connections again\n");
+        if (reported) common::log_event("accepting connections again");
         reported = false;
         pause = first_pause;
         auto executor = socket.get_executor();

@@ -85,6 +85,29 @@ std::size_t NotificationHub::publish(const std::string& user_id, const std::stri
     return reached;
 }
 
+std::size_t NotificationHub::publish_once(const std::string& user_id, const std::string& key,
+                                          const std::string& chunk) {
+    constexpr std::size_t remembered = 4096;
+    {
+        std::lock_guard lock(mutex_);
+        if (!recent_.insert(key).second) return 0;
+        recent_order_.push_back(key);
+        if (recent_order_.size() > remembered) {
+            recent_.erase(recent_order_.front());
+            recent_order_.pop_front();
+        }
+    }
+    return publish(user_id, chunk);
+}
+
+std::vector<std::string> NotificationHub::users_with_streams() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> users;
+    for (const auto& [user, list] : streams_)
+        if (!list.empty()) users.push_back(user);
+    return users;
+}
+
 void NotificationHub::close_all() {
     std::unordered_map<std::string, std::vector<std::shared_ptr<Stream>>> open;
     {

@@ -4,10 +4,12 @@
 // open stream costs no thread; the hub only holds them.
 #include <chrono>
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "http/message.hpp"
@@ -30,6 +32,11 @@ public:
     void close_all();
     // Queues `chunk` on every open stream of the user; the number reached.
     std::size_t publish(const std::string& user_id, const std::string& chunk);
+    // As publish, unless an event of the same `key` was published lately (one
+    // heard twice: from its own node and again while catching up).
+    std::size_t publish_once(const std::string& user_id, const std::string& key, const std::string& chunk);
+    // The users with at least one open stream.
+    std::vector<std::string> users_with_streams() const;
     // Open streams of all users.
     std::size_t stream_count() const;
 
@@ -43,6 +50,9 @@ private:
     std::chrono::milliseconds keep_alive_;
     mutable std::mutex mutex_;
     std::unordered_map<std::string, std::vector<std::shared_ptr<Stream>>> streams_;
+    // The keys of the latest events published once, oldest first.
+    std::deque<std::string> recent_order_;
+    std::unordered_set<std::string> recent_;
 };
 
 // One Server-Sent Events block: `event:` line, one `data:` line, blank line.

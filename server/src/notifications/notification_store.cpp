@@ -104,6 +104,17 @@ std::vector<Notification> list_notifications(db::Connection& connection, const s
     return list;
 }
 
+std::vector<Notification> notifications_changed_since(db::Connection& connection, const std::string& user_id,
+                                                      std::int64_t since_ms, int limit) {
+    auto statement = connection.prepare(
+        "SELECT id, kind, title, body, status, created_at, updated_at FROM notifications "
+        "WHERE user_id = ?1 AND updated_at >= ?2 ORDER BY updated_at, seq LIMIT ?3");
+    statement.bind(1, user_id).bind(2, since_ms).bind(3, limit);
+    std::vector<Notification> list;
+    while (statement.step()) list.push_back(read_row(statement));
+    return list;
+}
+
 std::optional<Notification> set_notification_status(db::Connection& connection, const std::string& user_id,
                                                     const std::string& id, const std::string& status,
                                                     std::int64_t now_ms) {

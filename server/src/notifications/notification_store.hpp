@@ -51,6 +51,10 @@ std::optional<Notification> set_notification_status(db::Connection& connection, 
                                                     const std::string& id, const std::string& status,
                                                     std::int64_t now_ms);
 
+// The user's notifications created or changed at or after `since_ms`, oldest first, at most `limit`.
+std::vector<Notification> notifications_changed_since(db::Connection& connection, const std::string& user_id,
+                                                      std::int64_t since_ms, int limit);
+
 // The user's notification with that id, if there is one.
 std::optional<Notification> find_notification(db::Connection& connection, const std::string& user_id,
                                               const std::string& id);

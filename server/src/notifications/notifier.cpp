@@ -44,11 +44,21 @@ void follow_other_nodes(db::Broadcast& broadcast, db::Database& database, Notifi
         auto connection = database.acquire();
         if (auto notification = find_notification(*connection, user_id, id)) publish(hub, user_id, *notification);
     });
+    // What other nodes announced while this one was not listening reaches its open streams now.
+    broadcast.on_resync([&database, &hub](std::int64_t missed_since_ms) {
+        if (missed_since_ms == 0) return;
+        auto connection = database.acquire();
+        for (const std::string& user_id : hub.users_with_streams())
+            for (const Notification& notification :
+                 notifications_changed_since(*connection, user_id, missed_since_ms, 100))
+                publish(hub, user_id, notification);
+    });
 }
 
 void publish(NotificationHub& hub, const std::string& user_id, const Notification& notification) {
     auto data = to_json(notification).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    hub.publish(user_id, sse_event("notification", data));
+    hub.publish_once(user_id, notification.id + " " + std::to_string(notification.updated_at_ms),
+                     sse_event("notification", data));
 }
 
 }  // namespace kov::notifications

@@ -266,6 +266,13 @@ void PostgresCluster::start(Commits commits) {
           "pg_ctl start", read_file(log));
 }
 
+void PostgresCluster::restart() {
+    fs::path log = folder_ / "server.log";
+    check(run_tool(as_owner({tool("pg_ctl").string(), "restart", "--pgdata", data_.string(), "--mode", "fast", "--log",
+                             log.string(), "--wait", "--timeout", "60", "--silent"})),
+          "pg_ctl restart", read_file(log));
+}
+
 std::string PostgresCluster::url(const std::string& database) const {
     check_database_name(database);
     return std::string("postgresql://") + kRole + "@127.0.0.1:" + std::to_string(port_) + "/" + database;

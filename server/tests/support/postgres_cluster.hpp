@@ -40,6 +40,9 @@ public:
     std::string url(const std::string& database) const;
     // Creates an empty database; names are [a-z0-9_]+ (at most 63 characters), anything else throws.
     void create_database(const std::string& name);
+    // Restarts the server as an administrator would (`pg_ctl restart -m fast`):
+    // every connection is ended; returns once it accepts connections again.
+    void restart();
     // Runs `sql` through psql on `database` and returns its unaligned output; throws when psql fails.
     std::string query(const std::string& database, const std::string& sql) const;
 

@@ -1,6 +1,7 @@
 #include "support/server_process.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 namespace kov::test {
@@ -24,10 +26,15 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
+std::string read_text_file(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 namespace {
 
 pid_t spawn(const std::vector<std::string>& args, int out_fd, int err_fd, const std::vector<std::string>& env = {},
-            long descriptor_limit = 0) {
+            ServerLaunch launch = {}) {
     // This process's environment with `env`'s NAME=VALUE entries added.
     std::vector<std::string> entries;
     for (char** entry = environ; *entry != nullptr; ++entry) entries.emplace_back(*entry);
@@ -40,10 +47,13 @@ pid_t spawn(const std::vector<std::string>& args, int out_fd, int err_fd, const 
     if (pid == 0) {
         ::dup2(out_fd, 1);
         ::dup2(err_fd, 2);
-        if (descriptor_limit > 0) {
-            rlimit limit{static_cast<rlim_t>(descriptor_limit), static_cast<rlim_t>(descriptor_limit)};
+        if (launch.descriptor_limit > 0) {
+            rlimit limit{static_cast<rlim_t>(launch.descriptor_limit), static_cast<rlim_t>(launch.descriptor_limit)};
             if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
         }
+        if (launch.user > 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(launch.user) != 0 || ::setuid(launch.user) != 0))
+            ::_exit(126);
         std::vector<char*> argv;
         std::string binary = KOV_SERVER_BINARY;
         argv.push_back(binary.data());
@@ -93,14 +103,14 @@ ProcessResult run_server_binary(const std::vector<std::string>& args) {
 }
 
 ServerProcess::ServerProcess(std::filesystem::path data_dir, std::vector<std::string> extra_args,
-                             const std::vector<std::string>& extra_env, long descriptor_limit) {
+                             const std::vector<std::string>& extra_env, ServerLaunch launch) {
     std::vector<std::string> args{"--listen", "127.0.0.1:0", "--data-dir", data_dir.string()};
     args.insert(args.end(), extra_args.begin(), extra_args.end());
     int out[2];
     if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
     int log = ::open((data_dir.parent_path() / (data_dir.filename().string() + ".log")).c_str(),
                      O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    pid_ = spawn(args, out[1], log >= 0 ? log : 2, extra_env, descriptor_limit);
+    pid_ = spawn(args, out[1], log >= 0 ? log : 2, extra_env, launch);
     ::close(out[1]);
     if (log >= 0) ::close(log);
     const std::string marker = "kov-server listening on http://127.0.0.1:";

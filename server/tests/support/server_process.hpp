@@ -24,6 +24,9 @@ private:
     std::filesystem::path path_;
 };
 
+// The whole text of a file (empty when it cannot be read).
+std::string read_text_file(const std::filesystem::path& path);
+
 struct ProcessResult {
     int exit_code;
     std::string out;
@@ -32,14 +35,20 @@ struct ProcessResult {
 // Runs kov-server with the arguments to its end (at most 20 s).
 ProcessResult run_server_binary(const std::vector<std::string>& args);
 
+// How a server process is started beyond its arguments.
+struct ServerLaunch {
+    // Above 0: its limit of open files (soft and hard, as `ulimit -n` sets them).
+    long descriptor_limit = 0;
+    // Above 0: the user it runs as (when the tests run as root), so that file modes hold.
+    uid_t user = 0;
+};
+
 class ServerProcess {
 public:
     // Starts the server on `data_dir` with further arguments and environment
     // entries (NAME=VALUE).
-    // A `descriptor_limit` above 0 is the server's limit of open files (soft
-    // and hard, as `ulimit -n` sets them).
     explicit ServerProcess(std::filesystem::path data_dir, std::vector<std::string> extra_args = {},
-                           const std::vector<std::string>& extra_env = {}, long descriptor_limit = 0);
+                           const std::vector<std::string>& extra_env = {}, ServerLaunch launch = {});
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;

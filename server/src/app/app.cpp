@@ -24,6 +24,7 @@
 #include "http/gateway.hpp"
 #include "http/server.hpp"
 #include "notifications/notifier.hpp"
+#include "notifications/writing_reminders.hpp"
 #include "storage/note_events.hpp"
 #include "text/search_tokenizer.hpp"
 
@@ -115,6 +116,9 @@ void run_server(const Config& config) {
     router.run_handlers_through(answer_database_faults);
     register_routes(router, services);
     broadcast.start();
+    // It calls into the database and the notifier, so it ends before them.
+    notifications::ReminderClock reminders(database, notifier);
+    reminders.start();
     http::StaticFiles files(config.web_root);
     http::Gateway gateway(router, origins, files);
     std::uint16_t port = server.listen(config.host, config.port, [&gateway, &config](http::Request& request) {

@@ -9,6 +9,7 @@
 #include "auth/sessions.hpp"
 #include "auth/settings_merge.hpp"
 #include "common/clock.hpp"
+#include "common/writing_reminder.hpp"
 #include "db/database.hpp"
 #include "http/json.hpp"
 #include "http/router.hpp"
@@ -166,6 +167,8 @@ void register_auth_routes(http::Router& router, Services& services) {
         json body = http::parse_json_object(request);
         const json& patch = http::require_object(body, "settings");
         user.settings = auth::merge_settings(user.settings, patch);
+        auto reminder = common::read_writing_reminder(user.settings);
+        if (auto* message = std::get_if<std::string>(&reminder)) http::bad_request(*message);
         auth::save_settings(*connection, user.id, user.settings);
         transaction.commit();
         return http::json_ok({{"user", auth::user_json(user)}});

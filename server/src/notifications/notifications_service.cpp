@@ -8,6 +8,7 @@
 #include "http/json.hpp"
 #include "http/router.hpp"
 #include "notifications/notifier.hpp"
+#include "notifications/writing_reminders.hpp"
 
 namespace kov::app {
 namespace {
@@ -44,6 +45,7 @@ http::Response change_status(Services& services, http::Request& request, const c
 
 void register_notifications_migrations(db::Migrations& migrations) {
     notifications::add_notification_migrations(migrations);
+    notifications::add_reminder_migrations(migrations);
 }
 
 void register_notifications_routes(http::Router& router, Services& services) {

@@ -4,6 +4,7 @@ import { afterAll, beforeAll, describe, expect, inject, test } from 'vitest';
 import { signedInWithStorage } from './support/accounts';
 import { artifactPath, collectPageErrors, launchBrowser } from './support/browser';
 import { saveNoteThroughApi } from './support/notes';
+import { storedZip } from './support/zip';
 
 const gateway = inject('gatewayOrigin');
 let browser: Browser;
@@ -54,5 +55,32 @@ describe.skipIf(gateway === '')('Settings → "Данные"', () => {
     for (const name of ['kov.json', 'notes/Дневник поездки.md', 'notes/Список книг.md']) expect(names).toContain(name);
     await section.getByRole('status').filter({ hasText: 'Архив сохранён' }).waitFor();
     await page.screenshot({ path: artifactPath('settings-data-export.png') });
+  });
+
+  test('"Импортировать…" takes a zip of Markdown files, reports what it did and the notes appear in the list', async () => {
+    const section = page.getByRole('region', { name: 'Данные' });
+    const vault = storedZip([
+      ['Vault/Рецепт пирога.md', '---\ntags: [кухня]\n---\n# Рецепт пирога\n\n- [ ] мука\n- [x] яйца\n'],
+      ['Vault/План на неделю.md', 'Понедельник: [[Рецепт пирога]]\n'],
+      // Not UTF-8, as a broken export leaves a file.
+      ['Vault/сломанный.md', Buffer.from([0xff, 0xfe, 0x41])],
+      ['.obsidian/app.json', '{}'],
+    ]);
+    await page.getByTestId('import-file').setInputFiles({ name: 'vault.zip', mimeType: 'application/zip', buffer: vault });
+    await section.getByRole('status').filter({ hasText: 'Импортировано: 2, пропущено: 0' }).waitFor({ timeout: 15_000 });
+    await section.getByRole('list', { name: 'Ошибки импорта' }).getByText(/Vault\/сломанный\.md: .*UTF-8/).waitFor();
+    await page.screenshot({ path: artifactPath('settings-data-import.png') });
+
+    await page.getByRole('button', { name: 'Вернуться к списку' }).click();
+    const drawer = page.getByRole('complementary', { name: 'Сайдбар' });
+    await drawer.getByText('Рецепт пирога', { exact: true }).first().waitFor({ timeout: 10_000 });
+    await drawer.getByText('План на неделю', { exact: true }).first().waitFor();
+  });
+
+  test('a file that is not an archive is refused with the reason, and nothing is added', async () => {
+    await page.locator('.kov-account-button').click();
+    const section = page.getByRole('region', { name: 'Данные' });
+    await page.getByTestId('import-file').setInputFiles({ name: 'fake.zip', mimeType: 'application/zip', buffer: Buffer.from('просто текст') });
+    await section.getByRole('status').filter({ hasText: 'Не удалось импортировать fake.zip: Файл не является zip-архивом.' }).waitFor({ timeout: 10_000 });
   });
 });

@@ -440,7 +440,8 @@ awaitable<void> serve_requests(beast::tcp_stream& stream, const std::string& rem
     beast::flat_buffer buffer;
     for (;;) {
         bhttp::request_parser<bhttp::string_body> parser;
-        parser.body_limit(max_body_bytes);
+        // Uploads may be larger; the header tells which limit holds.
+        parser.body_limit(max_upload_bytes);
         parser.header_limit(64 * 1024);
         stream.expires_after(shared.limits.head_timeout);
         co_await bhttp::async_read_header(stream, buffer, parser, net::redirect_error(use_awaitable, ec));
@@ -448,10 +449,13 @@ awaitable<void> serve_requests(beast::tcp_stream& stream, const std::string& rem
         if (ec && ec != bhttp::error::body_limit) break;
         BusyMark busy(shared);
         current = std::string(parser.get().method_string()) + " " + std::string(parser.get().target());
-        if (ec) {  // a Content-Length over the limit
+        std::size_t limit = body_limit_for(parser.get().method_string(), parser.get().target());
+        auto declared = parser.content_length();
+        if (ec || (declared && *declared > limit)) {  // a Content-Length over the limit
             co_await reject_too_large(stream, parser.get(), remote, shared, handler, started);
             co_return;
         }
+        parser.body_limit(limit);
         stream.expires_after(idle_timeout);
         if (beast::iequals(parser.get()[bhttp::field::expect], "100-continue")) {
             bhttp::response<bhttp::empty_body> proceed{bhttp::status::continue_, parser.get().version()};
@@ -573,6 +577,12 @@ awaitable<void> accept_loop(std::shared_ptr<tcp::acceptor> acceptor, std::shared
 }
 
 }  // namespace
+
+std::size_t body_limit_for(std::string_view method, std::string_view target) {
+    std::string_view path = target.substr(0, target.find('?'));
+    if (method == "POST" && (path == "/api/import" || path == "/import")) return max_upload_bytes;
+    return max_body_bytes;
+}
 
 struct Server::Impl {
     Impl(std::size_t threads, std::size_t workers, ConnectionLimits limits)

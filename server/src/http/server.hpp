@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "http/message.hpp"
@@ -38,6 +39,11 @@ struct ConnectionLimits {
 using RequestHandler = std::function<Response(Request&)>;
 
 inline constexpr std::size_t max_body_bytes = 4 * 1024 * 1024;
+// The larger limit of uploads (`POST /api/import`, or `/import` on the
+// storage service's own port).
+inline constexpr std::size_t max_upload_bytes = 512ull * 1024 * 1024;
+// The body limit of a request for that method and target.
+std::size_t body_limit_for(std::string_view method, std::string_view target);
 
 class Server {
 public:

@@ -470,11 +470,17 @@ private:
                 marker += literal_of(after);
                 after = cmark_node_next(after);
             }
-            if (marker.rfind("[!", 0) == 0 && marker.back() == ']') {
+            std::size_t close = marker.find(']');
+            if (marker.rfind("[!", 0) == 0 && close != std::string::npos) {
                 type = "callout";
-                attrs = {{"variant", callout_variant(marker.substr(2, marker.size() - 3))}};
-                if (after != nullptr && (cmark_node_get_type(after) == CMARK_NODE_SOFTBREAK ||
-                                         cmark_node_get_type(after) == CMARK_NODE_LINEBREAK))
+                attrs = {{"variant", callout_variant(marker.substr(2, close - 2))}};
+                // Text after the marker on its line (a callout's own title) starts the text.
+                std::string rest = marker.substr(close + 1);
+                std::size_t start = rest.find_first_not_of(' ');
+                if (start != std::string::npos) builder.text(rest.substr(start));
+                if (start == std::string::npos && after != nullptr &&
+                    (cmark_node_get_type(after) == CMARK_NODE_SOFTBREAK ||
+                     cmark_node_get_type(after) == CMARK_NODE_LINEBREAK))
                     after = cmark_node_next(after);
                 for (cmark_node* rest = after; rest != nullptr; rest = cmark_node_next(rest))
                     inline_node(rest, builder);

@@ -2,7 +2,10 @@
 // zip streamed from a file, and imports run as jobs the caller polls.
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "app/config.hpp"
 #include "app/modules.hpp"
@@ -15,6 +18,7 @@
 #include "storage/access.hpp"
 #include "storage/database_backend.hpp"
 #include "transfer/export_archive.hpp"
+#include "transfer/importer.hpp"
 
 namespace kov::app {
 
@@ -47,6 +51,74 @@ struct Transfer {
         fs::create_directories(folder);
         return folder / (prefix + crypto::hex_encode(crypto::random_bytes(8)) + extension);
     }
+};
+
+// Imports that run beside the requests, one at a time per user; each is
+// seen only by its user. Threads are joined when the server stops.
+class ImportJobs {
+public:
+    ~ImportJobs() {
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard lock(mutex_);
+            threads.swap(threads_);
+        }
+        for (std::thread& thread : threads) thread.join();
+    }
+
+    // The new job's id; empty when the user's previous import still runs.
+    std::string start(const std::string& user, transfer::PreparedImport prepared, std::shared_ptr<Transfer> transfer) {
+        std::lock_guard lock(mutex_);
+        for (const auto& [id, job] : jobs_)
+            if (job.user == user && job.report->state() == transfer::ImportReport::State::running) return {};
+        std::string id = "import-" + crypto::hex_encode(crypto::random_bytes(12));
+        auto report = std::make_shared<transfer::ImportReport>();
+        jobs_[id] = Job{user, report};
+        auto shared = std::make_shared<transfer::PreparedImport>(std::move(prepared));
+        threads_.emplace_back([transfer, user, report, shared] { run(*transfer, user, *shared, *report); });
+        return id;
+    }
+
+    std::shared_ptr<transfer::ImportReport> find(const std::string& user, const std::string& id) {
+        std::lock_guard lock(mutex_);
+        auto found = jobs_.find(id);
+        if (found == jobs_.end() || found->second.user != user) return nullptr;
+        return found->second.report;
+    }
+
+private:
+    static void run(Transfer& transfer, const std::string& user, transfer::PreparedImport& prepared,
+                    transfer::ImportReport& report) {
+        try {
+            prepared.run(*transfer.backend, user, report);
+            report.finish(transfer::ImportReport::State::done);
+        } catch (const transfer::ImportRefused& refused) {
+            report.failed_file("", refused.what());
+            report.finish(transfer::ImportReport::State::failed);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "kov-server: import failed: %s\n", error.what());
+            report.failed_file("", "Импорт прервался из-за ошибки сервера.");
+            report.finish(transfer::ImportReport::State::failed);
+        }
+        try {
+            auto connection = transfer.services.database.acquire();
+            bool done = report.state() == transfer::ImportReport::State::done;
+            std::string body = "Импортировано: " + std::to_string(report.imported_count()) +
+                               ", пропущено: " + std::to_string(report.skipped_count());
+            transfer.services.notifier.notify(*connection, user, "import",
+                                              done ? "Импорт завершён" : "Импорт не завершён", body);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "kov-server: import notification failed: %s\n", error.what());
+        }
+    }
+
+    struct Job {
+        std::string user;
+        std::shared_ptr<transfer::ImportReport> report;
+    };
+    std::mutex mutex_;
+    std::map<std::string, Job> jobs_;
+    std::vector<std::thread> threads_;
 };
 
 // Sends a file in chunks, never more than `queue_limit` ahead of the peer,
@@ -93,7 +165,30 @@ private:
 
 void register_transfer_routes(http::Router& router, Services& services) {
     auto transfer = std::make_shared<Transfer>(services);
+    auto jobs = std::make_shared<ImportJobs>();
     constexpr auto S = http::ServiceId::storage;
+
+    router.add(S, "POST", "/import", [transfer, jobs](http::Request& request) {
+        std::string user = transfer->connected_user(request);
+        if (request.body_too_large) throw http::HttpError(413, "payload_too_large", "Файл для импорта больше 512 МиБ.");
+        std::string name = request.query_param("name").value_or("note.md");
+        std::optional<transfer::PreparedImport> prepared;
+        try {
+            prepared =
+                transfer::PreparedImport::from_body(std::move(request.body), request.header("content-type"), name);
+        } catch (const transfer::ImportRefused& refused) {
+            throw http::HttpError(400, "import_refused", refused.what());
+        }
+        std::string id = jobs->start(user, std::move(*prepared), transfer);
+        if (id.empty()) throw http::HttpError(409, "import_running", "Предыдущий импорт ещё идёт.");
+        return http::json_response(202, {{"importId", id}});
+    });
+    router.add(S, "GET", "/import/{importId}", [transfer, jobs](http::Request& request) {
+        std::string user = transfer->connected_user(request);
+        auto report = jobs->find(user, request.param("importId"));
+        if (!report) throw http::HttpError(404, "import_not_found", "Импорт не найден.");
+        return http::json_ok(report->snapshot());
+    });
 
     router.add(S, "GET", "/export", [transfer](http::Request& request) {
         std::string user = transfer->connected_user(request);

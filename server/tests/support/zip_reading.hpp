@@ -1,8 +1,15 @@
-// Reads a whole zip held in memory, for tests of archives.
+// Reads a whole zip held in memory, and makes one, for tests of archives.
 #pragma once
 
 #include <zip.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -34,6 +41,26 @@ inline std::map<std::string, std::string> zip_entries(const std::string& bytes) 
     }
     zip_discard(archive);
     return entries;
+}
+
+// A zip of the entries (name, content), built in a file under `folder`.
+inline std::string make_zip(const std::filesystem::path& folder,
+                            const std::vector<std::pair<std::string, std::string>>& entries) {
+    static int counter = 0;
+    std::filesystem::path path = folder / ("made-" + std::to_string(++counter) + ".zip");
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (archive == nullptr) throw std::runtime_error("zip_open");
+    for (const auto& [name, content] : entries) {
+        void* copy = std::malloc(content.size() + 1);
+        std::memcpy(copy, content.data(), content.size());
+        zip_source_t* source = zip_source_buffer(archive, copy, content.size(), 1);
+        if (source == nullptr || zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0)
+            throw std::runtime_error("zip_file_add");
+    }
+    if (zip_close(archive) != 0) throw std::runtime_error("zip_close");
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 }  // namespace kov::test

@@ -57,3 +57,69 @@ export async function downloadExport(onProgress: (progress: TransferProgress) =>
   }
   return { blob: new Blob(parts, { type: 'application/zip' }), fileName: fileNameOf(response.headers.get('Content-Disposition')) };
 }
+
+/** One file an import could not take, with the reason. */
+export interface ImportFileError {
+  readonly file: string;
+  readonly message: string;
+}
+
+/** The server's account of an import job. */
+export interface ImportJob {
+  readonly state: 'running' | 'done' | 'failed';
+  readonly done: number;
+  readonly total: number;
+  readonly imported: number;
+  readonly skipped: number;
+  readonly errors: readonly ImportFileError[];
+  readonly notes: readonly string[];
+}
+
+/** The media type an import sends for a picked file, by its name; null for files it does not take. */
+export function importMediaType(fileName: string): string | null {
+  const lower = fileName.toLowerCase();
+  if (lower.endsWith('.zip')) return 'application/zip';
+  if (lower.endsWith('.md') || lower.endsWith('.markdown')) return 'text/markdown';
+  if (lower.endsWith('.json')) return 'application/json';
+  return null;
+}
+
+function readImportJob(body: unknown): ImportJob {
+  if (!isRecord(body) || (body.state !== 'running' && body.state !== 'done' && body.state !== 'failed')) {
+    throw createError('Storage answer is malformed: import job without a state', { statusCode: 500 });
+  }
+  const count = (value: unknown) => (typeof value === 'number' && Number.isFinite(value) ? value : 0);
+  const errors = Array.isArray(body.errors)
+    ? body.errors.filter(isRecord).map((error) => ({ file: String(error.file ?? ''), message: String(error.message ?? '') }))
+    : [];
+  return {
+    state: body.state,
+    done: count(body.done),
+    total: count(body.total),
+    imported: count(body.imported),
+    skipped: count(body.skipped),
+    errors,
+    notes: Array.isArray(body.notes) ? body.notes.filter((id): id is string => typeof id === 'string') : [],
+  };
+}
+
+/** Sends a file to `POST /import`; the id of the job that imports it. */
+export async function startImport(file: Blob, mediaType: string, fileName: string, fetcher: Fetcher = authorizedFetch, baseUrl: string = storageBaseUrl()): Promise<string> {
+  const response = await fetcher(`${baseUrl.replace(/\/+$/, '')}/import?name=${encodeURIComponent(fileName)}`, {
+    method: 'POST',
+    credentials: 'include',
+    headers: { 'Content-Type': mediaType },
+    body: file,
+  });
+  if (!response.ok) throw await failure(response);
+  const body = await readResponseBody(response);
+  if (!isRecord(body) || typeof body.importId !== 'string') throw createError('Storage answer is malformed: no importId', { statusCode: 500 });
+  return body.importId;
+}
+
+/** The import job's state from `GET /import/{importId}`. */
+export async function getImportJob(importId: string, fetcher: Fetcher = authorizedFetch, baseUrl: string = storageBaseUrl()): Promise<ImportJob> {
+  const response = await fetcher(`${baseUrl.replace(/\/+$/, '')}/import/${encodeURIComponent(importId)}`, { credentials: 'include' });
+  if (!response.ok) throw await failure(response);
+  return readImportJob(await readResponseBody(response));
+}

@@ -3,6 +3,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
 
@@ -138,23 +139,23 @@ public:
     NoteAdder(storage::StorageBackend& backend, const std::string& user) : backend_(backend), user_(user) {}
 
     // The id the note was saved under, or empty when the same note is there.
+    // `entry_ms` is the day the note is about (its creation when absent).
     std::string add(const std::string& preferred_id, const std::string& title, const std::string& content,
-                    std::optional<std::int64_t> created_ms) {
+                    std::optional<std::int64_t> created_ms, std::optional<std::int64_t> entry_ms = std::nullopt) {
+        storage::NoteInput input{title, content, std::nullopt, created_ms, entry_ms ? entry_ms : created_ms};
         if (storage::valid_note_id(preferred_id)) {
             auto existing = backend_.get_note(user_, preferred_id);
             if (existing && existing->title == title && same_content(existing->content, content)) return {};
-            if (!existing && save(preferred_id, title, content, created_ms)) return preferred_id;
+            if (!existing && save(preferred_id, input)) return preferred_id;
         }
         for (;;) {
             std::string id = fresh_note_id();
-            if (save(id, title, content, created_ms)) return id;
+            if (save(id, input)) return id;
         }
     }
 
 private:
-    bool save(const std::string& id, const std::string& title, const std::string& content,
-              std::optional<std::int64_t> created_ms) {
-        storage::NoteInput input{title, content, std::nullopt, created_ms};
+    bool save(const std::string& id, const storage::NoteInput& input) {
         return backend_.put_note(user_, id, input).outcome == storage::PutResult::Outcome::saved;
     }
 
@@ -375,6 +376,22 @@ std::string message_of(const std::exception& error) {
     return "Не удалось импортировать файл.";
 }
 
+// An ISO time member to the millisecond, or nothing.
+std::optional<std::int64_t> instant_member(const json& object, const char* name) {
+    auto found = object.find(name);
+    if (found == object.end() || !found->is_string()) return std::nullopt;
+    const std::string& text = found->get_ref<const std::string&>();
+    auto instant = common::parse_iso_instant(text);
+    if (!instant) return std::nullopt;
+    // Seconds come from the parser; the milliseconds it leaves are read here.
+    std::size_t dot = text.find('.', 10);
+    if (dot != std::string::npos && dot + 4 <= text.size() && std::isdigit(static_cast<unsigned char>(text[dot + 1])) &&
+        std::isdigit(static_cast<unsigned char>(text[dot + 2])) &&
+        std::isdigit(static_cast<unsigned char>(text[dot + 3])) && *instant % 1000 == 0)
+        *instant += std::stoi(text.substr(dot + 1, 3));
+    return instant;
+}
+
 // A Kov export: notes keep their ids when free; catalogs merge by id.
 void import_kov(const json& index, storage::StorageBackend& backend, const std::string& user, ImportReport& report) {
     const json notes = index.value("notes", json::array());
@@ -414,11 +431,9 @@ void import_kov(const json& index, storage::StorageBackend& backend, const std::
             report.failed_file("kov.json: " + name, "У заметки нет заголовка или содержимого.");
             continue;
         }
-        std::optional<std::int64_t> created;
-        if (note.contains("createdAt") && note["createdAt"].is_string())
-            created = common::parse_iso_instant(note["createdAt"].get<std::string>());
         std::string id = adder.add(note.value("id", std::string()), note["title"].get<std::string>(),
-                                   note["content"].get<std::string>(), created);
+                                   note["content"].get<std::string>(), instant_member(note, "createdAt"),
+                                   instant_member(note, "entryDate"));
         if (id.empty())
             report.skipped();
         else

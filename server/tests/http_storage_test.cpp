@@ -189,6 +189,70 @@ TEST_F(Storage, UsersNeverSeeEachOthersNotes) {
     EXPECT_EQ(client().call("GET", "/api/notes/alice-only", alice.access).status, 200);
 }
 
+// A note envelope of one paragraph that links to each of `targets` (a nested block links to the last).
+std::string linking_envelope(const std::vector<std::string>& targets) {
+    json runs = json::array();
+    for (const auto& target : targets)
+        runs.push_back({{"text", target},
+                        {"marks", {{{"type", "noteLink"}, {"attrs", {{"noteId", target}, {"noteTitle", target}}}}}}});
+    runs.push_back({{"text", " и текст"}, {"marks", json::array()}});
+    json nested = {{"id", "c"},
+                   {"type", "list-item"},
+                   {"attrs", json::object()},
+                   {"content", {runs[runs.size() > 1 ? runs.size() - 2 : 0]}},
+                   {"children", json::array()},
+                   {"annotations", json::array()}};
+    json block = {{"id", "b"},       {"type", "blockquote"}, {"attrs", json::object()},
+                  {"content", runs}, {"children", {nested}}, {"annotations", json::array()}};
+    json value = {
+        {"format", "kov.document"},
+        {"version", 1},
+        {"document", {{"id", "doc"}, {"version", 1}, {"blocks", {block}}, {"crossBlockAnnotations", json::array()}}}};
+    return value.dump();
+}
+
+TEST_F(Storage, BacklinksListTheNotesLinkingHereAndFollowEachSave) {
+    Tokens tokens = client().storage_user(fresh_email());
+    Tokens other = client().storage_user(fresh_email());
+    auto backlinks = [&](const Tokens& who, const std::string& id) {
+        std::vector<std::string> ids;
+        auto result = client().call("GET", "/api/notes/" + id + "/backlinks", who.access);
+        EXPECT_EQ(result.status, 200) << result.body;
+        for (const json& note : result.json()["notes"]) ids.push_back(note["id"]);
+        return ids;
+    };
+    ASSERT_EQ(put(tokens.access, "target", "Цель", envelope({"цель"})).status, 200);
+    EXPECT_TRUE(backlinks(tokens, "target").empty());
+    ASSERT_EQ(put(tokens.access, "from-a", "А", linking_envelope({"target", "target", "from-a"})).status, 200);
+    ASSERT_EQ(put(tokens.access, "from-b", "Б", linking_envelope({"other", "target"})).status, 200);
+    ASSERT_EQ(put(tokens.access, "plain", "Текст", "[[target]] plain text is no link").status, 200);
+    // Newest first, each once; a note's link to itself is not listed.
+    EXPECT_EQ(backlinks(tokens, "target"), (std::vector<std::string>{"from-b", "from-a"}));
+    EXPECT_TRUE(backlinks(tokens, "from-a").empty());
+    auto summary = client().call("GET", "/api/notes/target/backlinks", tokens.access).json()["notes"][0];
+    EXPECT_EQ(summary["title"], "Б");
+    EXPECT_TRUE(summary.contains("preview"));
+    EXPECT_FALSE(summary.contains("content"));
+    // A link to a note that does not exist yet is kept for when it does.
+    EXPECT_EQ(backlinks(tokens, "other"), (std::vector<std::string>{"from-b"}));
+
+    // A save without the link takes it away.
+    ASSERT_EQ(put(tokens.access, "from-b", "Б", envelope({"без ссылки"}), 1).status, 200);
+    EXPECT_EQ(backlinks(tokens, "target"), (std::vector<std::string>{"from-a"}));
+    // A note in the trash links nowhere; brought back, it links again.
+    ASSERT_EQ(client().call("DELETE", "/api/notes/from-a", tokens.access).status, 204);
+    EXPECT_TRUE(backlinks(tokens, "target").empty());
+    ASSERT_EQ(client().call("POST", "/api/trash/from-a/restore", tokens.access).status, 200);
+    EXPECT_EQ(backlinks(tokens, "target"), (std::vector<std::string>{"from-a"}));
+    ASSERT_EQ(client().call("DELETE", "/api/notes/from-a", tokens.access).status, 204);
+
+    // Another user's links are never seen.
+    ASSERT_EQ(put(other.access, "theirs", "Чужая", linking_envelope({"target"})).status, 200);
+    EXPECT_TRUE(backlinks(tokens, "target").empty());
+    EXPECT_EQ(backlinks(other, "target"), (std::vector<std::string>{"theirs"}));
+    EXPECT_EQ(client().call("GET", "/api/notes/bad%20id/backlinks", tokens.access).status, 400);
+}
+
 TEST_F(Storage, ListIsNewestFirstWithSummaries) {
     Tokens tokens = client().storage_user(fresh_email());
     std::string long_text(300, 'x');

@@ -33,7 +33,7 @@ export type { EditorViewOptions, MountedEditorView } from './view/mountEditorVie
 export { InputHandler, markShortcutKeys } from './input/InputHandler';
 export type { InputEditor, InputHandlerOptions } from './input/InputHandler';
 export { NoteLinkTrigger } from './input/NoteLinkTrigger';
-export type { NoteLinkTriggerState } from './input/NoteLinkTrigger';
+export type { NoteCreator, NoteLinkTriggerState } from './input/NoteLinkTrigger';
 export { shouldInsertPeriod } from './input/shouldInsertPeriod';
 export { GestureEngine } from './highlight/GestureEngine';
 export type {

@@ -82,7 +82,7 @@ describe.skipIf(gateway === '')('a new user’s journey', () => {
     await page.keyboard.type('главное');
     await page.keyboard.press('Control+B');
     await page.keyboard.type(' и планы, см. [[Спис');
-    const links = page.getByRole('listbox', { name: 'Link to note' });
+    const links = page.getByRole('listbox', { name: 'Ссылка на заметку' });
     await links.getByRole('option', { name: 'Список чтения' }).waitFor();
     await page.keyboard.press('Enter');
     await links.waitFor({ state: 'detached' });

@@ -1,5 +1,6 @@
 // The storage service: the storage connection, notes, the entity catalog and
 // categories, mood activities. Every row belongs to the signed-in user.
+#include <algorithm>
 #include <charconv>
 #include <memory>
 
@@ -19,6 +20,7 @@
 #include "storage/access.hpp"
 #include "storage/local_backend.hpp"
 #include "storage/note_events.hpp"
+#include "storage/note_links.hpp"
 #include "storage/postgres_backend.hpp"
 #include "storage/revisions.hpp"
 #include "storage/templates.hpp"
@@ -36,6 +38,7 @@ void register_storage_migrations(db::Migrations& migrations) {
     storage::StorageAccess::register_migrations(migrations);
     storage::register_revision_migrations(migrations);
     storage::register_trash_migrations(migrations);
+    storage::register_link_migrations(migrations);
 }
 
 namespace {
@@ -267,6 +270,7 @@ void register_storage_routes(http::Router& router, Services& services) {
     auto storage = std::make_shared<Storage>(services);
     // Notes that waited in the trash too long while the server was stopped.
     storage->backend->purge_trash("");
+    services.note_events.subscribe(std::make_shared<storage::LinkIndex>());
     auto connect_page = std::make_shared<ConnectPage>(*storage);
     constexpr auto S = http::ServiceId::storage;
 
@@ -321,6 +325,25 @@ void register_storage_routes(http::Router& router, Services& services) {
         auto note = storage->backend->get_note(user, note_id_of(request));
         if (!note) throw http::HttpError(404, "note_not_found", "Заметка не найдена.");
         return http::json_ok(storage::note_json(*note));
+    });
+    // The notes that link to this one, most recently changed first.
+    router.add(S, "GET", "/notes/{id}/backlinks", [storage](http::Request& request) {
+        std::string user = storage->connected_user(request);
+        const std::string& id = note_id_of(request);
+        std::vector<std::string> sources;
+        {
+            auto connection = storage->services.database.acquire();
+            sources = storage::notes_linking_to(*connection, user, id);
+        }
+        std::vector<storage::StoredNote> found;
+        for (const std::string& source : sources)
+            if (auto note = storage->backend->get_note(user, source)) found.push_back(std::move(*note));
+        std::sort(found.begin(), found.end(), [](const storage::StoredNote& a, const storage::StoredNote& b) {
+            return a.updated_at_ms != b.updated_at_ms ? a.updated_at_ms > b.updated_at_ms : a.id < b.id;
+        });
+        json notes = json::array();
+        for (const auto& note : found) notes.push_back(storage::summary_json(note));
+        return http::json_ok({{"notes", notes}});
     });
     router.add(S, "PUT", "/notes/{id}", [storage](http::Request& request) {
         std::string user = storage->connected_user(request);

@@ -4,7 +4,7 @@ import { authorizedFetch } from '../auth/page-session';
 import { BackendClientError, errorFactory } from '../transport/errors';
 import { fetchJson, isRecord, type Fetcher } from '../transport/fetch-json';
 import { pathSegment, storageBaseUrl, withLeadingSlash } from '../transport/service-urls';
-import type { ListNotesParams, Note, NoteInput, NotesPage, StorageSession } from './wire';
+import type { ListNotesParams, Note, NoteInput, NoteSummary, NotesPage, StorageSession } from './wire';
 
 const createError = errorFactory(BackendClientError);
 
@@ -87,6 +87,11 @@ export class BackendClient {
   /** One stored note. */
   async getNote(id: string, signal?: AbortSignal): Promise<Note> {
     return asNote(await this.request<unknown>(`/notes/${pathSegment(id)}`, { signal }));
+  }
+
+  /** The summaries of the notes that link to the note, most recently changed first. */
+  async getBacklinks(id: string, signal?: AbortSignal): Promise<NoteSummary[]> {
+    return listMember<NoteSummary>(await this.request<unknown>(`/notes/${pathSegment(id)}/backlinks`, { signal }), 'notes');
   }
 
   /**

@@ -30,6 +30,14 @@ export function notesListQuery(search?: string | null, client: BackendClient = b
   });
 }
 
+/** The notes that link to a note (`backend.notes.backlinks`), read afresh each time a view asks. */
+export function backlinksQuery(noteId: string, client: BackendClient = backendClient) {
+  return queryOptions({
+    queryKey: QueryKeys.backend.notes.backlinks(noteId),
+    queryFn: ({ signal }) => client.getBacklinks(noteId, signal),
+  });
+}
+
 /** The entity catalog; views see it sorted. */
 export function entitiesQuery(client: BackendClient = backendClient) {
   return queryOptions({

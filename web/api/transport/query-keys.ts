@@ -16,6 +16,7 @@ export const QueryKeys = {
           : (['backend', 'notes', 'list-infinite', { search: trimmed }] as const);
       },
       detail: (noteId: string) => ['backend', 'notes', 'detail', noteId] as const,
+      backlinks: (noteId: string) => ['backend', 'notes', 'backlinks', noteId] as const,
     },
     entities: ['backend', 'entities'] as const,
     entityCategories: ['backend', 'entity-categories'] as const,

@@ -56,6 +56,7 @@ export function WorkspaceEditorView() {
     updateDocument: controller.workspace.updateDocument,
     updateTitle: controller.workspace.updateTitle,
     searchNotes: controller.workspace.searchNotes,
+    createLinkedNote: controller.workspace.createLinkedNote,
     addEntityLink: controller.workspace.addEntityLink,
     entityBinding: controller.editorEntityBinding,
     moodBinding: controller.editorMoodBinding,
@@ -173,6 +174,8 @@ export function WorkspaceEditorView() {
         initialDoc={initialDoc}
         onDocumentChange={state.updateDocument}
         noteSearch={state.searchNotes}
+        createLinkedNote={state.createLinkedNote}
+        noteLinkTitle="Ссылка на заметку"
         notePreview={notePreview}
         onNoteNavigate={state.handleNavigateFromEditor}
         chromeSlot={layout.headerInSurface ? undefined : header}

@@ -2,7 +2,9 @@ import { useCallback, useEffect, useMemo, useRef, useSyncExternalStore } from 'r
 import { useInfiniteQuery, useQuery, useQueryClient } from '@tanstack/react-query';
 import {
   backendClient,
+  buildNoteContent,
   connectionFromSessionQuery,
+  newNoteId,
   notesListQuery,
   QueryKeys,
   sessionQuery,
@@ -12,12 +14,13 @@ import {
   type ServerErrorInfo,
   type StorageConnection,
 } from '../../api';
-import type { NoteDocument } from '../../core';
+import { createDocument, type NoteDocument } from '../../core';
 import { useEntityCatalog, type EntityCatalog } from '../../features/entities';
 import { sortEntities, type Entity, type MoodEntry } from '../../features/records';
 import { chooseAutoOpen } from './autoOpen';
 import { localDrafts as pageDrafts, type LocalDraft, type LocalDraftStore } from './localDrafts';
-import { loadedEntries, mostRecentEntry, type NoteListItem, type NotesListData } from './notesListCache';
+import { listItemFromSave, loadedEntries, mostRecentEntry, type NoteListItem, type NotesListData } from './notesListCache';
+import { notesListCaches } from './notesListCaches';
 import { notesSessionFor, type OpenResult, type RestoredNotice } from './notesSession';
 import { isOpenDirty, openedNote, settledState, type SaveTrouble } from './openNote';
 import { overlayActiveNote, searchNoteHits, type NoteSearchHit } from './shownNotes';
@@ -86,6 +89,8 @@ export interface NotesWorkspace {
   saveActiveNote(): Promise<void>;
   deleteNote(id: string): Promise<void>;
   searchNotes(query: string): NoteSearchHit[];
+  /** Saves a new, empty note with this title (the open note stays open) and answers it, for a link to it. */
+  createLinkedNote(title: string): Promise<NoteSearchHit>;
   /** Starts a save of the open note when it has unsaved changes (not awaited by callers that switch notes). */
   flush(): void;
   /** Waits for the running save, then saves the open note; gives up after `limitMs`. Unsaved words stay in browser storage until saved. */
@@ -205,6 +210,17 @@ export function useNotesWorkspace({ userId, client = backendClient, drafts = pag
     [notesSession],
   );
 
+  const createLinkedNote = useCallback(
+    async (title: string): Promise<NoteSearchHit> => {
+      const id = newNoteId();
+      const document = createDocument(undefined, id);
+      const note = await client.putNote(id, { title, content: buildNoteContent(document) });
+      notesListCaches.saved(queryClient, note, listItemFromSave(note, { title, document, entities: [] }));
+      return { id: note.id, title: note.title };
+    },
+    [client, queryClient],
+  );
+
   // A disconnection drops the storage state (unsaved words are kept locally first).
   const previousStatus = useRef(session.status);
   useEffect(() => {
@@ -312,6 +328,7 @@ export function useNotesWorkspace({ userId, client = backendClient, drafts = pag
     saveActiveNote,
     deleteNote,
     searchNotes,
+    createLinkedNote,
     flush,
     flushAndWait,
     flushAsPageLeaves,

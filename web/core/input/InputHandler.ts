@@ -236,12 +236,12 @@ export class InputHandler {
     if (this.composing || event.isComposing) return;
     const { editor, options } = this;
     const trigger = options.trigger;
-    if (trigger && trigger.state.open && trigger.state.results.length > 0) {
+    if (trigger && trigger.rowCount > 0) {
       const action = {
         ArrowDown: () => trigger.moveSelection(1),
         ArrowUp: () => trigger.moveSelection(-1),
-        Enter: () => trigger.confirm(),
-        Tab: () => trigger.confirm(),
+        Enter: () => void trigger.confirm(),
+        Tab: () => void trigger.confirm(),
         Escape: () => trigger.close(),
       }[event.key];
       if (action) {

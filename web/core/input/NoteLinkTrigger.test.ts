@@ -78,3 +78,61 @@ test('an answer that arrives after the trigger closed does not reopen it', async
   await detecting;
   expect(trigger.state.open).toBe(false);
 });
+
+describe('the "create" row', () => {
+  const created = { id: 'new-1', title: 'Новая тема' };
+  it.each<[string, string, boolean]>([
+    ['a query no title matches', 'see [[Новая тема', true],
+    ['a title that matches exactly, in any case', 'see [[planning', false],
+    ['a blank query', 'see [[  ', false],
+  ])('is offered for %s: %s', async (_name, text, offered) => {
+    const trigger = new NoteLinkTrigger(fakeEditor(text), (q) => notes.filter((n) => n.title.toLowerCase().startsWith(q.trim().toLowerCase())));
+    trigger.setNoteCreator(async () => created);
+    await trigger.detect();
+    expect(trigger.state.canCreate).toBe(offered);
+  });
+
+  it('is not offered without a creator', async () => {
+    const trigger = new NoteLinkTrigger(fakeEditor('see [[Новая'), () => []);
+    await trigger.detect();
+    expect(trigger.rowCount).toBe(0);
+  });
+
+  it('comes after the results, creates the note with the trimmed query and links it in place of "[[" and the query', async () => {
+    const editor = fakeEditor('see [[Pl ');
+    const creator = vi.fn(async () => ({ id: 'new-1', title: 'Pl' }));
+    const trigger = new NoteLinkTrigger(editor, (q) => notes.filter((n) => n.title.startsWith(q.trim())));
+    trigger.setNoteCreator(creator);
+    await trigger.detect();
+    expect(trigger.rowCount).toBe(3);
+    trigger.moveSelection(-1);
+    expect(trigger.state.selectedIndex).toBe(2);
+    await trigger.confirm();
+    expect(creator).toHaveBeenCalledWith('Pl');
+    expect(editor.dispatch).toHaveBeenCalledWith({
+      type: 'insertNoteLink',
+      params: { noteId: 'new-1', noteTitle: 'Pl', replaceFrom: 4, replaceTo: 9 },
+      source: 'user',
+    });
+    expect(trigger.state.open).toBe(false);
+  });
+
+  it('links nothing when the text changed while the note was created, or the creation failed', async () => {
+    const editor = fakeEditor('see [[Тема');
+    let finish: (note: NoteSearchResult) => void = () => {};
+    const trigger = new NoteLinkTrigger(editor, () => []);
+    trigger.setNoteCreator(() => new Promise((resolve) => (finish = resolve)));
+    await trigger.detect();
+    const done = trigger.confirm();
+    editor.doc.blocks[0].content[0].text = 'see [[Тема!';
+    editor.selection.anchor = editor.selection.head = { blockId: 'p', offset: 11 };
+    finish(created);
+    await done;
+    expect(editor.dispatch).not.toHaveBeenCalled();
+
+    const failing = new NoteLinkTrigger(fakeEditor('see [[Тема'), () => []);
+    failing.setNoteCreator(() => Promise.reject(new Error('offline')));
+    await failing.detect();
+    await expect(failing.confirm()).resolves.toBeUndefined();
+  });
+});

@@ -11,6 +11,8 @@ export interface NoteLinkTriggerState {
   position: { x: number; y: number } | null;
   triggerOffset: number;
   blockId: string;
+  /** The list ends with a row that creates a note titled by the query (no result has exactly that title). */
+  canCreate: boolean;
 }
 
 const CLOSED: NoteLinkTriggerState = {
@@ -21,17 +23,30 @@ const CLOSED: NoteLinkTriggerState = {
   position: null,
   triggerOffset: -1,
   blockId: '',
+  canCreate: false,
 };
+
+/** Creates a saved, empty note with this title; answers its id and title. */
+export type NoteCreator = (title: string) => Promise<NoteSearchResult>;
+
+/** Whether a "create" row is offered for the query: a creator, a query with text, no result of that very title. */
+function offersCreate(creator: NoteCreator | undefined, query: string, results: readonly NoteSearchResult[]): boolean {
+  const wanted = query.trim().toLocaleLowerCase('ru');
+  return !!creator && wanted !== '' && !results.some((r) => r.title.trim().toLocaleLowerCase('ru') === wanted);
+}
 
 /**
  * Watches the text typed after "[[" and offers notes to link; confirming
- * replaces "[[" and the query by the chosen note's title as a note link.
+ * replaces "[[" and the query by the chosen note's title as a note link. With
+ * a note creator, the list ends with a row that creates a note titled by the
+ * query (when none has exactly that title) and links it.
  */
 export class NoteLinkTrigger {
   private current: NoteLinkTriggerState = CLOSED;
   private readonly listeners = new Set<(state: NoteLinkTriggerState) => void>();
   /** Bumped by every close, so that an answer to an earlier query cannot reopen the trigger. */
   private closings = 0;
+  private creator: NoteCreator | undefined;
 
   constructor(
     private readonly editor: Pick<Editor, 'doc' | 'selection' | 'dispatch'>,
@@ -41,6 +56,16 @@ export class NoteLinkTrigger {
 
   get state(): NoteLinkTriggerState {
     return this.current;
+  }
+
+  /** The rows of the open list: the results, then the "create" row when offered. */
+  get rowCount(): number {
+    return this.current.open ? this.current.results.length + (this.current.canCreate ? 1 : 0) : 0;
+  }
+
+  /** Sets (or removes) the function that creates a note for the "create" row. */
+  setNoteCreator(creator: NoteCreator | undefined): void {
+    this.creator = creator;
   }
 
   /** Calls the listener with every new state; returns the unsubscribe function. */
@@ -72,14 +97,16 @@ export class NoteLinkTrigger {
       return;
     }
     if (closings !== this.closings) return;
+    const found = Array.isArray(results) ? results : [];
     this.set({
       open: true,
       query,
-      results: Array.isArray(results) ? results : [],
+      results: found,
       selectedIndex: 0,
       position: this.caretPosition(),
       triggerOffset,
       blockId: block.id,
+      canCreate: offersCreate(this.creator, query, found),
     });
   }
 
@@ -91,7 +118,7 @@ export class NoteLinkTrigger {
 
   /** Moves the chosen row by `delta`, wrapping at both ends. */
   moveSelection(delta: number): void {
-    const count = this.current.results.length;
+    const count = this.rowCount;
     if (count === 0) return;
     this.setSelectedIndex((((this.current.selectedIndex + delta) % count) + count) % count);
   }
@@ -102,22 +129,48 @@ export class NoteLinkTrigger {
     this.set({ ...this.current, selectedIndex: index });
   }
 
-  /** Links the chosen note in place of "[[" and the query, then closes. */
-  confirm(): void {
-    const { open, results, selectedIndex, triggerOffset } = this.current;
+  /**
+   * Links the chosen note in place of "[[" and the query, then closes. The
+   * "create" row closes at once and links the new note when it is saved,
+   * provided "[[" and the query still stand before the caret; a failed
+   * creation leaves the typed text as it is.
+   */
+  confirm(): Promise<void> {
+    const { open, results, selectedIndex, triggerOffset, canCreate, query, blockId } = this.current;
     const result = results[selectedIndex];
-    if (!open || !result) return;
+    if (open && result) {
+      this.link(result, triggerOffset, this.editor.selection.anchor.offset);
+      this.close();
+    } else if (open && canCreate && selectedIndex === results.length && this.creator) {
+      const creator = this.creator;
+      this.close();
+      return this.createAndLink(creator, query, blockId, triggerOffset);
+    }
+    return Promise.resolve();
+  }
+
+  private async createAndLink(creator: NoteCreator, query: string, blockId: string, triggerOffset: number): Promise<void> {
+    let note: NoteSearchResult;
+    try {
+      note = await creator(query.trim());
+    } catch {
+      return;
+    }
+    const { selection, doc } = this.editor;
+    const block = findBlock(doc, blockId);
+    const typed = `[[${query}`;
+    if (!block || !selection.isCollapsed || selection.anchor.blockId !== blockId) return;
+    const end = triggerOffset + typed.length;
+    if (blockText(block).slice(triggerOffset, end) !== typed || selection.anchor.offset !== end) return;
+    this.link(note, triggerOffset, end);
+  }
+
+  private link(note: NoteSearchResult, from: number, to: number): void {
     this.editor.dispatch({
       type: 'insertNoteLink',
-      params: {
-        noteId: result.id,
-        noteTitle: result.title,
-        replaceFrom: triggerOffset,
-        replaceTo: this.editor.selection.anchor.offset,
-      },
+      params: { noteId: note.id, noteTitle: note.title, replaceFrom: from, replaceTo: to },
       source: 'user',
     });
-    this.close();
   }
 
   private caretPosition(): { x: number; y: number } | null {

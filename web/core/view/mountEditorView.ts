@@ -6,7 +6,7 @@ import { editableHitTest } from '../highlight/hitTest';
 import { attachHighlightPointer } from '../highlight/highlightPointer';
 import { HighlightPreviewOverlay } from '../highlight/HighlightPreviewOverlay';
 import { InputHandler } from '../input/InputHandler';
-import { NoteLinkTrigger } from '../input/NoteLinkTrigger';
+import { NoteLinkTrigger, type NoteCreator } from '../input/NoteLinkTrigger';
 import type { Mark } from '../model/types';
 import type { NoteResolver } from '../plugins/note-link';
 import { DocumentView } from './DocumentView';
@@ -26,6 +26,8 @@ export interface EditorViewOptions {
   noteSearch?: NoteResolver;
   /** Called with the note id when a note link is clicked. */
   onNoteNavigate?: (noteId: string) => void;
+  /** Creates a note for the "[[" list's "create" row; without it the row is not offered. */
+  createNote?: NoteCreator;
 }
 
 /** A mounted editor surface and its parts. */
@@ -60,6 +62,7 @@ export function mountDocumentView(
   const getBlockEls = () => view.getBlockEls();
   const selectionSync = new SelectionSync(element, editor, getBlockEls, (selection) => view.pagePart(selection));
   const trigger = new NoteLinkTrigger(editor, options.noteSearch, element.ownerDocument);
+  trigger.setNoteCreator(options.createNote);
   const { binding } = options;
   const insert = (text: string, typed = false) => {
     const insertMarked = (marks: Mark[], inserted: string) =>

@@ -1,6 +1,7 @@
 import { useState, type MouseEvent, type ReactNode } from 'react';
 import { cx } from '../../ui';
 import type { ChromeMode } from '../context';
+import type { NoteCreator } from '../../core';
 import type { NotePreviewResolver, NoteResolver } from '../content';
 import { StyleSheetPanel } from '../menus';
 import type { EditorEntityBinding, EditorMoodBinding } from './bindings';
@@ -11,6 +12,10 @@ import { useEntityAttach } from './useEntityAttach';
 
 export interface EditorShellProps {
   readonly noteSearch?: NoteResolver;
+  /** Creates a saved, empty note for "Создать заметку «…»" in the "[[" list. */
+  readonly createLinkedNote?: NoteCreator;
+  /** The heading of the "[[" list. */
+  readonly noteLinkTitle?: string;
   readonly notePreview?: NotePreviewResolver;
   readonly onNoteNavigate?: (noteId: string) => void;
   readonly pinnedHeaderSlot?: ReactNode;
@@ -46,6 +51,8 @@ export interface EditorShellProps {
  */
 export function EditorShell({
   noteSearch,
+  createLinkedNote,
+  noteLinkTitle,
   notePreview,
   onNoteNavigate,
   pinnedHeaderSlot,
@@ -89,6 +96,8 @@ export function EditorShell({
           titleSlot={titleSlot}
           titleClassName={titleClassName}
           noteSearch={noteSearch}
+          createLinkedNote={createLinkedNote}
+          noteLinkTitle={noteLinkTitle}
           notePreview={notePreview}
           onNoteNavigate={onNoteNavigate}
           contextMenuItems={attach.contextMenuItems}

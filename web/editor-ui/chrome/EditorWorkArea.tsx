@@ -1,5 +1,6 @@
 import { useState, type CSSProperties, type MouseEvent, type ReactNode } from 'react';
 import { cx } from '../../ui';
+import type { NoteCreator } from '../../core';
 import { EditorContent, type NotePreviewResolver, type NoteResolver } from '../content';
 import type { ContextMenuItem } from '../menus';
 import { useWorkAreaResize } from './useWorkAreaResize';
@@ -14,6 +15,10 @@ export interface EditorWorkAreaProps {
   readonly titleSlot?: ReactNode;
   readonly titleClassName?: string;
   readonly noteSearch?: NoteResolver;
+  /** Creates a saved, empty note for "Создать заметку «…»" in the "[[" list. */
+  readonly createLinkedNote?: NoteCreator;
+  /** The heading of the "[[" list. */
+  readonly noteLinkTitle?: string;
   readonly notePreview?: NotePreviewResolver;
   readonly onNoteNavigate?: (noteId: string) => void;
   readonly contextMenuItems?: readonly ContextMenuItem[];
@@ -51,6 +56,8 @@ export function EditorWorkArea({
   titleSlot,
   titleClassName,
   noteSearch,
+  createLinkedNote,
+  noteLinkTitle,
   notePreview,
   onNoteNavigate,
   contextMenuItems,
@@ -123,6 +130,8 @@ export function EditorWorkArea({
             className={className}
             placeholder={placeholder}
             noteSearch={noteSearch}
+            createLinkedNote={createLinkedNote}
+            noteLinkTitle={noteLinkTitle}
             notePreview={notePreview}
             onNoteNavigate={onNoteNavigate}
             contextMenuItems={contextMenuItems}

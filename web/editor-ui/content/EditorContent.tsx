@@ -1,5 +1,5 @@
 import { useLayoutEffect, useRef, useState, type MouseEvent } from 'react';
-import { mountEditorView, type MountedEditorView, type NoteDocument } from '../../core';
+import { mountEditorView, type MountedEditorView, type NoteCreator, type NoteDocument } from '../../core';
 import { cx } from '../../ui';
 import { useBindingValue, useKovEditor } from '../context';
 import { EditorContextMenu, useContextMenuState, type BlockTypeOption, type ContextMenuItem } from '../menus';
@@ -14,6 +14,10 @@ export interface EditorContentProps {
   readonly noteSearch?: NoteResolver;
   readonly notePreview?: NotePreviewResolver;
   readonly onNoteNavigate?: (noteId: string) => void;
+  /** Creates a saved, empty note with the title for the "[[" list's "Создать заметку «…»"; without it that row is not offered. */
+  readonly createLinkedNote?: NoteCreator;
+  /** The heading of the "[[" list. */
+  readonly noteLinkTitle?: string;
   readonly contextMenuItems?: readonly ContextMenuItem[];
   readonly contextMenuMarks?: readonly string[];
   readonly contextMenuBlockTypes?: readonly BlockTypeOption[];
@@ -40,6 +44,8 @@ export function EditorContent({
   noteSearch,
   notePreview,
   onNoteNavigate,
+  createLinkedNote,
+  noteLinkTitle,
   contextMenuItems,
   contextMenuMarks,
   contextMenuBlockTypes,
@@ -53,10 +59,11 @@ export function EditorContent({
   const { card, hide } = useNoteLinkHover(element, notePreview);
 
   // The view fixes its callbacks at mount; these read the latest props.
-  const latest = useRef({ noteSearch, onNoteNavigate });
+  const latest = useRef({ noteSearch, onNoteNavigate, createLinkedNote });
   useLayoutEffect(() => {
-    latest.current = { noteSearch, onNoteNavigate };
+    latest.current = { noteSearch, onNoteNavigate, createLinkedNote };
   });
+  const canCreate = createLinkedNote !== undefined;
 
   useLayoutEffect(() => {
     if (!element) return;
@@ -67,12 +74,13 @@ export function EditorContent({
       noteSearch: (query) => latest.current.noteSearch?.(query) ?? [],
       onNoteNavigate: (noteId) => latest.current.onNoteNavigate?.(noteId),
     });
+    view.trigger.setNoteCreator(canCreate ? (title) => latest.current.createLinkedNote!(title) : undefined);
     setMounted(view);
     return () => {
       view.destroy();
       setMounted(null);
     };
-  }, [element, state]);
+  }, [element, state, canCreate]);
 
   const onContextMenu = (event: MouseEvent) => {
     if (disableContextMenu || highlight.active) return;
@@ -95,7 +103,7 @@ export function EditorContent({
         onContextMenu={onContextMenu}
       />
       <NotePreviewCard card={card} container={element} onNoteNavigate={onNoteNavigate} onMouseLeave={hide} />
-      <NoteLinkSuggestions trigger={mounted?.trigger ?? null} />
+      <NoteLinkSuggestions trigger={mounted?.trigger ?? null} title={noteLinkTitle} />
       {disableContextMenu ? null : (
         <EditorContextMenu
           contextMenu={contextMenu}

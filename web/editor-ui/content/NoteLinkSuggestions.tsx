@@ -13,7 +13,8 @@ const noTrigger = () => () => {};
 
 /**
  * The list of notes offered after "[[": shown while the trigger is open with
- * at least one result, fixed under the caret on the page body. The chosen row
+ * at least one row (a result, or "Создать заметку «…»" for the query), fixed
+ * under the caret on the page body. The chosen row
  * follows the keyboard and stays in view; pressing a row links that note.
  */
 export function NoteLinkSuggestions({ trigger, title = 'Link to note' }: NoteLinkSuggestionsProps) {
@@ -23,7 +24,8 @@ export function NoteLinkSuggestions({ trigger, title = 'Link to note' }: NoteLin
   );
   const listRef = useRef<HTMLDivElement | null>(null);
   const selectedIndex = state?.selectedIndex ?? 0;
-  const shown = !!state && state.open && state.results.length > 0;
+  const rows = state && state.open ? state.results.length + (state.canCreate ? 1 : 0) : 0;
+  const shown = rows > 0;
 
   useEffect(() => {
     if (!shown) return;
@@ -31,12 +33,14 @@ export function NoteLinkSuggestions({ trigger, title = 'Link to note' }: NoteLin
     row?.scrollIntoView?.({ block: 'nearest' });
   }, [shown, selectedIndex]);
 
-  if (!shown || !trigger || typeof document === 'undefined') return null;
+  if (!shown || !state || !trigger || typeof document === 'undefined') return null;
   const choose = (event: MouseEvent, index: number) => {
     event.preventDefault();
     trigger.setSelectedIndex(index);
-    trigger.confirm();
+    void trigger.confirm();
   };
+  const createIndex = state.results.length;
+  const createLabel = `Создать заметку «${state.query.trim()}»`;
   const position = state.position ?? { x: 0, y: 0 };
   return createPortal(
     <div
@@ -63,6 +67,19 @@ export function NoteLinkSuggestions({ trigger, title = 'Link to note' }: NoteLin
           <span className="kov-note-suggestion-title">{result.title}</span>
         </div>
       ))}
+      {state.canCreate ? (
+        <div
+          role="option"
+          aria-selected={createIndex === selectedIndex}
+          aria-label={createLabel}
+          data-index={createIndex}
+          className={cx('kov-note-suggestion kov-note-suggestion-create', createIndex === selectedIndex && 'kov-note-suggestion-selected')}
+          onMouseDown={(event) => choose(event, createIndex)}
+        >
+          <span aria-hidden="true">+</span>
+          <span className="kov-note-suggestion-title">{createLabel}</span>
+        </div>
+      ) : null}
     </div>,
     document.body,
   );

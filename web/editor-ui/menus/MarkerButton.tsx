@@ -110,7 +110,7 @@ export function MarkerButton({ placement = 'above', variant = 'floating' }: Mark
       </button>
       {open && typeof document !== 'undefined'
         ? createPortal(
-            <MarkerPopover panelRef={panelRef} fromKeyboard={fromKeyboard} state={state}>
+            <MarkerPopover panelRef={panelRef} fromKeyboard={fromKeyboard && position !== null} state={state}>
             <div
               ref={panelRef}
               role="menu"
@@ -147,7 +147,7 @@ export function MarkerButton({ placement = 'above', variant = 'floating' }: Mark
   );
 }
 
-/** The open popover's focus: its first swatch when opened from the keyboard, the text again when it closes. */
+/** The open popover's focus: its first swatch once placed when opened from the keyboard, the text again when it closes. */
 function MarkerPopover({
   panelRef,
   fromKeyboard,

@@ -6,6 +6,7 @@ import { ModalSheet } from '../../ui';
 import { EntityChip } from '../entities';
 import { pluralRu, type Entity } from '../records';
 import { AiInsightsCard } from './AiInsightsCard';
+import { BacklinksList } from './BacklinksList';
 import { collectLinkedNotes } from './linkedNotes';
 import { LinkedNotesList } from './LinkedNotesList';
 import { formatNoteDate } from './noteDate';
@@ -69,7 +70,7 @@ function useHandledKeys(noteId: string | null) {
 
 /**
  * "Детали": the note's entities and date, its word and character counts,
- * writing and reading time, the notes it links to and, once asked for, the
+ * writing and reading time, the notes it links to and those that link to it and, once asked for, the
  * AI's analysis and related notes with their actions. The clock ticks only
  * while the panel is open; everything from the AI is shown as text.
  */
@@ -127,6 +128,7 @@ export function NoteDetailsPanel(props: NoteDetailsPanelProps) {
       )}
       <NoteStatsTiles document={document} sessionStartedAt={props.sessionStartedAt} now={now} />
       <LinkedNotesList notes={linkedNotes} onNavigateToNote={props.onNavigateToNote} />
+      <BacklinksList noteId={props.isDraft ? null : noteId} onNavigateToNote={props.onNavigateToNote} />
       {props.aiInsightsRequested && (
         <>
           {statusText !== null && (

@@ -11,12 +11,12 @@ const GATEWAY_HOST = '127.0.0.2';
 /** The kov-server binary the browser tests run against. */
 export const KOV_SERVER_BINARY = path.join(repoRoot, 'build/bin/kov-server');
 
-/** A port nobody listens on at the moment of asking. */
-export async function freePort(): Promise<number> {
+/** A port nobody listens on at the moment of asking, on the given loopback address. */
+export async function freePort(host = '127.0.0.1'): Promise<number> {
   return new Promise((resolve, reject) => {
     const server = createNetServer();
     server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
+    server.listen(0, host, () => {
       const address = server.address();
       server.close(() => resolve(typeof address === 'object' && address ? address.port : 0));
     });
@@ -47,7 +47,7 @@ export interface GatewayOptions {
 export async function startGateway({ dataDir, allowOrigin, env, logName = 'e2e-kov-server.log' }: GatewayOptions): Promise<Gateway | null> {
   const frontEnd = process.env.KOV_E2E_WEB_ROOT ?? path.join(repoRoot, 'build/web-e2e');
   if (!existsSync(KOV_SERVER_BINARY)) return null;
-  const port = await freePort();
+  const port = await freePort(GATEWAY_HOST);
   const args = ['--listen', `${GATEWAY_HOST}:${port}`, '--data-dir', dataDir];
   if (allowOrigin) args.push('--allow-origin', allowOrigin);
   if (existsSync(frontEnd)) args.push('--web-root', frontEnd);

@@ -3,10 +3,12 @@
 #include <iostream>
 
 #include "app/app.hpp"
+#include "app/commands.hpp"
 #include "app/config.hpp"
 
 int main(int argc, char** argv) {
     using namespace kov::app;
+    if (is_command(argc, argv)) return run_command(argc, argv);
     CommandLine command_line;
     try {
         command_line = parse_command_line(argc, argv);

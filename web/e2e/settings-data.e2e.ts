@@ -77,8 +77,24 @@ describe.skipIf(gateway === '')('Settings → "Данные"', () => {
     await drawer.getByText('План на неделю', { exact: true }).first().waitFor();
   });
 
-  test('a file that is not an archive is refused with the reason, and nothing is added', async () => {
+  test('a local install shows its last copy, and "Создать копию сейчас" makes a newer one', async () => {
     await page.locator('.kov-account-button').click();
+    const section = page.getByRole('region', { name: 'Данные' });
+    const last = section.getByTestId('last-backup');
+    // The server made the day's copy when it started.
+    await last.filter({ hasText: 'Последняя копия:' }).waitFor({ timeout: 10_000 });
+    const created = page.waitForResponse((response) => new URL(response.url()).pathname.endsWith('/backups') && response.request().method() === 'POST');
+    await section.getByRole('button', { name: 'Создать копию сейчас' }).click();
+    const answer = await created;
+    expect(answer.status()).toBe(201);
+    const body = (await answer.json()) as { local: boolean; lastBackupAt: string };
+    expect(body.local).toBe(true);
+    await section.getByRole('button', { name: 'Создать копию сейчас' }).waitFor();
+    expect(await last.textContent()).toMatch(/^Последняя копия: \d+ \S+ \d{4} в \d{2}:\d{2}$/);
+    await page.screenshot({ path: artifactPath('settings-data-backup.png') });
+  });
+
+  test('a file that is not an archive is refused with the reason, and nothing is added', async () => {
     const section = page.getByRole('region', { name: 'Данные' });
     await page.getByTestId('import-file').setInputFiles({ name: 'fake.zip', mimeType: 'application/zip', buffer: Buffer.from('просто текст') });
     await section.getByRole('status').filter({ hasText: 'Не удалось импортировать fake.zip: Файл не является zip-архивом.' }).waitFor({ timeout: 10_000 });

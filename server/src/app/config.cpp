@@ -12,12 +12,18 @@ namespace kov::app {
 
 std::string usage_text() {
     return "Usage: kov-server [options]\n"
+           "       kov-server backup --data-dir DIR --out FILE      a checked copy of the database\n"
+           "       kov-server restore FILE --data-dir DIR           a copy into an empty data folder\n"
+           "       kov-server backups --data-dir DIR                the daily copies\n"
+           "       kov-server export --data-dir DIR --user EMAIL --out FILE.zip\n"
+           "       kov-server import --data-dir DIR --user EMAIL FILE   (.zip, .md or .json)\n"
            "Stands in for Kov's auth, storage, AI, statistics and notifications services.\n"
            "\n"
            "Options:\n"
            "  --listen HOST:PORT      gateway address (default 127.0.0.1:8790)\n"
            "  --data-dir DIR          data folder (default ${XDG_DATA_HOME:-~/.local/share}/kov)\n"
            "  --web-root DIR          serve the built front end from DIR\n"
+           "  --backup-dir DIR        the daily copies of the database (default DIR/backups)\n"
            "  --database URL          sqlite:PATH (default DIR/kov.db) or postgresql://USER@HOST:PORT/NAME\n"
            "  --allow-origin ORIGIN   also allow this browser origin (repeatable)\n"
            "  --trusted-proxy ADDRESS a reverse proxy whose X-Forwarded-For names the client\n"
@@ -101,6 +107,10 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
             if (dir.empty()) throw UsageError("--data-dir needs a folder");
             config.data_dir = dir;
             data_dir_given = true;
+        } else if (option == "--backup-dir") {
+            std::string dir = take_value();
+            if (dir.empty()) throw UsageError("--backup-dir needs a folder");
+            config.backup_dir = dir;
         } else if (option == "--web-root") {
             std::string dir = take_value();
             if (dir.empty()) throw UsageError("--web-root needs a folder");
@@ -137,6 +147,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
         }
     }
     if (!data_dir_given) config.data_dir = default_data_dir();
+    if (config.backup_dir.empty()) config.backup_dir = config.data_dir / "backups";
     if (const char* url = std::getenv("KOV_DATABASE_URL"); !database && url && *url) database = url;
     if (database) {
         try {

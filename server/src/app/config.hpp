@@ -17,6 +17,8 @@ struct Config {
     std::string host = "127.0.0.1";
     std::uint16_t port = 8790;
     std::filesystem::path data_dir;
+    // Where the daily copies of a SQLite database go (--backup-dir, default DATA_DIR/backups).
+    std::filesystem::path backup_dir;
     // Where the data is (--database or KOV_DATABASE_URL): a SQLite file,
     // DATA_DIR/kov.db unless given, or a PostgreSQL database nodes share.
     db::Location database;

@@ -1,5 +1,7 @@
 // Export and import routes of the storage service: the whole account as a
 // zip streamed from a file, and imports run as jobs the caller polls.
+#include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,6 +19,7 @@
 #include "http/router.hpp"
 #include "storage/access.hpp"
 #include "storage/database_backend.hpp"
+#include "transfer/backups.hpp"
 #include "transfer/export_archive.hpp"
 #include "transfer/importer.hpp"
 
@@ -25,6 +28,7 @@ namespace kov::app {
 namespace {
 
 namespace fs = std::filesystem;
+using http::json;
 
 constexpr std::size_t chunk_bytes = 256 * 1024;
 constexpr std::size_t queue_limit = 1024 * 1024;
@@ -121,6 +125,50 @@ private:
     std::vector<std::thread> threads_;
 };
 
+// The daily copy of a SQLite database: checked at start and every hour.
+class DailyBackups {
+public:
+    DailyBackups(fs::path database, fs::path folder) : database_(std::move(database)), folder_(std::move(folder)) {
+        thread_ = std::thread([this] { loop(); });
+    }
+    ~DailyBackups() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+
+private:
+    void loop() {
+        std::unique_lock lock(mutex_);
+        while (!stopping_) {
+            lock.unlock();
+            try {
+                transfer::make_daily_backup(database_, folder_, common::now_ms());
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "kov-server: the daily copy failed: %s\n", error.what());
+            }
+            lock.lock();
+            wake_.wait_for(lock, std::chrono::hours(1), [this] { return stopping_; });
+        }
+    }
+
+    fs::path database_, folder_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+json backup_state(const Config& config) {
+    if (config.database.engine != db::Engine::sqlite) return {{"local", false}, {"lastBackupAt", nullptr}};
+    auto files = transfer::list_backups(config.backup_dir);
+    return {{"local", true},
+            {"lastBackupAt", files.empty() ? json(nullptr) : json(common::format_iso_millis(files.front().made_ms))}};
+}
+
 // Sends a file in chunks, never more than `queue_limit` ahead of the peer,
 // and removes it when the stream ends.
 class FileFeed : public std::enable_shared_from_this<FileFeed> {
@@ -167,6 +215,27 @@ void register_transfer_routes(http::Router& router, Services& services) {
     auto transfer = std::make_shared<Transfer>(services);
     auto jobs = std::make_shared<ImportJobs>();
     constexpr auto S = http::ServiceId::storage;
+    std::shared_ptr<DailyBackups> daily;
+    if (services.config.database.engine == db::Engine::sqlite && !services.config.database.file.empty())
+        daily = std::make_shared<DailyBackups>(services.config.database.file, services.config.backup_dir);
+
+    router.add(S, "GET", "/backups", [transfer, daily](http::Request& request) {
+        transfer->connected_user(request);
+        return http::json_ok(backup_state(transfer->services.config));
+    });
+    router.add(S, "POST", "/backups", [transfer](http::Request& request) {
+        transfer->connected_user(request);
+        const Config& config = transfer->services.config;
+        if (config.database.engine != db::Engine::sqlite)
+            throw http::HttpError(409, "backups_not_local", "Копии делает администратор сервера (pg_dump).");
+        try {
+            transfer::make_backup_now(config.database.file, config.backup_dir, common::now_ms());
+        } catch (const transfer::BackupError& error) {
+            std::fprintf(stderr, "kov-server: a copy failed: %s\n", error.what());
+            throw http::HttpError(500, "backup_failed", "Не удалось создать копию.");
+        }
+        return http::json_response(201, backup_state(config));
+    });
 
     router.add(S, "POST", "/import", [transfer, jobs](http::Request& request) {
         std::string user = transfer->connected_user(request);

@@ -123,3 +123,28 @@ export async function getImportJob(importId: string, fetcher: Fetcher = authoriz
   if (!response.ok) throw await failure(response);
   return readImportJob(await readResponseBody(response));
 }
+
+/** The copies of a local install: whether the server makes them, and the last one's time. */
+export interface BackupState {
+  readonly local: boolean;
+  readonly lastBackupAt: string | null;
+}
+
+function readBackupState(body: unknown): BackupState {
+  if (!isRecord(body) || typeof body.local !== 'boolean') throw createError('Storage answer is malformed: backup state', { statusCode: 500 });
+  return { local: body.local, lastBackupAt: typeof body.lastBackupAt === 'string' ? body.lastBackupAt : null };
+}
+
+/** `GET /backups`. */
+export async function getBackupState(fetcher: Fetcher = authorizedFetch, baseUrl: string = storageBaseUrl()): Promise<BackupState> {
+  const response = await fetcher(`${baseUrl.replace(/\/+$/, '')}/backups`, { credentials: 'include' });
+  if (!response.ok) throw await failure(response);
+  return readBackupState(await readResponseBody(response));
+}
+
+/** `POST /backups`: a checked copy made now. */
+export async function createBackup(fetcher: Fetcher = authorizedFetch, baseUrl: string = storageBaseUrl()): Promise<BackupState> {
+  const response = await fetcher(`${baseUrl.replace(/\/+$/, '')}/backups`, { method: 'POST', credentials: 'include' });
+  if (!response.ok) throw await failure(response);
+  return readBackupState(await readResponseBody(response));
+}

@@ -19,6 +19,7 @@ export const QueryKeys = {
       backlinks: (noteId: string) => ['backend', 'notes', 'backlinks', noteId] as const,
     },
     entities: ['backend', 'entities'] as const,
+    backups: ['backend', 'backups'] as const,
     entityCategories: ['backend', 'entity-categories'] as const,
     mood: {
       activities: ['backend', 'mood', 'activities'] as const,

@@ -3,8 +3,9 @@
 // 100 to 50,000 paragraphs, the app's drawing (long notes in groups) beside the
 // flat drawing, full rebuilds and the page alone (the key written straight into
 // the text, no editor); then pastes 1,000 lines, selects all, copies, types a
-// letter over everything and undoes it. Writes the table to editor.md and
-// editor.json in the output folder.
+// letter over everything and undoes it; last copies a 1,000-paragraph note
+// whole and pastes 5,000 lines, typing in the pasted blocks. Writes the tables
+// to editor.md and editor.json in the output folder.
 import { createRequire } from 'node:module';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
@@ -28,6 +29,11 @@ const WIDE_UP_TO = Number(process.env.KOV_EDITOR_BENCH_WIDE_UP_TO ?? 50000);
 const KEYSTROKES = 200;
 const PASTED_LINES = 1000;
 const WARMUP = 10;
+/** The note that is copied whole, the copies timed, and the lines of the large paste typed into afterwards. */
+const COPIED_PARAGRAPHS = 1000;
+const COPY_ROUNDS = 5;
+const HABIT_PASTED_LINES = 5000;
+const HABIT_KEYSTROKES = 100;
 /** How long a select all, copy, typing over all or undo may take to settle. */
 const SETTLE_WITHIN = 120_000;
 
@@ -58,6 +64,7 @@ const browser = await chromium.launch({
 });
 
 const rows = [];
+const habits = [];
 try {
   // One page first, so that the server's first compilation of the modules is not timed.
   const warmup = await browser.newPage();
@@ -173,6 +180,58 @@ try {
       await context.close();
     }
   }
+
+  // Copy all of a 1,000-paragraph note (the app's drawing); then paste 5,000
+  // lines into a one-paragraph note, which gives 5,000 blocks, and type in them.
+  if (process.env.KOV_EDITOR_BENCH_HABITS !== '0') {
+    const context = await browser.newContext({ viewport: { width: 1000, height: 800 } });
+    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin });
+    const open = async (count) => {
+      const page = await context.newPage();
+      await page.goto(`${origin}/page.html?paragraphs=${count}&mode=grouped`);
+      await page.waitForFunction(() => window.bench?.ready === true, null, { timeout: 120_000 });
+      await page.waitForFunction(() => document.getAnimations().length === 0, null, { timeout: 120_000 });
+      return page;
+    };
+    const copyPage = await open(COPIED_PARAGRAPHS);
+    const copyTimes = [];
+    for (let round = 0; round < COPY_ROUNDS; round++) {
+      await copyPage.keyboard.press('Control+A');
+      await copyPage.waitForFunction((n) => window.bench.settled.length >= n, 2 * round + 1, { polling: 'raf', timeout: SETTLE_WITHIN });
+      await copyPage.keyboard.press('Control+C');
+      await copyPage.waitForFunction((n) => window.bench.settled.length >= n, 2 * round + 2, { polling: 'raf', timeout: SETTLE_WITHIN });
+      copyTimes.push(await copyPage.evaluate((n) => ({ paintMs: window.bench.latencies[n - 1], settledMs: window.bench.settled[n - 1] }), 2 * round + 2));
+    }
+    const length = await copyPage.evaluate(() => window.bench.textLength());
+    const copied = await copyPage.evaluate(() => navigator.clipboard.readText().then((text) => text.length));
+    if (copied < length) throw new Error(`copy all of ${COPIED_PARAGRAPHS}: copied ${copied} of ${length} characters`);
+    await copyPage.close();
+
+    const pastePage = await open(1);
+    await pastePage.evaluate((lines) => window.bench.measurePaste(lines), HABIT_PASTED_LINES);
+    await pastePage.waitForFunction(() => window.bench.pasteMs.length === 1, null, { polling: 'raf', timeout: 120_000 });
+    const blockCount = await pastePage.evaluate(() => window.bench.blockCount());
+    if (blockCount !== HABIT_PASTED_LINES) throw new Error(`paste of ${HABIT_PASTED_LINES} lines gave ${blockCount} blocks`);
+    await pastePage.waitForFunction(() => document.getAnimations().length === 0, null, { timeout: 120_000 });
+    const letters = 'abcdefghijklmnopqrstuvwxyz';
+    for (let i = 0; i < WARMUP + HABIT_KEYSTROKES; i++) {
+      await pastePage.keyboard.press(letters[i % letters.length]);
+      await pastePage.waitForFunction((n) => window.bench.latencies.length >= n, i + 1, { polling: 'raf' });
+    }
+    const { latencies, pasteMs } = await pastePage.evaluate(() => window.bench);
+    const typed = latencies.slice(WARMUP).sort((a, b) => a - b);
+    await pastePage.close();
+    await context.close();
+    const ms = (value) => Number(value.toFixed(2));
+    const paint = copyTimes.map((t) => t.paintMs).sort((a, b) => a - b);
+    const settledTimes = copyTimes.map((t) => t.settledMs).sort((a, b) => a - b);
+    habits.push({
+      copyAll: { paragraphs: COPIED_PARAGRAPHS, rounds: COPY_ROUNDS, paintMedianMs: ms(percentile(paint, 50)), settledMedianMs: ms(percentile(settledTimes, 50)) },
+      paste: { lines: HABIT_PASTED_LINES, blocks: blockCount, pasteMs: ms(pasteMs[0]), typingMedianMs: ms(percentile(typed, 50)), typingP95Ms: ms(percentile(typed, 95)) },
+    });
+    console.error(`copy all of ${COPIED_PARAGRAPHS} paragraphs: ${habits[0].copyAll.paintMedianMs} ms to paint, ${habits[0].copyAll.settledMedianMs} ms settled`);
+    console.error(`paste of ${HABIT_PASTED_LINES} lines: ${habits[0].paste.pasteMs} ms, ${blockCount} blocks; typing in them ${habits[0].paste.typingMedianMs}/${habits[0].paste.typingP95Ms} ms`);
+  }
 } finally {
   await browser.close();
   await server.close();
@@ -207,6 +266,16 @@ console.log(
 console.log(table);
 console.log('\nRemoving a whole note (after the paste): select all + Delete, select all + a letter, and the undo of each\n');
 console.log(wideTable);
+const habitLines = [
+  '| copy all of (paragraphs) | to paint, median (ms) | settled, median (ms) | paste of (lines) | blocks | paste (ms) | typing in them, median (ms) | p95 (ms) |',
+  '|---:|---:|---:|---:|---:|---:|---:|---:|',
+  ...habits.map(({ copyAll: c, paste: p }) =>
+    `| ${[c.paragraphs.toLocaleString('en-US'), fixed(c.paintMedianMs), fixed(c.settledMedianMs), p.lines.toLocaleString('en-US'), p.blocks.toLocaleString('en-US'), fixed(p.pasteMs), fixed(p.typingMedianMs), fixed(p.typingP95Ms)].join(' | ')} |`,
+  ),
+];
+const habitTable = habitLines.join('\n');
+console.log('\nCopy all (Ctrl+C after Ctrl+A, five times) and a paste of plain lines with typing in the pasted blocks (app drawing)\n');
+console.log(habitTable);
 mkdirSync(out, { recursive: true });
-writeFileSync(path.join(out, 'editor.md'), `${table}\n\n${wideTable}\n`);
-writeFileSync(path.join(out, 'editor.json'), `${JSON.stringify(rows, null, 2)}\n`);
+writeFileSync(path.join(out, 'editor.md'), `${table}\n\n${wideTable}\n\n${habitTable}\n`);
+writeFileSync(path.join(out, 'editor.json'), `${JSON.stringify({ rows, habits }, null, 2)}\n`);

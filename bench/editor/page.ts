@@ -145,6 +145,7 @@ declare global {
       /** Whether the Editor's selection (the page's in the page mode) holds the whole note. */
       selectedAll: () => boolean;
       measurePaste: (lines: number) => void;
+      blockCount: () => number;
     };
   }
 }
@@ -156,6 +157,7 @@ window.bench = {
   openMs: null,
   ready: false,
   measurePaste,
+  blockCount: () => editor.doc.blocks.length,
   selectedAll: () => {
     if (mode === 'page') return (getSelection()?.toString().length ?? 0) > 0;
     const { blocks } = editor.doc;

@@ -3,7 +3,7 @@ import { Editor } from '../editor';
 import { paragraph } from '../test-fixtures';
 import { blocksFromHtml } from './html';
 import { blocksFromPlainText } from './plainText';
-import { sliceOfRange } from './slice';
+import { kovClipboardText, readKovBlocks, sliceOfRange } from './slice';
 
 /** The blocks as [type, text, attrs] and the marked runs as [text, marks]. */
 const shapes = (blocks: Block[]) => blocks.map((b) => [b.type, blockText(b), b.attrs]);
@@ -141,11 +141,34 @@ describe('pasting blocks', () => {
   });
 
   it('a copied range pastes back as the same blocks', () => {
-    const source = [paragraph('a', 'one'), paragraph('b', '', { type: 'list-item', attrs: { listType: 'bullet', indent: 2 }, content: [{ text: 'two', marks: [bold] }] }), paragraph('c', 'three')];
+    const highlight = { id: 'h', type: 'highlight', attrs: { color: 'green' }, range: { anchor: { blockId: 'c', offset: 0 }, head: { blockId: 'c', offset: 3 } } };
+    const source = [
+      paragraph('a', 'one'),
+      paragraph('b', '', { type: 'list-item', attrs: { listType: 'bullet', indent: 2 }, content: [{ text: 'two', marks: [bold] }] }),
+      paragraph('c', 'three', { annotations: [highlight] }),
+    ];
     const doc = createDocument(source, 'd');
     const slice = sliceOfRange(doc, { blockId: 'a', offset: 0 }, { blockId: 'c', offset: 5 });
     const { editor, paste } = setup([paragraph('p', '')]);
-    paste(JSON.parse(JSON.stringify(slice)));
+    paste(readKovBlocks(kovClipboardText(slice))!);
     expect(editor.doc.blocks.map(({ type, attrs, content }) => ({ type, attrs, content }))).toEqual(source.map(({ type, attrs, content }) => ({ type, attrs, content })));
+    expect(editor.doc.blocks[2].annotations).toMatchObject([{ type: 'highlight', range: { anchor: { blockId: editor.doc.blocks[2].id, offset: 0 }, head: { offset: 3 } } }]);
+  });
+});
+
+describe('the Kov clipboard text', () => {
+  it.each<[string, string]>([
+    ['not JSON', 'nope'],
+    ['no blocks', '{"blocks":[]}'],
+    ['a block without content', '{"blocks":[{"type":"paragraph"}]}'],
+    ['a run without text', '{"blocks":[{"type":"paragraph","content":[{"marks":[]}]}]}'],
+    ['a mark without a type', '{"blocks":[{"type":"paragraph","content":[{"text":"a","marks":[{}]}]}]}'],
+  ])('refuses %s', (_name, text) => {
+    expect(readKovBlocks(text)).toBeUndefined();
+  });
+
+  it('leaves out ids and empty members', () => {
+    const text = kovClipboardText([paragraph('a', 'x')]);
+    expect(JSON.parse(text)).toEqual({ blocks: [{ type: 'paragraph', content: [{ text: 'x' }] }] });
   });
 });

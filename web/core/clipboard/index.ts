@@ -1,4 +1,4 @@
-export { kovBlocksType, readKovBlocks, sliceOfRange, withNewIds } from './slice';
+export { kovBlocksType, kovClipboardText, readKovBlocks, sliceOfRange, withNewIds } from './slice';
 export { blocksFromPlainText } from './plainText';
 export { blocksFromHtml } from './html';
 export { pasteBlocks } from './pasteBlocks';

@@ -29,9 +29,9 @@ function cutBlock(block: Block, from: number, to: number): Block {
 
 /**
  * The top-level blocks from `start` to `end` (document order) as a copy takes
- * them: the end blocks cut to the copied part, the blocks between whole
- * (their children too), annotations within a block kept. Nothing when an end
- * has no top-level block.
+ * them: the end blocks cut to the copied part (new values), the blocks between
+ * whole (the document's own values, their children too), annotations within a
+ * block kept. Nothing when an end has no top-level block.
  */
 export function sliceOfRange(doc: NoteDocument, start: DocPosition, end: DocPosition): Block[] {
   const from = doc.blocks.findIndex((b) => b.id === start.blockId);
@@ -43,7 +43,8 @@ export function sliceOfRange(doc: NoteDocument, start: DocPosition, end: DocPosi
     const length = blockText(block).length;
     const a = i === from ? start.offset : 0;
     const b = i === to ? end.offset : length;
-    blocks.push(a === 0 && b === length ? cloneBlock(block) : cutBlock(block, a, b));
+    // Documents are never changed in place, so a whole block is taken as it is.
+    blocks.push(a === 0 && b === length ? block : cutBlock(block, a, b));
   }
   return blocks;
 }
@@ -67,6 +68,36 @@ export function withNewIds(block: Block): Block {
   };
 }
 
+/**
+ * The Kov clipboard text of copied blocks: JSON {blocks}, each block written
+ * without its id (a paste gives new ones) and without empty attributes,
+ * marks, children or annotations, so that a large copy stays small.
+ */
+export function kovClipboardText(blocks: readonly Block[]): string {
+  return JSON.stringify({ blocks: blocks.map(compactBlock) });
+}
+
+/** A block as the clipboard carries it (see `kovClipboardText`). */
+function compactBlock(block: Block): Record<string, unknown> {
+  const out: Record<string, unknown> = { type: block.type };
+  for (const key in block.attrs) {
+    if (block.attrs[key] !== undefined) {
+      out.attrs = block.attrs;
+      break;
+    }
+  }
+  out.content = block.content.map((run) => (run.marks.length > 0 ? run : { text: run.text }));
+  if (block.children.length > 0) out.children = block.children.map(compactBlock);
+  if (block.annotations.length > 0) {
+    out.annotations = block.annotations.map(({ type, attrs, range }) => ({
+      type,
+      attrs,
+      range: { anchor: { offset: range.anchor.offset }, head: { offset: range.head.offset } },
+    }));
+  }
+  return out;
+}
+
 /** The blocks of a Kov clipboard text, or nothing when it is not one (each block is checked for its shape). */
 export function readKovBlocks(json: string): Block[] | undefined {
   let value: unknown;
@@ -75,24 +106,53 @@ export function readKovBlocks(json: string): Block[] | undefined {
   } catch {
     return undefined;
   }
-  const blocks = (value as { blocks?: unknown } | null)?.blocks;
-  if (!Array.isArray(blocks) || blocks.length === 0 || !blocks.every(isBlockShape)) return undefined;
-  return blocks as Block[];
+  const given = (value as { blocks?: unknown } | null)?.blocks;
+  if (!Array.isArray(given) || given.length === 0) return undefined;
+  const blocks: Block[] = [];
+  for (const entry of given) {
+    const block = blockOf(entry);
+    if (!block) return undefined;
+    blocks.push(block);
+  }
+  return blocks;
 }
 
-function isBlockShape(value: unknown): boolean {
-  const block = value as Partial<Block> | null;
-  return (
-    typeof block === 'object' &&
-    block !== null &&
-    typeof block.id === 'string' &&
-    typeof block.type === 'string' &&
-    typeof block.attrs === 'object' &&
-    block.attrs !== null &&
-    Array.isArray(block.content) &&
-    block.content.every((run) => typeof run?.text === 'string' && Array.isArray(run.marks)) &&
-    Array.isArray(block.children) &&
-    block.children.every(isBlockShape) &&
-    Array.isArray(block.annotations)
-  );
+function isObject(value: unknown): value is Record<string, unknown> {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+/** A block read from the clipboard, members left out taking their empty values; nothing for any other shape. */
+function blockOf(value: unknown): Block | undefined {
+  if (!isObject(value) || typeof value.type !== 'string' || !Array.isArray(value.content)) return undefined;
+  const attrs = value.attrs ?? {};
+  if (!isObject(attrs)) return undefined;
+  const content: Block['content'] = [];
+  for (const run of value.content) {
+    if (!isObject(run) || typeof run.text !== 'string') return undefined;
+    const marks = run.marks ?? [];
+    if (!Array.isArray(marks) || !marks.every((m) => isObject(m) && typeof m.type === 'string')) return undefined;
+    content.push({ text: run.text, marks: marks as Block['content'][number]['marks'] });
+  }
+  const children: Block[] = [];
+  for (const child of Array.isArray(value.children) ? value.children : []) {
+    const block = blockOf(child);
+    if (!block) return undefined;
+    children.push(block);
+  }
+  const annotations = Array.isArray(value.annotations) ? (value.annotations.filter((a) => isObject(a) && isObject(a.range)) as Annotation[]) : [];
+  const id = typeof value.id === 'string' ? value.id : generateId();
+  return {
+    id,
+    type: value.type,
+    attrs,
+    content: content.length > 0 ? content : [{ text: '', marks: [] }],
+    children,
+    // A block's own annotations lie in it: their ends name its (new) id.
+    annotations: annotations.map((a) => ({
+      ...a,
+      id: generateId(),
+      attrs: isObject(a.attrs) ? a.attrs : {},
+      range: { anchor: { blockId: id, offset: Number(a.range.anchor?.offset) || 0 }, head: { blockId: id, offset: Number(a.range.head?.offset) || 0 } },
+    })),
+  };
 }

@@ -1,4 +1,4 @@
-import { kovBlocksType, sliceOfRange } from '../clipboard/slice';
+import { kovBlocksType, kovClipboardText, sliceOfRange } from '../clipboard/slice';
 import { blocksInSelection, orderedEnds, typingMarks } from '../commands/selection';
 import type { Editor } from '../editor/Editor';
 import type { EditorStateBinding } from '../editor/EditorStateBinding';
@@ -128,7 +128,7 @@ export function mountDocumentView(
     event.preventDefault();
     event.clipboardData.setData('text/plain', content.text);
     event.clipboardData.setData('text/html', content.html);
-    event.clipboardData.setData(kovBlocksType, JSON.stringify({ blocks: sliceOfRange(editor.doc, start, end) }));
+    event.clipboardData.setData(kovBlocksType, kovClipboardText(sliceOfRange(editor.doc, start, end)));
     if (event.type === 'cut' && element.isContentEditable) editor.dispatch({ type: 'deleteBackward', params: {}, source: 'user' });
   };
   const click = (event: MouseEvent) =>

@@ -1,15 +1,19 @@
-"""Measures kov-desktop's cold start (run by ./run inside a virtual X display).
+"""Measures kov-desktop's cold start and its close (run by ./run inside a
+virtual X display, in a network namespace of its own where it can).
 
 Each run starts the test build (the shipped program plus a page script and its
-start-up marks on stderr) on a fresh data folder, with kov-server answering on
-the front end's service origin as `make run` does, and takes the time from the
-process's spawn to:
+start-up marks on stderr) on a fresh data folder, in two series: with
+kov-server already answering on the front end's service origin as `make run`
+does, and with nothing there, so that the window starts its own server on a
+free port. It takes the time from the process's spawn to:
   window mapped, web process ready, page committed  (the shell's marks)
   DOMContentLoaded, first contentful paint           (the page's own timing)
   first non-blank frame                              (screen captures: the window
                                                       shows the painted page)
 and the CPU time all its processes used up to that frame (the measure that
-depends least on the machine's other load, which the result also records).
+depends least on the machine's other load, which the result also records),
+then sends a close request with nothing to save (the sign-in page) and takes
+the time until the process has ended, its own server stopped with it.
 After the last run the program idles on the sign-in page for a while and the
 proportional and resident memory of all its processes is read from /proc.
 """
@@ -37,6 +41,8 @@ MOMENTS = ["window-mapped", "web-process-ready", "page-committed", "dom-content-
 # Not a moment: the CPU time of all the program's processes up to its first frame,
 # which, unlike the moments, hardly depends on what else the machine runs.
 COST = "cpu-time-to-first-frame"
+# Not from the spawn: from the close request to the process's end.
+CLOSE = "close-with-nothing-pending"
 
 PAGE_SCRIPT = """(() => {
   const origin = %s;
@@ -146,10 +152,28 @@ def one_run(scratch, index, server, screen, script):
                 "processes": {f"{process_name(pid)}[{pid}]": kib(pid, "Pss") for pid in pids},
             }
         desktop.find_window()
-        desktop.close()
+        _, seconds = desktop.close()
+        moments[CLOSE] = seconds * 1000
         return moments, memory
     finally:
         desktop.stop()
+
+
+def series(scratch, label, server, screen):
+    """RUNS runs; returns their table and the idle memory after the last."""
+    runs = []
+    memory = {}
+    for index in range(RUNS):
+        moments, idle = one_run(scratch / label, index, server, screen, PAGE_SCRIPT % json.dumps(server.origin))
+        runs.append(moments)
+        memory = idle or memory
+        print(f"{label} run {index + 1}: " +
+              ", ".join(f"{name} {moments.get(name, float('nan')):.0f}" for name in [*MOMENTS, CLOSE]), flush=True)
+    table = {}
+    for name in [*MOMENTS, COST, CLOSE]:
+        values = [run[name] for run in runs if name in run]
+        table[name] = {"median_ms": round(statistics.median(values)), "worst_ms": round(max(values))} if values else None
+    return table, memory
 
 
 def main():
@@ -157,35 +181,31 @@ def main():
     scratch = Path(tempfile.mkdtemp(prefix="kov-shell-bench-"))
     server = ReportServer()
     screen = Screen(1440, 960)
-    service = start_service(scratch)
-    runs = []
-    memory = {}
+    results = {}
     try:
-        for index in range(RUNS):
-            moments, idle = one_run(scratch, index, server, screen, PAGE_SCRIPT % json.dumps(server.origin))
-            runs.append(moments)
-            memory = idle or memory
-            print(f"run {index + 1}: " + ", ".join(f"{name} {moments.get(name, float('nan')):.0f}" for name in MOMENTS),
-                  flush=True)
+        service = start_service(scratch)
+        try:
+            results["server-running"] = series(scratch, "server-running", server, screen)
+        finally:
+            if service is not None:
+                service.terminate()
+                service.wait()
+        if not service_answers():
+            results["own-server"] = series(scratch, "own-server", server, screen)
     finally:
-        if service is not None:
-            service.terminate()
-            service.wait()
         screen.close()
         server.stop()
         shutil.rmtree(scratch, ignore_errors=True)
-    table = {}
-    for name in [*MOMENTS, COST]:
-        values = [run[name] for run in runs if name in run]
-        table[name] = {"median_ms": round(statistics.median(values)), "worst_ms": round(max(values))} if values else None
-    result = {"name": "shell-startup", "runs": RUNS, "load_average": os.getloadavg()[0], "from_spawn_to": table,
-              "idle_after_s": IDLE_SECONDS, "idle_memory": memory}
+    result = {"name": "shell-startup", "runs": RUNS, "load_average": os.getloadavg()[0],
+              "from_spawn_to": {label: table for label, (table, _) in results.items()},
+              "idle_after_s": IDLE_SECONDS, "idle_memory": {label: memory for label, (_, memory) in results.items()}}
     (out / "shell-startup.json").write_text(json.dumps(result, indent=2) + "\n")
-    print(f"\n{'from process start to':<26}{'median ms':>10}{'worst ms':>10}")
-    for name, row in table.items():
-        print(f"{name:<26}{row['median_ms'] if row else '-':>10}{row['worst_ms'] if row else '-':>10}")
-    print(f"idle on the sign-in page: PSS {memory['pss_kib'] / 1024:.0f} MiB, RSS {memory['rss_kib'] / 1024:.0f} MiB"
-          f" over {len(memory['processes'])} processes")
+    for label, (table, memory) in results.items():
+        print(f"\n{label}: {'from process start to':<26}{'median ms':>10}{'worst ms':>10}")
+        for name, row in table.items():
+            print(f"{'':<{len(label) + 2}}{name:<26}{row['median_ms'] if row else '-':>10}{row['worst_ms'] if row else '-':>10}")
+        print(f"idle on the sign-in page: PSS {memory['pss_kib'] / 1024:.0f} MiB, RSS {memory['rss_kib'] / 1024:.0f} MiB"
+              f" over {len(memory['processes'])} processes")
 
 
 if __name__ == "__main__":

@@ -9,11 +9,11 @@
    unit runs the packaged server and is not enabled, the installed server
    reports the package's version.
 3. The installed kov-desktop in a virtual X display with a fresh home: the
-   window starts the installed kov-server (data in ~/.local/share/kov) and
-   paints the sign-in screen, which asks that server for its providers; a
-   second window reuses the server; it keeps running while a window is open
-   and stops when the last one closes. When the server cannot start (the
-   port is taken), the window says why instead of staying blank.
+   window starts the installed kov-server on a free port (data in
+   ~/.local/share/kov) and paints the sign-in screen, which asks that server
+   for its providers; a second start brings the window forward and ends; the
+   server stops when the window closes. When the server cannot start (its
+   data folder is a file), the window says why instead of staying blank.
 """
 
 import configparser
@@ -22,7 +22,6 @@ import os
 import re
 import shutil
 import signal
-import socket
 import struct
 import subprocess
 import sys
@@ -91,6 +90,8 @@ def check_metadata(checks, deb, unpacked):
     needed = {"libwebkit2gtk-4.1-0", "libgtk-3-0", "libsqlite3-0", "libsodium23", "libstemmer0d", "libbrotli1"}
     checks.check("depends: the runtime libraries of both programs", needed <= depends, fields["Depends"])
     checks.check("depends: no development package", not any(name.endswith("-dev") for name in depends), depends)
+    recommends = output("dpkg-deb", "--field", str(deb), "Recommends")[1].strip()
+    checks.check("recommends: a colour emoji font", "fonts-noto-color-emoji" in recommends, recommends)
     unpacked_kib = sum(path.stat().st_size for path in unpacked.rglob("*") if path.is_file()) / 1024
     installed_kib = int(fields["Installed-Size"] or 0)
     checks.check("installed size matches the unpacked files", abs(installed_kib - unpacked_kib) <= unpacked_kib / 10,
@@ -191,7 +192,7 @@ class InstalledWindow:
         deadline = time.monotonic() + START_TIMEOUT
         while time.monotonic() < deadline and self.process.poll() is None:
             found = run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.process.pid), "--name",
-                        "^Kov Desktop$").split()
+                        "^Kov").split()
             if found:
                 self.window = int(found[0])
                 return self.window
@@ -249,11 +250,18 @@ def stop_servers(program):
         os.kill(pid, signal.SIGTERM)
 
 
-def gateway_answers():
+def started_origin(home):
+    """The origin the window's own kov-server said it listens at, from its log; None before it did."""
+    log = home / ".local/state/kov/kov-server.log"
+    found = re.search(r"kov-server listening on (http://\S+)\n", log.read_text()) if log.is_file() else None
+    return found.group(1) if found else None
+
+
+def gateway_answers(origin):
     try:
-        with urllib.request.urlopen(f"{SERVICE_ORIGIN}/auth/providers", timeout=2) as answer:
-            return 200 <= answer.status < 300
-    except OSError:
+        with urllib.request.urlopen(f"{origin}/health", timeout=2) as answer:
+            return 200 <= answer.status < 300 and b'"kov-server"' in answer.read()
+    except (OSError, TypeError):
         return False
 
 
@@ -271,7 +279,8 @@ def check_installed_desktop(checks, unpacked, scratch):
     server = unpacked / "usr/bin/kov-server"
     home = scratch / "home"
     env = fresh_home_env(home)
-    if not checks.check("nothing answers at the service origin before the first window", not gateway_answers()):
+    if not checks.check("nothing answers at the service origin before the first window",
+                        not gateway_answers(SERVICE_ORIGIN)):
         return
     screen = Screen(1440, 960)
     windows = []
@@ -285,27 +294,29 @@ def check_installed_desktop(checks, unpacked, scratch):
         time.sleep(2)
         run("import", "-window", "root", str(SCREENSHOT))
         started = servers_of(server)
-        checks.check("the window started the installed kov-server", len(started) == 1 and gateway_answers(), started)
+        origin = started_origin(home)
+        checks.check("the window started the installed kov-server on a port of its own",
+                     len(started) == 1 and origin is not None and origin != SERVICE_ORIGIN and gateway_answers(origin),
+                     f"{started} {origin}")
         data = home / ".local/share/kov"
         checks.check("the server keeps its data in ~/.local/share/kov", data.is_dir() and any(data.iterdir()))
         log = home / ".local/state/kov/kov-server.log"
         checks.check("the sign-in screen asked the started server for its providers",
                      wait_until(lambda: log.is_file() and "GET /auth/providers 200" in log.read_text(), 10))
 
-        # Out of the captured area, so that what the screen shows next is the second window.
-        run("xdotool", "windowmove", str(first.window), "1600", "0")
         second = InstalledWindow(program, env, scratch / "second.log")
         windows.append(second)
-        checks.check("a second window opens", second.find_window() is not None, second.log_tail())
-        checks.check("the second window paints the page", second.wait_for_page(screen), second.log_tail())
-        checks.check("the second window reuses the running server", servers_of(server) == started,
+        try:
+            second_status = second.process.wait(START_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            second_status = None
+        checks.check("a second start brings the window forward and ends with status 0", second_status == 0,
+                     second.log_tail())
+        checks.check("the second start leaves the one server running", servers_of(server) == started,
                      servers_of(server))
-        checks.check("closing the first window ends it with status 0", first.close() == 0, first.log_tail())
-        checks.check("the server keeps running while a window is open",
-                     servers_of(server) == started and gateway_answers())
-        checks.check("closing the last window ends it with status 0", second.close() == 0, second.log_tail())
-        checks.check("the last window out stopped the server",
-                     wait_until(lambda: not servers_of(server), 10) and not gateway_answers(), servers_of(server))
+        checks.check("closing the window ends it with status 0", first.close() == 0, first.log_tail())
+        checks.check("the window stopped its server",
+                     wait_until(lambda: not servers_of(server), 10) and not gateway_answers(origin), servers_of(server))
     finally:
         for window in windows:
             window.stop()
@@ -318,13 +329,12 @@ def check_start_failure(checks, unpacked, scratch):
     server = unpacked / "usr/bin/kov-server"
     env = fresh_home_env(scratch / "failure-home")
     screen = Screen(1440, 960)
-    # Something that is not Kov holds the service port.
-    holder = socket.socket()
-    holder.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    # A file where the server's data folder should be: kov-server cannot start.
+    data = scratch / "failure-home/.local/share"
+    data.mkdir(parents=True)
+    (data / "kov").write_text("not a folder")
     window = None
     try:
-        holder.bind(("127.0.0.1", 8790))
-        holder.listen()
         window = InstalledWindow(program, env, scratch / "failure.log")
         if not checks.check("start failure: the window opens", window.find_window() is not None, window.log_tail()):
             return
@@ -333,13 +343,12 @@ def check_start_failure(checks, unpacked, scratch):
         run("import", "-window", "root", str(FAILURE_SCREENSHOT))
         checks.check("start failure: the reason is told", wait_until(
             lambda: "kov-server завершился при запуске" in window.log.read_text() and
-            "Address already in use" in window.log.read_text(), 5), window.log_tail())
+            "kov-server: " in window.log.read_text(), 5), window.log_tail())
         checks.check("start failure: no server is left running", not servers_of(server), servers_of(server))
         checks.check("start failure: the window still closes with status 0", window.close() == 0, window.log_tail())
     finally:
         if window is not None:
             window.stop()
-        holder.close()
         stop_servers(server)
         screen.close()
 

@@ -8,7 +8,6 @@ import ctypes
 import json
 import os
 import re
-import signal
 import subprocess
 import threading
 import time
@@ -205,6 +204,17 @@ class Screen:
             counts.update(line[::self.COLUMN_STEP])
         return {"%06X" % (pixel & 0xFFFFFF): count for pixel, count in counts.items()}
 
+    def row(self, y, width):
+        """The colours (0xRRGGBB) of one row of the screen from its left edge, every pixel."""
+        image = self.x11.XGetImage(self.display, self.root, 0, y, width, 1, 0xFFFFFFFF, 2)
+        if not image:
+            return []
+        try:
+            line = memoryview(ctypes.string_at(image.contents.data, width * 4)).cast("I")
+            return [pixel & 0xFFFFFF for pixel in line]
+        finally:
+            self.x11.XDestroyImage(image)
+
     def close(self):
         self.x11.XCloseDisplay(self.display)
 
@@ -235,13 +245,18 @@ def run(*command):
 class Desktop:
     """One kov-desktop process with its own data and cache folders."""
 
-    def __init__(self, binary, home, script=None):
+    def __init__(self, binary, home, script=None, service_script=None):
         env = dict(os.environ, XDG_DATA_HOME=str(home / "data"), XDG_CACHE_HOME=str(home / "cache"),
-                   XDG_CONFIG_HOME=str(home / "config"), XDG_STATE_HOME=str(home / "state"))
+                   XDG_CONFIG_HOME=str(home / "config"), XDG_STATE_HOME=str(home / "state"),
+                   XDG_RUNTIME_DIR=str(home / "runtime"))
         env.pop("KOV_DESKTOP_TEST_SCRIPT", None)
+        env.pop("KOV_DESKTOP_TEST_SERVICE_SCRIPT", None)
         if script is not None:
             env["KOV_DESKTOP_TEST_SCRIPT"] = script
+        if service_script is not None:
+            env["KOV_DESKTOP_TEST_SERVICE_SCRIPT"] = service_script
         home.mkdir(parents=True, exist_ok=True)
+        (home / "runtime").mkdir(mode=0o700, exist_ok=True)
         self.home = home
         self.log = home / "stderr.log"
         with open(self.log, "w") as log:
@@ -252,7 +267,7 @@ class Desktop:
     def find_window(self):
         deadline = time.monotonic() + START_TIMEOUT
         while time.monotonic() < deadline and self.process.poll() is None:
-            found = run("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid), "--name", "^Kov Desktop$")
+            found = run("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid), "--name", "^Kov")
             if found.split():
                 self.window = int(found.split()[0])
                 return self.window
@@ -288,20 +303,33 @@ class Desktop:
         """Every URI the test build's window reported requesting so far."""
         return re.findall(r"^kov-desktop-test: request (\S+)$", self.log.read_text(), re.MULTILINE)
 
+    def service_origin(self, timeout=START_TIMEOUT):
+        """The origin of the kov-server this window started, once it listens (None if it never does)."""
+        log = self.home / "state/kov/kov-server.log"
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            try:
+                found = re.search(r"kov-server listening on (http://\S+)\n", log.read_text())
+            except OSError:
+                found = None
+            if found:
+                return found.group(1)
+            time.sleep(0.1)
+        return None
+
+    def title(self):
+        return run("xdotool", "getwindowname", str(self.window)).strip()
+
+    def started_server(self):
+        """The id of the kov-server this window started, while it runs, else None."""
+        try:
+            pid = int((self.home / "state/kov/started-server").read_text().split()[0])
+            return pid if Path(f"/proc/{pid}/comm").read_text().strip() == "kov-server" else None
+        except (OSError, ValueError, IndexError):
+            return None
+
     def stop(self):
         if self.process.poll() is None:
             self.process.kill()
         self.process.wait()
-        stop_started_server(self.home / "state")
         return self.log.read_text()
-
-
-def stop_started_server(state_home):
-    """Ends the kov-server that a window started, if it still runs: a killed
-    window never got to stop it. The window's state folder names it."""
-    try:
-        pid = int((state_home / "kov/started-server").read_text().split()[0])
-        if Path(f"/proc/{pid}/comm").read_text().strip() == "kov-server":
-            os.kill(pid, signal.SIGTERM)
-    except (OSError, ValueError, IndexError):
-        pass

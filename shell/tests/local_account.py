@@ -1,5 +1,5 @@
-"""A kov-server of the test's own on the service origin, and an account on it
-with its storage connected, signed in through the same forms a person uses."""
+"""A kov-server of the test's own, and an account on it with its storage
+connected, signed in through the same forms a person uses."""
 
 import http.client
 import json
@@ -26,14 +26,14 @@ def answers(host, port):
 
 
 class LocalServer:
-    """kov-server listening on HOST:PORT with its data in DATA_DIR."""
+    """kov-server listening on HOST:PORT (a free one for port 0) with its data in DATA_DIR."""
 
     def __init__(self, host, port, data_dir):
         self.host, self.port = host, port
         Path(data_dir).mkdir(parents=True, exist_ok=True)
         # A server a window of an earlier test started may still be on its way out.
         deadline = time.monotonic() + 15
-        while answers(host, port) and time.monotonic() < deadline:
+        while port and answers(host, port) and time.monotonic() < deadline:
             time.sleep(0.2)
         self.process = subprocess.Popen([str(SERVER), "--listen", f"{host}:{port}", "--data-dir", str(data_dir)],
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
@@ -41,6 +41,8 @@ class LocalServer:
         while time.monotonic() < deadline:
             line = self.process.stdout.readline()
             if "kov-server listening on" in line:
+                self.port = int(line.strip().rsplit(":", 1)[1])
+                self.origin = f"http://{host}:{self.port}"
                 return
             if not line and self.process.poll() is not None:
                 break

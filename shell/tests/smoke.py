@@ -19,31 +19,45 @@
 5. A redirect into kov://app that the app did not start is dropped: a frame
    of another origin inside the app's page redirects to the app's address with
    tokens in the fragment, and the window stays where it was.
-6. Words typed into a note survive closing the window 100 ms later: a
-   kov-server of the test's own on the service origin, an account with its
-   storage connected, a window that types into the open note and is closed at
-   once; the server then holds the words and the next window shows them.
+6. Words typed into a note survive closing the window 100 ms later: an
+   account with its storage connected in the window's data folder, a window
+   (its own kov-server on that folder) that types into the open note and is
+   closed at once; the server then holds the words, it has ended with the
+   window, and the next window shows them.
+7. A new person's first use by mouse, with another program answering on port
+   8790: the window starts its own server on a free port, a click on
+   "Продолжить с Kov", the sign-in form filled and its button clicked, a click
+   on "Подключить Yandex Disk" and on the connect form's button bring the
+   window back each time; the typed words name the window's title; Ctrl+Q
+   closes it with status 0, its server gone and the words saved.
+8. A window killed outright 100 ms after typing into a note: the next start
+   shows the words (saved, or offered back from the draft the page kept).
+9. One window: a second start brings the running window forward (taking the
+   focus from another window) and ends; the size the window was given is
+   there at the next start; a window killed outright takes its server with it
+   within 2 s.
 """
 
+import ctypes
 import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import urllib.parse
 import uuid
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 
 from desktop_harness import (CLOSE_TIMEOUT, Checks, DESKTOP, DESKTOP_TEST, ROOT, START_TIMEOUT, SURFACE, Desktop, ReportServer,
                              Screen, dominant, run, shows_page)
-from local_account import LocalServer
+from local_account import PASSWORD, LocalServer
 
-# Where the front end sends its service requests: the origin it is built with
-# (web/vite.config.ts), or its own origin when built with an empty one.
-SERVICE_ORIGIN = os.environ.get("KOV_SERVICE_ORIGIN", "http://127.0.0.1:8790")
 SETTLE_SECONDS = 2
 
 SCREENSHOT = ROOT / "build/artifacts/shell-smoke.png"
@@ -77,7 +91,9 @@ def page_script(report_origin, token, hook, via):
       title: document.title,
       mounted: (document.getElementById('root')?.childElementCount ?? 0) > 0,
       bridge: bridge === undefined ? null
-        : {{ keys: Object.keys(bridge), version: bridge.version, frozen: Object.isFrozen(bridge) }},
+        : {{ keys: Object.keys(bridge), version: bridge.version, frozen: Object.isFrozen(bridge),
+            serviceOrigin: bridge.serviceOrigin,
+            health: await fetch(bridge.serviceOrigin + '/health').then((answer) => answer.json()).catch(() => null) }},
       stored: localStorage.getItem('kov.smoke.value'),
       flushed: localStorage.getItem('kov.smoke.flushed'),
     }};
@@ -169,8 +185,13 @@ def test_build_run(checks, scratch, server, token, hook, first):
         checks.check(f"{label}: the page is the app's, titled Kov",
                      start["href"] == "kov://app/index.html" and start["title"] == "Kov", str(start))
         checks.check(f"{label}: the front end mounts into #root", start["mounted"])
-        checks.check(f"{label}: the bridge is a frozen marker with the version",
-                     start["bridge"] == {"keys": ["version"], "version": "0.1.0", "frozen": True}, str(start["bridge"]))
+        bridge = start["bridge"] or {}
+        checks.check(f"{label}: the bridge is frozen, with the version, the services' origin and two calls",
+                     (bridge.get("keys"), bridge.get("version"), bridge.get("frozen")) ==
+                     (["version", "serviceOrigin", "setTitle", "notify"], "0.1.0", True), str(bridge))
+        checks.check(f"{label}: the bridge names the window's own kov-server on a loopback port",
+                     bridge.get("serviceOrigin") == desktop.service_origin(5) and
+                     (bridge.get("health") or {}).get("service") == "kov-server", str(bridge))
         probe = server.wait_for("probe")
         checks.check(f"{label}: another origin's page gets no bridge",
                      probe is not None and probe["bridge"] == "undefined", str(probe))
@@ -287,10 +308,10 @@ def clean_start(checks, scratch):
                      shown is not None and not blank, f"window shown at {shown} ms; other frames: {blank[:5]}")
         time.sleep(SETTLE_SECONDS)
         requests = desktop.requests()
+        services = desktop.service_origin(5) or "(none)"
         own = [uri for uri in requests if uri.startswith("kov://app/")]
-        outside = [uri for uri in requests
-                   if not uri.startswith("kov://app/") and not (SERVICE_ORIGIN and uri.startswith(SERVICE_ORIGIN + "/"))]
-        checks.check("clean start: every request is counted and goes to kov://app or the service origin",
+        outside = [uri for uri in requests if not uri.startswith("kov://app/") and not uri.startswith(services + "/")]
+        checks.check("clean start: every request is counted and goes to kov://app or the window's own services",
                      len(own) >= 3 and not outside, f"{len(own)} own requests; outside: {outside[:5]}")
     finally:
         screen.close()
@@ -373,16 +394,31 @@ def editor_script(report_origin, tokens, words, mode):
 }})();"""
 
 
+def account_in(home):
+    """An account with its storage connected, made in the data folder the window's own server will use."""
+    server = LocalServer("127.0.0.1", 0, home / "data/kov")
+    try:
+        return server.new_account(f"closer-{uuid.uuid4().hex[:8]}@example.com")
+    finally:
+        server.stop()
+
+
+def stored_text(home, access_token):
+    """What the data folder's notes hold, read by a server of the test's own (the window's has ended)."""
+    server = LocalServer("127.0.0.1", 0, home / "data/kov")
+    try:
+        return server.notes_text(access_token)
+    finally:
+        server.stop()
+
+
 def words_survive_close(checks, scratch):
-    origin = urllib.parse.urlsplit(SERVICE_ORIGIN)
-    if not origin.hostname or not origin.port:
-        return
-    server = LocalServer(origin.hostname, origin.port, scratch / "close-server")
+    home = scratch / "close"
     reports = ReportServer()
     words = f"слова перед закрытием {uuid.uuid4().hex[:8]}"
     try:
-        tokens = server.new_account(f"closer-{uuid.uuid4().hex[:8]}@example.com")
-        desktop = Desktop(DESKTOP_TEST, scratch / "close", editor_script(reports.origin, tokens, words, "type"))
+        tokens = account_in(home)
+        desktop = Desktop(DESKTOP_TEST, home, editor_script(reports.origin, tokens, words, "type"))
         try:
             typed = reports.wait_for("type")
             if not checks.check("close test: the window types into the open note",
@@ -396,11 +432,12 @@ def words_survive_close(checks, scratch):
             status, _ = desktop.close()
             checks.check("close test: the window closed 100 ms after typing ends with status 0", status == 0,
                          f"status {status}")
+            checks.check("close test: the server the window started is gone with it", desktop.started_server() is None)
         finally:
             desktop.stop()
         checks.check("close test: the server holds the words typed just before the close",
-                     words in server.notes_text(tokens["access_token"]))
-        desktop = Desktop(DESKTOP_TEST, scratch / "close", editor_script(reports.origin, tokens, words, "read"))
+                     words in stored_text(home, tokens["access_token"]))
+        desktop = Desktop(DESKTOP_TEST, home, editor_script(reports.origin, tokens, words, "read"))
         try:
             shown = reports.wait_for("read")
             checks.check("close test: the next window opens the note with the words",
@@ -411,7 +448,356 @@ def words_survive_close(checks, scratch):
             desktop.stop()
     finally:
         reports.stop()
-        server.stop()
+
+
+def words_found_script(report_origin, tokens, words):
+    """Signs the page in with TOKENS and reports whether WORDS show anywhere in it within 30 s: in the open
+    note, in a note card, or in the notice that offers unsaved text back."""
+    stored = {"accessToken": tokens["access_token"], "refreshToken": tokens["refresh_token"]}
+    return f"""(() => {{
+  const origin = {json.dumps(report_origin)};
+  const words = {json.dumps(words)};
+  if (localStorage.getItem('kov.auth.tokens') === null) {{
+    localStorage.setItem('kov.auth.tokens', JSON.stringify({{ ...{json.dumps(stored)}, expiresAt: Date.now() + 3600000 }}));
+  }}
+  window.addEventListener('load', () => {{
+    const end = Date.now() + 30000;
+    const tick = () => {{
+      const found = document.body.innerText.includes(words);
+      if (!found && Date.now() < end) return setTimeout(tick, 100);
+      fetch(origin + '/report', {{ method: 'POST', body: JSON.stringify({{ kind: 'found', found,
+        text: document.body.innerText.slice(0, 400) }}) }});
+    }};
+    tick();
+  }});
+}})();"""
+
+
+def words_survive_kill(checks, scratch):
+    """A window killed outright 100 ms after typing: the next start offers the words back or has saved them."""
+    home = scratch / "kill"
+    reports = ReportServer()
+    words = f"слова перед гибелью окна {uuid.uuid4().hex[:8]}"
+    try:
+        tokens = account_in(home)
+        desktop = Desktop(DESKTOP_TEST, home, editor_script(reports.origin, tokens, words, "type"))
+        try:
+            typed = reports.wait_for("type")
+            if not checks.check("kill test: the window types into the open note",
+                                typed is not None and words in (typed["text"] or ""), f"{typed} {desktop.log_tail()}"):
+                return
+            time.sleep(max(0.0, 0.1 - (time.time() * 1000 - typed["at"]) / 1000))
+            desktop.process.kill()
+            desktop.process.wait()
+        finally:
+            desktop.stop()
+        desktop = Desktop(DESKTOP_TEST, home, words_found_script(reports.origin, tokens, words))
+        try:
+            found = reports.wait_for("found")
+            checks.check("kill test: the next start offers the words back or shows them saved",
+                         found is not None and found["found"], str(found))
+            if desktop.find_window() is not None:
+                desktop.close()
+        finally:
+            desktop.stop()
+    finally:
+        reports.stop()
+
+
+def journey_script(report_origin, words):
+    """The app's pages in the journey: each load reports what it shows (the
+    sign-in button, the storage's connect button or the editor) with where to
+    click it; in the editor it types WORDS and reports the text."""
+    return f"""(() => {{
+  const origin = {json.dumps(report_origin)};
+  const words = {json.dumps(words)};
+  const send = (kind, data) =>
+    fetch(origin + '/report', {{ method: 'POST', body: JSON.stringify({{ kind, ...data }}) }});
+  const centre = (element) => {{
+    const box = element.getBoundingClientRect();
+    return {{ x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) }};
+  }};
+  const button = (text) => [...document.querySelectorAll('button')].find((b) => b.textContent.includes(text));
+  const editable = () => document.querySelector('.kov-editor-work-area .kov-editable');
+  const until = (test, ms) => new Promise((resolve) => {{
+    const end = Date.now() + ms;
+    const tick = () => (test() || Date.now() > end ? resolve(test()) : setTimeout(tick, 50));
+    tick();
+  }});
+  window.addEventListener('load', async () => {{
+    const shown = await until(() => editable() ?? button('Подключить Yandex Disk') ?? button('Продолжить с Kov'), 30000);
+    if (!shown) return send('screen', {{ screen: null, text: document.body.innerText.slice(0, 300) }});
+    if (shown !== editable()) {{
+      return send('screen', {{ screen: shown.textContent.includes('Kov') ? 'sign-in' : 'connect', at: centre(shown) }});
+    }}
+    // The editor of a note that has just opened may be replaced once more: type again until the words stay.
+    for (let attempt = 0; attempt < 10 && !editable()?.textContent.includes(words); attempt++) {{
+      const area = editable();
+      area.focus();
+      const caret = document.createRange();
+      caret.selectNodeContents(area.querySelector('p') ?? area);
+      caret.collapse(false);
+      getSelection().removeAllRanges();
+      getSelection().addRange(caret);
+      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+      document.execCommand('insertText', false, words);
+      await until(() => editable()?.textContent.includes(words), 1000);
+    }}
+    await send('screen', {{ screen: 'editor', text: editable()?.textContent ?? '' }});
+  }});
+}})();"""
+
+
+ACCENT = 0x8B7355  # the fill of the primary button on the server's sign-in and connect pages
+
+
+def primary_button(screen, width, height):
+    """The centre of the server page's primary (filled) button on screen, or None."""
+    rows = [(y, screen.row(y, width)) for y in range(0, height, 2)]
+    filled = [y for y, pixels in rows if sum(1 for p in pixels if p == ACCENT) >= 80]
+    if not filled:
+        return None
+    middle = filled[len(filled) // 2]
+    xs = [x for x, p in enumerate(screen.row(middle, width)) if p == ACCENT]
+    clusters, current = [], [xs[0]]
+    for x in xs[1:]:
+        if x - current[-1] > 40:
+            clusters.append(current)
+            current = []
+        current.append(x)
+    clusters.append(current)
+    widest = max(clusters, key=len)
+    return (widest[0] + widest[-1]) // 2, middle
+
+
+def click(x, y):
+    run("xdotool", "mousemove", str(x), str(y))
+    time.sleep(0.2)
+    run("xdotool", "click", "1")
+
+
+def click_primary_button(screen, timeout=START_TIMEOUT):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = primary_button(screen, 1440, 960)
+        if found is not None:
+            time.sleep(0.5)  # the page's fonts may still move it
+            found = primary_button(screen, 1440, 960) or found
+            click(*found)
+            return True
+        time.sleep(0.3)
+    return False
+
+
+class OtherProgram:
+    """A plain HTTP listener on the gateway's default port that is not Kov: every path answers 200 with a page."""
+
+    def __init__(self, port):
+        class Handler(BaseHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                body = b"<!doctype html><title>something else</title>"
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+        self.http = ThreadingHTTPServer(("127.0.0.1", port), Handler)
+        threading.Thread(target=self.http.serve_forever, daemon=True).start()
+
+    def stop(self):
+        self.http.shutdown()
+        self.http.server_close()
+
+
+def journey_by_mouse(checks, scratch):
+    """A new person's first use with another program on 8790: sign in and connect the storage by mouse clicks,
+    write, see the title follow the note, quit with Ctrl+Q; the words are kept and the window's server is gone."""
+    if os.environ.get("KOV_SMOKE_SHARED_NETWORK"):
+        print("skip journey: no network namespace of its own for the test to hold the default port in")
+        return
+    other = OtherProgram(8790)
+    reports = ReportServer()
+    screen = Screen(1440, 960)
+    home = scratch / "journey"
+    words = f"первая запись {uuid.uuid4().hex[:8]}"
+    email = f"mouse-{uuid.uuid4().hex[:8]}@example.com"
+    try:
+        # The account exists, its storage is not connected: the window signs in and connects by clicks.
+        server = LocalServer("127.0.0.1", 0, home / "data/kov")
+        try:
+            target = "/auth/kov/start?redirect=" + urllib.parse.quote("kov://app/", safe="")
+            status, _, _ = server.submit_form(target, {"email": email, "password": PASSWORD, "mode": "register"})
+        finally:
+            server.stop()
+        if not checks.check("journey: an account to sign in to", status == 303, f"register answered {status}"):
+            return
+        desktop = Desktop(DESKTOP_TEST, home, journey_script(reports.origin, words))
+        try:
+            if not checks.check("journey: the window opens", desktop.find_window() is not None, desktop.log_tail()):
+                return
+            checks.check("journey: with another program on 8790 the window starts its own server elsewhere",
+                         (desktop.service_origin(20) or "").startswith("http://127.0.0.1:") and
+                         not desktop.service_origin(1).endswith(":8790"), desktop.log_tail())
+            first = reports.wait_for("screen")
+            if not checks.check("journey: the sign-in screen shows", (first or {}).get("screen") == "sign-in",
+                                str(first)):
+                return
+            click(first["at"]["x"], first["at"]["y"])
+            if not checks.check("journey: the sign-in form opens and its button is found", click_primary_button(screen)):
+                return
+            click(720, 300)  # the card's lead text: the page has the keyboard
+            run("xdotool", "key", "Tab")
+            run("xdotool", "type", "--delay", "20", email)
+            run("xdotool", "key", "Tab")
+            run("xdotool", "type", "--delay", "20", PASSWORD)
+            click_primary_button(screen, 5)
+            signed_in = reports.wait_for("screen")
+            if not checks.check("journey: a click on «Войти» brings the window back signed in",
+                                (signed_in or {}).get("screen") == "connect", str(signed_in)):
+                run("import", "-window", "root", str(ROOT / "build/artifacts/shell-journey-failed.png"))
+                return
+            click(signed_in["at"]["x"], signed_in["at"]["y"])
+            if not checks.check("journey: the connect page opens", click_primary_button(screen)):
+                return
+            editor = reports.wait_for("screen")
+            if not checks.check("journey: a click on «Подключить хранилище» brings the window back to the editor",
+                                (editor or {}).get("screen") == "editor" and words in (editor.get("text") or ""),
+                                str(editor)):
+                run("import", "-window", "root", str(ROOT / "build/artifacts/shell-journey-failed.png"))
+                return
+            titled = wait_until(lambda: desktop.title() == f"Kov — {words}", 10)
+            checks.check("journey: the window's title follows the open note", titled, desktop.title())
+            run("import", "-window", "root", str(ROOT / "build/artifacts/shell-journey.png"))
+            time.sleep(1.5)  # past the autosave: nothing pending at the close
+            server_pid = desktop.started_server()
+            started = time.monotonic()
+            run("xdotool", "windowfocus", "--sync", str(desktop.window))
+            run("xdotool", "key", "ctrl+q")
+            try:
+                status = desktop.process.wait(CLOSE_TIMEOUT)
+            except subprocess.TimeoutExpired:
+                status = None
+            print(f"     closing by Ctrl+Q took {time.monotonic() - started:.2f} s")
+            checks.check("journey: Ctrl+Q closes the window through the close hook with status 0", status == 0,
+                         f"status {status}")
+            checks.check("journey: the window's server is stopped with it",
+                         server_pid is not None and not Path(f"/proc/{server_pid}").exists(), str(server_pid))
+        finally:
+            desktop.stop()
+        tokens = LocalServer("127.0.0.1", 0, home / "data/kov")
+        try:
+            status, headers, _ = tokens.submit_form(
+                "/auth/kov/start?redirect=" + urllib.parse.quote("kov://app/", safe=""),
+                {"email": email, "password": PASSWORD, "mode": "signin"})
+            access = dict(urllib.parse.parse_qsl((headers.get("Location") or "#").split("#", 1)[1]))
+            checks.check("journey: the words are saved on the window's server",
+                         words in tokens.notes_text(access.get("access_token", "")))
+        finally:
+            tokens.stop()
+    finally:
+        screen.close()
+        reports.stop()
+        other.stop()
+
+
+def wait_until(condition, timeout):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.2)
+    return condition()
+
+
+class ForeignWindow:
+    """A plain X window of the test's own that takes the keyboard focus."""
+
+    def __init__(self):
+        self.x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x11.XCreateSimpleWindow.restype = ctypes.c_ulong
+        self.x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                                 ctypes.c_uint, ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong,
+                                                 ctypes.c_ulong]
+        for name in ("XMapRaised", "XDestroyWindow"):
+            getattr(self.x11, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.display = self.x11.XOpenDisplay(None)
+        root = self.x11.XDefaultRootWindow(self.display)
+        self.window = self.x11.XCreateSimpleWindow(self.display, root, 0, 0, 1500, 1000, 0, 0, 0)
+        self.x11.XMapRaised(self.display, self.window)
+        self.x11.XSync(self.display, 0)
+        time.sleep(0.3)
+        self.x11.XSetInputFocus(self.display, self.window, 1, 0)
+        self.x11.XSync(self.display, 0)
+
+    def close(self):
+        self.x11.XDestroyWindow(self.display, self.window)
+        self.x11.XCloseDisplay(self.display)
+
+
+def focused_window():
+    found = run("xdotool", "getwindowfocus").strip()
+    return int(found) if found.isdigit() else None
+
+
+def one_window(checks, scratch):
+    """A second start brings the running window forward and ends; the size the person gave the window is kept
+    for the next start; a window killed outright takes its server with it."""
+    home = scratch / "one-window"
+    first = Desktop(DESKTOP_TEST, home)
+    foreign = None
+    try:
+        if not checks.check("one window: the first window opens", first.find_window() is not None, first.log_tail()):
+            return
+        first.service_origin(20)
+        run("xdotool", "windowsize", str(first.window), "1250", "850")
+        foreign = ForeignWindow()
+        checks.check("one window: another window has the focus", focused_window() == foreign.window,
+                     str(focused_window()))
+        second = Desktop(DESKTOP_TEST, home)
+        try:
+            status = second.process.wait(START_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            status = None
+        second.stop()
+        checks.check("one window: a second start ends with status 0", status == 0, second.log_tail())
+        checks.check("one window: the first window comes forward with the focus",
+                     wait_until(lambda: focused_window() == first.window, 5), str(focused_window()))
+        servers = [pid for pid in map(int, run("pgrep", "-x", "kov-server").split())
+                   if str(home) in Path(f"/proc/{pid}/cmdline").read_text(errors="replace")]
+        checks.check("one window: still one server for the data folder", len(servers) == 1, str(servers))
+        status, _ = first.close()
+        checks.check("one window: the window closes with status 0", status == 0, first.log_tail())
+    finally:
+        if foreign is not None:
+            foreign.close()
+        first.stop()
+
+    again = Desktop(DESKTOP_TEST, home)
+    try:
+        if not checks.check("one window: it opens again", again.find_window() is not None, again.log_tail()):
+            return
+        checks.check("one window: at the size it was left at", again.geometry() == (1250, 850), str(again.geometry()))
+        again.service_origin(20)
+        server = wait_until(lambda: again.started_server() is not None, 20) and again.started_server()
+        os.kill(again.process.pid, signal.SIGKILL)
+        again.process.wait()
+        checks.check("one window: a killed window's server is gone within 2 s",
+                     bool(server) and wait_until(lambda: not Path(f"/proc/{server}/stat").exists() or
+                                                 Path(f"/proc/{server}/stat").read_text().split()[2] == "Z", 2),
+                     str(server))
+    finally:
+        again.stop()
 
 
 def main():
@@ -420,7 +806,7 @@ def main():
     scratch = Path(tempfile.mkdtemp(prefix="kov-shell-smoke-"))
     try:
         for part in (shipped_window, test_build, start_failures, clean_start, foreign_redirect_dropped,
-                     words_survive_close):
+                     words_survive_close, journey_by_mouse, words_survive_kill, one_window):
             try:
                 part(checks, scratch)
             except Exception as error:  # a broken part counts as one failure, the others still run

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -28,6 +29,27 @@ struct Size {
     int height = 0;
 };
 
+// A place on the screen in logical pixels: the window frame's top-left corner.
+struct Point {
+    int x = 0;
+    int y = 0;
+};
+
+// Where the window is and how big, as the person left it.
+struct WindowPlacement {
+    Size size;                      // the inner size when not maximised
+    std::optional<Point> position;  // nothing: where the window manager puts it
+    bool maximized = false;
+};
+
+// A notification of the desktop's own, shown outside the window.
+struct SystemNotification {
+    std::string title;
+    std::string body;
+    // Handed back to the notification handler when the person clicks it.
+    std::string target;
+};
+
 // A custom origin such as kov://app whose requests the shell answers itself.
 struct Origin {
     std::string scheme;
@@ -39,8 +61,11 @@ struct Origin {
 
 // How the one top-level window looks when it opens.
 struct WindowOptions {
+    // Names the application to the desktop (notifications, the window's class).
+    std::string application_id;
     std::string title;
-    Size initial_size;
+    // Size, and where to put the window and whether maximised.
+    WindowPlacement placement;
     Size minimum_size;
     // The window icon as PNG bytes.
     std::span<const std::uint8_t> icon_png;
@@ -86,6 +111,9 @@ struct WindowObserver {
     std::function<void(std::string_view uri)> on_request;
 };
 
+// Receives the text a page sent under a message name (see WebWindow::message_call).
+using MessageHandler = std::function<void(std::string_view text)>;
+
 // One native window filled by a web view. Configure it (serve, inject, hook)
 // before navigate; run blocks until the window has closed.
 class WebWindow {
@@ -99,8 +127,38 @@ public:
     // origin, before the page's own scripts; pages of other origins never get it.
     virtual void inject_script(const Origin& origin, std::string source) = 0;
 
-    // On a close request, first awaits the hook (at most its timeout), then closes.
+    // On a close request (the window's close button or menu, Ctrl+Q, SIGTERM),
+    // first awaits the hook (at most its timeout), then closes.
     virtual void set_close_hook(CloseHook hook) = 0;
+
+    // Hands the handler every message a page sends under the name, while the
+    // view shows a page of the origin; messages from other pages are dropped.
+    virtual void on_message(const Origin& origin, const std::string& name, MessageHandler handler) = 0;
+
+    // A JavaScript statement that, run in a page, sends the text that the
+    // JavaScript expression `text` evaluates to as a message under the name.
+    virtual std::string message_call(std::string_view name, std::string_view text) const = 0;
+
+    // Runs JavaScript in the page the view shows now; its result is not awaited.
+    virtual void run_script(const std::string& source) = 0;
+
+    virtual void set_title(const std::string& title) = 0;
+
+    // Shows the window in front of others and gives it the keyboard focus.
+    virtual void present() = 0;
+
+    // Whether the window has the keyboard focus.
+    virtual bool is_focused() const = 0;
+
+    // Shows a notification of the desktop's own; a click on it calls the
+    // handler with its target on the event-loop thread. Does nothing where the
+    // desktop has no notifications.
+    virtual void notify(const SystemNotification& notification) = 0;
+    virtual void on_notification_clicked(std::function<void(std::string_view target)> handler) = 0;
+
+    // Where the window is now and its size (the last size before maximising,
+    // while maximised); valid until the window is destroyed.
+    virtual WindowPlacement placement() const = 0;
 
     // Reports start-up marks and requests to the observer from now on.
     virtual void set_observer(WindowObserver observer) = 0;

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <nlohmann/json.hpp>
 #include <regex>
 
 namespace kov::shell::services {
@@ -86,12 +87,14 @@ bool send_all(int fd, std::string_view data, Clock::time_point deadline) {
     return true;
 }
 
-// The first line of the answer, or empty when none came in time.
-std::string status_line(int fd, Clock::time_point deadline) {
+// The whole answer (the request asks the server to close after it), or what
+// came before the deadline or the size limit.
+std::string read_answer(int fd, Clock::time_point deadline) {
+    constexpr std::size_t kLimit = 16 * 1024;
     std::string received;
-    char buffer[256];
-    while (received.find("\r\n") == std::string::npos && received.size() < 1024) {
-        if (!wait_for(fd, POLLIN, deadline)) return {};
+    char buffer[1024];
+    while (received.size() < kLimit) {
+        if (!wait_for(fd, POLLIN, deadline)) break;
         const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
         if (got > 0) {
             received.append(buffer, static_cast<std::size_t>(got));
@@ -99,8 +102,7 @@ std::string status_line(int fd, Clock::time_point deadline) {
             break;
         }
     }
-    const auto end = received.find("\r\n");
-    return end == std::string::npos ? std::string() : received.substr(0, end);
+    return received;
 }
 
 }  // namespace
@@ -126,15 +128,29 @@ std::optional<GatewayAddress> local_gateway(std::string_view service_origin) {
     return GatewayAddress{host, static_cast<std::uint16_t>(port)};
 }
 
-bool gateway_answers(const GatewayAddress& address, std::chrono::milliseconds timeout) {
+bool names_kov_server(std::string_view http_answer) {
+    static const std::regex success(R"(HTTP/1\.[01] 2\d\d( .*)?)");
+    const auto line_end = http_answer.find("\r\n");
+    const auto body_start = http_answer.find("\r\n\r\n");
+    if (line_end == std::string_view::npos || body_start == std::string_view::npos) return false;
+    const std::string status_line(http_answer.substr(0, line_end));
+    if (!std::regex_match(status_line, success)) return false;
+    const auto body = nlohmann::json::parse(http_answer.substr(body_start + 4), nullptr, false);
+    if (!body.is_object()) return false;
+    const auto service = body.find("service");
+    return service != body.end() && service->is_string() && *service == "kov-server";
+}
+
+bool kov_server_answers(const GatewayAddress& address, std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     Socket socket(connect_before(address, deadline));
     if (socket.fd() < 0) return false;
-    const std::string request = "GET /auth/providers HTTP/1.1\r\nHost: " + address.listen_argument() +
+    const std::string request = "GET /health HTTP/1.1\r\nHost: " + address.listen_argument() +
                                 "\r\nAccept: application/json\r\nConnection: close\r\n\r\n";
     if (!send_all(socket.fd(), request, deadline)) return false;
-    static const std::regex success(R"(HTTP/1\.[01] 2\d\d( .*)?)");
-    return std::regex_match(status_line(socket.fd(), deadline), success);
+    return names_kov_server(read_answer(socket.fd(), deadline));
 }
+
+std::string origin_of(const GatewayAddress& address) { return "http://" + address.listen_argument(); }
 
 }  // namespace kov::shell::services

@@ -22,8 +22,15 @@ struct GatewayAddress {
 // gateway this machine can start; any other origin gives nothing.
 std::optional<GatewayAddress> local_gateway(std::string_view service_origin);
 
-// Whether a Kov gateway answers at the address: GET /auth/providers returns a
-// 2xx status within the timeout. A listener of another kind does not count.
-bool gateway_answers(const GatewayAddress& address, std::chrono::milliseconds timeout);
+// Whether a raw HTTP answer to GET /health comes from kov-server: a 2xx status
+// and a JSON body naming the service "kov-server". A listener of another kind
+// (a web server whose every path answers 200, another program) does not count.
+bool names_kov_server(std::string_view http_answer);
+
+// Whether kov-server answers GET /health at the address within the timeout.
+bool kov_server_answers(const GatewayAddress& address, std::chrono::milliseconds timeout);
+
+// "http://HOST:PORT", the origin a page calls the gateway at.
+std::string origin_of(const GatewayAddress& address);
 
 }  // namespace kov::shell::services

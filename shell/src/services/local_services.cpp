@@ -1,10 +1,5 @@
 #include "services/local_services.hpp"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
@@ -15,12 +10,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kLogTailBytes = 600;
-
-// Each open window holds this file shared; the last one out can take it exclusive.
-constexpr const char* kWindowsLock = "windows.lock";
-// Held exclusive while a window checks, starts or stops the gateway, so two windows never race.
-constexpr const char* kStartLock = "start.lock";
-// "PID START_TIME" of the gateway a window started; absent when no window started the running one.
+// The loopback host a started server listens on; its port is the one the system picks.
+constexpr const char* kLoopback = "127.0.0.1";
+// "PID START_TIME" of the server a window started, while it runs.
 constexpr const char* kStartedServer = "started-server";
 constexpr const char* kServerLog = "kov-server.log";
 
@@ -29,15 +21,6 @@ std::optional<fs::path> xdg_folder(const char* variable, const fs::path& fallbac
     const char* home = std::getenv("HOME");
     if (home == nullptr || *home != '/') return std::nullopt;
     return fs::path(home) / fallback_under_home;
-}
-
-int open_lock(const fs::path& file) { return ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); }
-
-bool lock(int fd, int operation) {
-    while (::flock(fd, operation) != 0) {
-        if (errno != EINTR) return false;
-    }
-    return true;
 }
 
 std::optional<ProcessId> read_started_server(const fs::path& file) {
@@ -73,86 +56,73 @@ std::optional<ServicePaths> ServicePaths::from_environment() {
 }
 
 LocalServices::LocalServices(Options options) : options_(std::move(options)) {
-    std::error_code error;
-    fs::create_directories(options_.paths.state_dir, error);
-    fs::create_directories(options_.paths.data_dir, error);
-    windows_lock_ = open_lock(options_.paths.state_dir / kWindowsLock);
-    start_lock_ = open_lock(options_.paths.state_dir / kStartLock);
-    if (windows_lock_ < 0 || start_lock_ < 0) {
-        status_ = {ServicesStatus::Kind::failed, "Не удалось открыть папку " + options_.paths.state_dir.string() +
-                                                     ": " + std::system_category().message(errno)};
+    if (options_.configured && kov_server_answers(*options_.configured, std::chrono::milliseconds(1000))) {
+        status_ = {ServicesStatus::Kind::running, {}, origin_of(*options_.configured)};
         return;
     }
-    // Join the open windows first: a window that is closing now then knows it is not the last.
-    lock(windows_lock_, LOCK_SH);
-    lock(start_lock_, LOCK_EX);
-    status_ = start();
-    lock(start_lock_, LOCK_UN);
+    status_ = start_server();
 }
 
 LocalServices::~LocalServices() {
-    if (windows_lock_ >= 0 && start_lock_ >= 0) stop_if_last();
-    if (windows_lock_ >= 0) ::close(windows_lock_);
-    if (start_lock_ >= 0) ::close(start_lock_);
-}
-
-ServicesStatus LocalServices::start() {
-    if (gateway_answers(options_.address, std::chrono::milliseconds(1000))) return {ServicesStatus::Kind::running, {}};
-    return start_server();
+    if (!started_) return;
+    stop_process(*started_, options_.stop_grace);
+    std::error_code error;
+    fs::remove(options_.paths.state_dir / kStartedServer, error);
 }
 
 ServicesStatus LocalServices::start_server() {
     if (options_.on_starting) options_.on_starting();
+    std::error_code error;
+    fs::create_directories(options_.paths.state_dir, error);
+    if (error) {
+        return {ServicesStatus::Kind::failed,
+                "Не удалось создать папку " + options_.paths.state_dir.string() + ": " + error.message(),
+                {}};
+    }
     const auto server = find_server(options_.program_dir, options_.path_variable);
     if (!server) {
         return {ServicesStatus::Kind::failed,
-                "Не найдена программа kov-server: её нет ни рядом с kov-desktop, ни в PATH."};
+                "Не найдена программа kov-server: её нет ни рядом с kov-desktop, ни в PATH.",
+                {}};
+    }
+    // The server of an earlier window may still be finishing its work on the
+    // same data folder, which it keeps to itself until it ends.
+    const auto record = options_.paths.state_dir / kStartedServer;
+    if (const auto earlier = read_started_server(record); earlier && is_started_server(*earlier)) {
+        stop_process(*earlier, options_.stop_grace);
     }
     const auto log = options_.paths.state_dir / kServerLog;
-    std::error_code error;
     fs::remove(log, error);
     ProcessId process;
     try {
-        process = spawn_detached(
-            *server, {"--listen", options_.address.listen_argument(), "--data-dir", options_.paths.data_dir.string()},
-            log);
+        process = spawn_tied(
+            *server, {"--listen", std::string(kLoopback) + ":0", "--data-dir", options_.paths.data_dir.string()}, log);
     } catch (const std::system_error& failure) {
         return {ServicesStatus::Kind::failed,
-                "Не удалось запустить " + server->string() + ": " + failure.code().message()};
+                "Не удалось запустить " + server->string() + ": " + failure.code().message(),
+                {}};
     }
-    const auto readiness = wait_until_listening(process, options_.address, options_.start_timeout);
+    const auto readiness = wait_until_listening(process, kLoopback, log, options_.start_timeout);
     switch (readiness.kind) {
         case Readiness::Kind::listening: {
-            std::ofstream(options_.paths.state_dir / kStartedServer, std::ios::trunc) << process.format() << '\n';
-            return {ServicesStatus::Kind::started, {}};
+            started_ = process;
+            std::ofstream(record, std::ios::trunc) << process.format() << '\n';
+            return {ServicesStatus::Kind::started, {}, origin_of({kLoopback, readiness.port})};
         }
         case Readiness::Kind::exited:
-            return {ServicesStatus::Kind::failed,
-                    with_log("kov-server завершился при запуске (код " + std::to_string(readiness.exit_status) + ").",
-                             log)};
+            return {
+                ServicesStatus::Kind::failed,
+                with_log("kov-server завершился при запуске (код " + std::to_string(readiness.exit_status) + ").", log),
+                {}};
         case Readiness::Kind::timed_out:
             stop_process(process, options_.stop_grace);
             return {ServicesStatus::Kind::failed,
-                    with_log("kov-server не начал отвечать на " + options_.address.listen_argument() + " за " +
+                    with_log("kov-server не начал отвечать за " +
                                  std::to_string(options_.start_timeout.count() / 1000) + " с.",
-                             log)};
+                             log),
+                    {}};
     }
-    return {ServicesStatus::Kind::failed, {}};
-}
-
-void LocalServices::stop_if_last() {
-    lock(start_lock_, LOCK_EX);
-    lock(windows_lock_, LOCK_UN);
-    if (::flock(windows_lock_, LOCK_EX | LOCK_NB) == 0) {
-        const auto record = options_.paths.state_dir / kStartedServer;
-        if (const auto started = read_started_server(record); started && is_started_server(*started)) {
-            stop_process(*started, options_.stop_grace);
-        }
-        std::error_code error;
-        fs::remove(record, error);
-        lock(windows_lock_, LOCK_UN);
-    }
-    lock(start_lock_, LOCK_UN);
+    return {ServicesStatus::Kind::failed, {}, {}};
 }
 
 }  // namespace kov::shell::services

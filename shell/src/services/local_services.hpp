@@ -3,7 +3,6 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,8 +14,7 @@ namespace kov::shell::services {
 // The folders of one user's local services.
 struct ServicePaths {
     std::filesystem::path data_dir;   // kov-server's data: ${XDG_DATA_HOME:-~/.local/share}/kov
-    std::filesystem::path state_dir;  // the windows' locks, the started server's id and its log:
-                                      // ${XDG_STATE_HOME:-~/.local/state}/kov
+    std::filesystem::path state_dir;  // the started server's id and its log: ${XDG_STATE_HOME:-~/.local/state}/kov
 
     // The folders from the environment; nothing when neither the XDG variables nor HOME say where.
     static std::optional<ServicePaths> from_environment();
@@ -25,18 +23,20 @@ struct ServicePaths {
 // What a window found or did about its services.
 struct ServicesStatus {
     enum class Kind { running, started, failed } kind;
-    std::string message;  // for failed: what went wrong, for the person at the window
+    std::string message;         // for failed: what went wrong, for the person at the window
+    std::string service_origin;  // for running and started: where the page calls the services
 };
 
-// A window's hold on the local gateway. While any Kov window holds one, a
-// gateway that a window started keeps running; when the last hold ends, that
-// gateway is stopped. A gateway that was already running (another window's,
-// a user service, one started by hand) is used as it is and never stopped by
-// a window, unless a window started it.
+// A window's local services. A Kov server that answers at the configured
+// address (a user service, one started by hand) is used as it is and never
+// stopped. Otherwise the window starts kov-server on a free loopback port,
+// tied to the thread that made this object: the server ends when this object
+// does, and also when the window's process goes away in any other way.
 class LocalServices {
 public:
     struct Options {
-        GatewayAddress address;
+        // Where the front end was built to find the services, when that is this machine.
+        std::optional<GatewayAddress> configured;
         ServicePaths paths;
         std::filesystem::path program_dir;  // where to look for kov-server first
         std::string path_variable;          // then the PATH value
@@ -46,12 +46,12 @@ public:
         std::chrono::milliseconds stop_grace{10000};
     };
 
-    // Joins the open windows and makes sure a gateway answers at the address,
-    // starting kov-server when nothing does and waiting until it listens.
-    // Blocks for at most the start timeout (plus the time another window takes
-    // to stop its server). Never throws: a failure is in status().
+    // Makes sure a Kov server answers, starting one when none does and waiting
+    // until it listens. Blocks for at most the start timeout (plus the stop
+    // grace, when the server of an earlier window is still on its way out).
+    // Never throws: a failure is in status().
     explicit LocalServices(Options options);
-    // Leaves the open windows; the last one out stops a gateway that a window started.
+    // Stops the server this object started (SIGTERM, SIGKILL after the grace).
     ~LocalServices();
 
     LocalServices(const LocalServices&) = delete;
@@ -60,14 +60,11 @@ public:
     const ServicesStatus& status() const { return status_; }
 
 private:
-    ServicesStatus start();
     ServicesStatus start_server();
-    void stop_if_last();
 
     Options options_;
-    int windows_lock_ = -1;  // held shared while this window is open
-    int start_lock_ = -1;    // held exclusive while starting or stopping
-    ServicesStatus status_{ServicesStatus::Kind::failed, {}};
+    std::optional<ProcessId> started_;
+    ServicesStatus status_{ServicesStatus::Kind::failed, {}, {}};
 };
 
 }  // namespace kov::shell::services

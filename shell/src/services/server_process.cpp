@@ -2,13 +2,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <fstream>
+#include <regex>
 #include <system_error>
 #include <thread>
 
@@ -89,42 +90,66 @@ std::optional<ProcessId> running_process(pid_t pid) {
     return id;
 }
 
-ProcessId spawn_detached(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& log_file) {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log_file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-
+ProcessId spawn_tied(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& log_file) {
+    // Everything the child needs is made before the fork: between fork and
+    // exec only async-signal-safe calls are allowed.
     std::vector<std::string> argv_strings{program.string()};
     argv_strings.insert(argv_strings.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& argument : argv_strings) argv.push_back(argument.data());
     argv.push_back(nullptr);
+    const int log = ::open(log_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (log < 0) throw std::system_error(errno, std::generic_category(), "cannot open " + log_file.string());
+    const pid_t parent = ::getpid();
+    sigset_t none;
+    sigemptyset(&none);
 
-    pid_t pid = 0;
-    const int error = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (error != 0) throw std::system_error(error, std::generic_category(), "cannot start " + program.string());
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // The parent may have gone before the line above: then nobody ties us.
+        if (::getppid() != parent) ::_exit(127);
+        ::setsid();
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        const int input = ::open("/dev/null", O_RDONLY);
+        if (input < 0 || ::dup2(input, STDIN_FILENO) < 0 || ::dup2(log, STDOUT_FILENO) < 0 ||
+            ::dup2(log, STDERR_FILENO) < 0) {
+            ::_exit(127);
+        }
+        ::execve(program.c_str(), argv.data(), environ);
+        ::_exit(127);
+    }
+    const int fork_error = errno;
+    ::close(log);
+    if (pid < 0) throw std::system_error(fork_error, std::generic_category(), "cannot start " + program.string());
     // A child that has already ended has no start time to read; waiting for it still reaps it by its id.
     auto id = running_process(pid);
     return id ? *id : ProcessId{pid, 0};
 }
 
-Readiness wait_until_listening(const ProcessId& process, const GatewayAddress& address,
+std::optional<std::uint16_t> listening_port(std::string_view server_output) {
+    static const std::regex line(R"(kov-server listening on http://(?:\[[^\]]*\]|[^:/\s]+):(\d{1,5})\r?\n)");
+    std::match_results<std::string_view::const_iterator> match;
+    if (!std::regex_search(server_output.begin(), server_output.end(), match, line)) return std::nullopt;
+    unsigned port = 0;
+    const auto digits = match[1].str();
+    std::from_chars(digits.data(), digits.data() + digits.size(), port);
+    if (port == 0 || port > 65535) return std::nullopt;
+    return static_cast<std::uint16_t>(port);
+}
+
+Readiness wait_until_listening(const ProcessId& process, const std::string& host, const fs::path& log_file,
                                std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     for (;;) {
         int exit_status = 0;
         if (reap_if_ended(process.pid, &exit_status)) return {Readiness::Kind::exited, exit_status};
-        if (gateway_answers(address, std::chrono::milliseconds(500))) return {Readiness::Kind::listening};
+        std::ifstream log(log_file);
+        const std::string output((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        if (const auto port = listening_port(output);
+            port && kov_server_answers({host, *port}, std::chrono::milliseconds(500))) {
+            return {Readiness::Kind::listening, 0, *port};
+        }
         if (Clock::now() >= deadline) return {Readiness::Kind::timed_out};
         std::this_thread::sleep_for(kPollInterval);
     }

@@ -33,19 +33,29 @@ struct ProcessId {
 std::optional<ProcessId> running_process(pid_t pid);
 
 // Starts the program in a session of its own (so a closing terminal does not
-// end it) with standard output and error appended to the log file. Throws
-// std::system_error when it cannot be started.
-ProcessId spawn_detached(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                         const std::filesystem::path& log_file);
+// end it) with standard output and error appended to the log file, tied to
+// the calling thread: when that thread ends, or the whole process ends in any
+// way (a crash, SIGKILL), the program gets SIGTERM. Call it from a thread that
+// lives as long as the program should. Throws std::system_error when it cannot
+// be started.
+ProcessId spawn_tied(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                     const std::filesystem::path& log_file);
+
+// The port of kov-server's "kov-server listening on http://HOST:PORT" line in
+// what it has written so far; nothing before that line.
+std::optional<std::uint16_t> listening_port(std::string_view server_output);
 
 // How waiting for a started gateway ended.
 struct Readiness {
     enum class Kind { listening, exited, timed_out } kind;
-    int exit_status = 0;  // for exited: the exit code, or 128 + the signal that ended it
+    int exit_status = 0;     // for exited: the exit code, or 128 + the signal that ended it
+    std::uint16_t port = 0;  // for listening: where it listens
 };
 
-// Waits until the gateway answers, the process ends, or the timeout passes.
-Readiness wait_until_listening(const ProcessId& process, const GatewayAddress& address,
+// Waits until the server, writing its output to the log file, says where it
+// listens and answers its health check there, until it ends, or until the
+// timeout passes.
+Readiness wait_until_listening(const ProcessId& process, const std::string& host, const std::filesystem::path& log_file,
                                std::chrono::milliseconds timeout);
 
 // Ends the process if it still runs: SIGTERM, then SIGKILL after the grace

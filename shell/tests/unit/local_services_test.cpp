@@ -10,6 +10,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kov::shell::services {
@@ -37,18 +38,6 @@ void write_executable(const fs::path& file) {
     fs::create_directories(file.parent_path());
     std::ofstream(file) << "#!/bin/sh\n";
     fs::permissions(file, fs::perms::owner_all);
-}
-
-std::uint16_t free_port() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
 }
 
 TEST(FindServer, PrefersTheOneBesideTheProgramThenThePathInOrder) {
@@ -100,11 +89,82 @@ TEST(ProcessId, ReadsBackWhatItWritesAndRejectsOtherText) {
     }
 }
 
+TEST(KovServerAnswer, OnlyAHealthAnswerNamingKovServerCounts) {
+    const std::string ok = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n";
+    struct Case {
+        std::string answer;
+        bool kov;
+    };
+    const std::vector<Case> cases{
+        {ok + R"({"service":"kov-server","version":"0.1.0"})", true},
+        {"HTTP/1.0 204 No Content\r\n\r\n", false},
+        // A web server whose every path answers with its page.
+        {"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n<!doctype html><title>Kov</title>", false},
+        {ok + R"({"service":"other-server","version":"1"})", false},
+        {ok + R"({"service":42})", false},
+        {ok + R"(["kov-server"])", false},
+        {ok + R"({"service":"kov-server")", false},
+        {"HTTP/1.1 503 Service Unavailable\r\n\r\n" + std::string(R"({"service":"kov-server"})"), false},
+        {"SSH-2.0-OpenSSH_9.2\r\n", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(names_kov_server(c.answer), c.kov) << c.answer;
+}
+
+TEST(ListeningPort, ReadsTheServersOwnLineOnceItIsWhole) {
+    struct Case {
+        const char* output;
+        std::optional<std::uint16_t> port;
+    };
+    const std::vector<Case> cases{
+        {"kov-server listening on http://127.0.0.1:41234\n", 41234},
+        {"migrating\nkov-server listening on http://[::1]:8790\nGET /health 200\n", 8790},
+        {"kov-server listening on http://127.0.0.1:4123", std::nullopt},  // the line is still being written
+        {"kov-server listening on http://127.0.0.1:0\n", std::nullopt},
+        {"kov-server listening on http://127.0.0.1:99999\n", std::nullopt},
+        {"kov-server: cannot listen on 127.0.0.1:0\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(listening_port(c.output), c.port) << c.output;
+}
+
+// A socket that accepts connections and never answers: something that is not Kov.
+class SilentListener {
+public:
+    SilentListener() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(fd_, 8);
+        socklen_t length = sizeof address;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentListener() { ::close(fd_); }
+    std::uint16_t port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    std::uint16_t port_ = 0;
+};
+
+std::optional<GatewayAddress> address_of_origin(const std::string& origin) { return local_gateway(origin); }
+
+bool gone(pid_t pid) {
+    for (int waited = 0; waited < 100; ++waited) {
+        if (!running_process(pid)) return true;
+        std::this_thread::sleep_for(milliseconds(50));
+    }
+    return false;
+}
+
 class LocalServicesTest : public ::testing::Test {
 protected:
-    LocalServices::Options options(const fs::path& program_dir) const {
+    LocalServices::Options options(const fs::path& program_dir, std::optional<GatewayAddress> configured) const {
         LocalServices::Options result{
-            .address = {"127.0.0.1", port_},
+            .configured = std::move(configured),
             .paths = {home_.path() / "data/kov", home_.path() / "state/kov"},
             .program_dir = program_dir,
             .path_variable = "",
@@ -112,64 +172,75 @@ protected:
         result.start_timeout = milliseconds(15000);
         return result;
     }
-    bool answers() const { return gateway_answers({"127.0.0.1", port_}, milliseconds(1000)); }
 
-    TempFolder home_;
-    std::uint16_t port_ = free_port();
-};
-
-TEST_F(LocalServicesTest, TheFirstWindowStartsTheServerAndTheLastOneOutStopsIt) {
-    std::optional<ProcessId> server;
-    {
-        auto first = std::make_optional<LocalServices>(options(kServer.parent_path()));
-        ASSERT_EQ(first->status().kind, ServicesStatus::Kind::started) << first->status().message;
-        EXPECT_TRUE(answers());
-        EXPECT_TRUE(fs::exists(home_.path() / "data/kov")) << "the data folder given to the server";
+    std::optional<ProcessId> recorded_server() const {
         std::ifstream record(home_.path() / "state/kov/started-server");
         std::string text((std::istreambuf_iterator<char>(record)), std::istreambuf_iterator<char>());
-        server = ProcessId::parse(text);
-        ASSERT_TRUE(server.has_value());
-
-        LocalServices second(options(kServer.parent_path()));
-        EXPECT_EQ(second.status().kind, ServicesStatus::Kind::running);
-        first.reset();
-        EXPECT_TRUE(answers()) << "another window still uses the server";
-        EXPECT_TRUE(running_process(server->pid).has_value());
+        return ProcessId::parse(text);
     }
-    EXPECT_FALSE(answers());
-    EXPECT_FALSE(running_process(server->pid).has_value());
 
-    LocalServices again(options(kServer.parent_path()));
+    TempFolder home_;
+};
+
+TEST_F(LocalServicesTest, WithAnotherProgramOnTheConfiguredPortItStartsItsOwnServerOnAFreePort) {
+    SilentListener other;
+    std::optional<ProcessId> server;
+    std::string origin;
+    {
+        LocalServices window(options(kServer.parent_path(), GatewayAddress{"127.0.0.1", other.port()}));
+        ASSERT_EQ(window.status().kind, ServicesStatus::Kind::started) << window.status().message;
+        origin = window.status().service_origin;
+        const auto address = address_of_origin(origin);
+        ASSERT_TRUE(address.has_value()) << origin;
+        EXPECT_NE(address->port, other.port());
+        EXPECT_TRUE(kov_server_answers(*address, milliseconds(1000)));
+        EXPECT_TRUE(fs::exists(home_.path() / "data/kov")) << "the data folder given to the server";
+        server = recorded_server();
+        ASSERT_TRUE(server.has_value());
+    }
+    EXPECT_FALSE(running_process(server->pid).has_value()) << "the window's server ends with it";
+    EXPECT_FALSE(kov_server_answers(*address_of_origin(origin), milliseconds(500)));
+    EXPECT_FALSE(fs::exists(home_.path() / "state/kov/started-server"));
+
+    LocalServices again(options(kServer.parent_path(), std::nullopt));
     EXPECT_EQ(again.status().kind, ServicesStatus::Kind::started) << "a new window starts a new server";
 }
 
-TEST_F(LocalServicesTest, AServerStartedElsewhereIsUsedAndLeftRunning) {
+TEST_F(LocalServicesTest, AKovServerAtTheConfiguredAddressIsUsedAndLeftRunning) {
     const auto log = home_.path() / "own.log";
-    const auto own = spawn_detached(
-        kServer, {"--listen", "127.0.0.1:" + std::to_string(port_), "--data-dir", (home_.path() / "own").string()},
-        log);
-    ASSERT_EQ(wait_until_listening(own, {"127.0.0.1", port_}, milliseconds(15000)).kind, Readiness::Kind::listening);
+    const auto own =
+        spawn_tied(kServer, {"--listen", "127.0.0.1:0", "--data-dir", (home_.path() / "own").string()}, log);
+    const auto ready = wait_until_listening(own, "127.0.0.1", log, milliseconds(15000));
+    ASSERT_EQ(ready.kind, Readiness::Kind::listening);
+    const GatewayAddress address{"127.0.0.1", ready.port};
     {
-        LocalServices window(options(home_.path() / "no-server-here"));
+        LocalServices window(options(home_.path() / "no-server-here", address));
         EXPECT_EQ(window.status().kind, ServicesStatus::Kind::running);
+        EXPECT_EQ(window.status().service_origin, "http://127.0.0.1:" + std::to_string(ready.port));
     }
-    EXPECT_TRUE(answers());
+    EXPECT_TRUE(kov_server_answers(address, milliseconds(1000)));
     stop_process(own, milliseconds(5000));
     EXPECT_FALSE(running_process(own.pid).has_value());
 }
 
-TEST_F(LocalServicesTest, AServerThatCannotStartIsReportedWithItsOwnWords) {
-    // Something that is not a Kov gateway holds the port, so kov-server cannot listen there.
-    const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port_);
-    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(holder, 4), 0);
+// The window's process may go without its destructors running (a crash,
+// SIGKILL): its server is tied to the thread that started it, and ends too.
+TEST_F(LocalServicesTest, TheServerEndsWhenTheThreadThatStartedItEnds) {
+    std::optional<ProcessId> server;
+    std::thread([&] {
+        auto* window = new LocalServices(options(kServer.parent_path(), std::nullopt));
+        if (window->status().kind == ServicesStatus::Kind::started) server = recorded_server();
+        // Leaked on purpose, as a killed process leaves it: only the thread's end can stop the server.
+        (void)window;
+    }).join();
+    ASSERT_TRUE(server.has_value());
+    EXPECT_TRUE(gone(server->pid)) << "kov-server " << server->pid << " outlived the thread that started it";
+}
 
-    LocalServices window(options(kServer.parent_path()));
-    ::close(holder);
+TEST_F(LocalServicesTest, AServerThatCannotStartIsReportedWithItsOwnWords) {
+    fs::create_directories(home_.path() / "data");
+    std::ofstream(home_.path() / "data/kov") << "a file where the data folder should be";
+    LocalServices window(options(kServer.parent_path(), std::nullopt));
     EXPECT_EQ(window.status().kind, ServicesStatus::Kind::failed);
     EXPECT_NE(window.status().message.find("kov-server завершился при запуске"), std::string::npos)
         << window.status().message;
@@ -178,7 +249,7 @@ TEST_F(LocalServicesTest, AServerThatCannotStartIsReportedWithItsOwnWords) {
 }
 
 TEST_F(LocalServicesTest, NoServerToStartIsReported) {
-    LocalServices window(options(home_.path() / "empty"));
+    LocalServices window(options(home_.path() / "empty", std::nullopt));
     EXPECT_EQ(window.status().kind, ServicesStatus::Kind::failed);
     EXPECT_NE(window.status().message.find("kov-server"), std::string::npos);
     EXPECT_NE(window.status().message.find("PATH"), std::string::npos);

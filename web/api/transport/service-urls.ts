@@ -1,4 +1,5 @@
 import { SERVICE_ORIGIN } from '../../build-settings';
+import { desktopServiceOrigin } from '../../lib/desktop/bridge';
 
 /** The five remote services. */
 export type ServiceName = 'backend' | 'auth' | 'ai' | 'stats' | 'notifications';
@@ -66,8 +67,13 @@ function currentPage(): PageLocation | null {
   return { hostname: window.location.hostname, origin: window.location.origin };
 }
 
+/** The services' origin in effect: the desktop shell's when it names one, else the build's. */
+export function effectiveServiceOrigin(): string {
+  return desktopServiceOrigin() ?? SERVICE_ORIGIN;
+}
+
 function serviceUrl(service: ServiceName, path: string): string {
-  const { base, prefix } = resolveServiceBase(service, serviceSetting(service, SERVICE_ORIGIN), currentPage());
+  const { base, prefix } = resolveServiceBase(service, serviceSetting(service, effectiveServiceOrigin()), currentPage());
   return base + prefix + withLeadingSlash(path);
 }
 
@@ -93,7 +99,7 @@ export function notificationsUrl(path: string): string {
 
 /** Base URL of the storage service (base and prefix joined), resolved now. */
 export function storageBaseUrl(): string {
-  const { base, prefix } = resolveServiceBase('backend', serviceSetting('backend', SERVICE_ORIGIN), currentPage());
+  const { base, prefix } = resolveServiceBase('backend', serviceSetting('backend', effectiveServiceOrigin()), currentPage());
   return base + prefix;
 }
 

@@ -3,7 +3,15 @@ import { ApiClientError, BackendClientError, errorFactory } from './errors';
 import { fetchJson } from './fetch-json';
 import { QueryKeys } from './query-keys';
 import { shouldRetryQuery } from './query-client';
-import { resolveServiceBase, serviceSetting, type ServiceName } from './service-urls';
+import { SERVICE_ORIGIN } from '../../build-settings';
+import {
+  authUrl,
+  effectiveServiceOrigin,
+  resolveServiceBase,
+  serviceSetting,
+  storageBaseUrl,
+  type ServiceName,
+} from './service-urls';
 
 function answer(status: number, body: string | null, headers?: HeadersInit) {
   return vi.fn(async (_url: string, _init?: RequestInit) => new Response(body, { status, headers }));
@@ -104,6 +112,24 @@ describe('service base URLs', () => {
   ])('a service origin with trailing slashes gives %s the base %s on any page', (service, expected) => {
     for (const origin of ['https://svc.example', ' https://svc.example/// ']) {
       expect(resolveServiceBase(service, serviceSetting(service, origin), loopbackPage)).toEqual({ base: expected, prefix: '' });
+    }
+  });
+});
+
+describe('the desktop shell service origin', () => {
+  test.each<[string, unknown, string]>([
+    ['names its own server', { version: '0.1.0', serviceOrigin: 'http://127.0.0.1:41234' }, 'http://127.0.0.1:41234'],
+    ['names none', { version: '0.1.0' }, SERVICE_ORIGIN],
+    ['names a blank one', { version: '0.1.0', serviceOrigin: '  ' }, SERVICE_ORIGIN],
+    ['is absent', undefined, SERVICE_ORIGIN],
+  ])('wins over the build origin when it %s', (_, bridge, expected) => {
+    vi.stubGlobal('__KOV_DESKTOP__', bridge);
+    try {
+      expect(effectiveServiceOrigin()).toBe(expected);
+      expect(authUrl('/auth/providers')).toBe(`${expected}/auth/providers`);
+      expect(storageBaseUrl()).toBe(`${expected}/api`);
+    } finally {
+      vi.unstubAllGlobals();
     }
   });
 });

@@ -1,17 +1,27 @@
 import { useEffect } from 'react';
 import { toastNotification } from '../../api/notifications';
+import { desktopBridge } from '../../lib/desktop/bridge';
 import { useNotifications } from './NotificationsProvider';
 
 /**
  * The newest delivered notification (AI suggestions excepted) as a card in
  * the bottom-right corner (above the floating dock when one is shown), with
  * "Готово" (mark read) and "Закрыть" (dismiss); Escape dismisses it. Failed
- * calls leave it shown.
+ * calls leave it shown. In the desktop window, one that arrives while the
+ * window has no focus is also shown by the desktop (naming its note, if any).
  */
 export function NotificationToast() {
   const { notifications, markRead, dismiss } = useNotifications();
   const shown = toastNotification(notifications);
   const shownId = shown?.id ?? null;
+
+  // In the desktop window, a toast that arrives while the window has no focus also goes to the desktop.
+  useEffect(() => {
+    if (shown === null || document.hasFocus()) return;
+    const noteId = shown['noteId'];
+    desktopBridge()?.notify?.({ title: shown.title, body: shown.body ?? '', target: typeof noteId === 'string' ? noteId : '' });
+    // Once per notification: a re-render of the same one sends nothing again.
+  }, [shownId]);
 
   useEffect(() => {
     if (shownId === null) return;

@@ -71,6 +71,31 @@ describe('NotificationsProvider and the toast', () => {
     expect(screen.getByRole('status')).toHaveTextContent('Первое');
   });
 
+  test('in the desktop window, a toast arriving while the window has no focus goes to the desktop once', async () => {
+    const notify = vi.fn();
+    vi.stubGlobal('__KOV_DESKTOP__', Object.freeze({ version: '0.1.0', notify }));
+    const focused = vi.spyOn(document, 'hasFocus').mockReturnValue(true);
+    try {
+      const fake = fakeClient();
+      render(
+        <NotificationsProvider client={fake.client}>
+          <NotificationToast />
+        </NotificationsProvider>,
+      );
+      fake.push(note('seen', '2024-01-01T00:00:00Z', { title: 'При фокусе' }));
+      expect(screen.getByRole('status')).toHaveTextContent('При фокусе');
+      expect(notify).not.toHaveBeenCalled();
+      focused.mockReturnValue(false);
+      fake.push(note('away', '2024-01-02T00:00:00Z', { title: 'Напоминание', body: 'Запишите день', noteId: 'note-abc12345' }));
+      fake.push(note('older', '2024-01-01T12:00:00Z', { title: 'Старое' }));
+      expect(screen.getByRole('status')).toHaveTextContent('Напоминание');
+      expect(notify.mock.calls).toEqual([[{ title: 'Напоминание', body: 'Запишите день', target: 'note-abc12345' }]]);
+    } finally {
+      focused.mockRestore();
+      vi.unstubAllGlobals();
+    }
+  });
+
   test('reading the context outside the provider fails with a clear message', () => {
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
     expect(() => render(<Count />)).toThrow('useNotifications must be used within NotificationsProvider');

@@ -1,11 +1,5 @@
 import type { Runtime } from '../../editor-ui/context';
-
-declare global {
-  interface Window {
-    /** The desktop shell's marker, present only in pages of the app's own origin inside its window. */
-    readonly __KOV_DESKTOP__?: Readonly<{ version: string }>;
-  }
-}
+import '../../lib/desktop/bridge';
 
 export type { Runtime };
 

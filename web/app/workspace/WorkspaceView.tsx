@@ -2,6 +2,7 @@ import { memo } from 'react';
 import { useChrome } from '../../editor-ui/context';
 import { useWorkspaceController } from './controller';
 import { NotesWorkspaceControllerProvider } from './controllerStore';
+import { useDesktopOpenEvent, useDesktopWindowTitle } from './desktopWindow';
 import { DrawerScrim, WorkspaceDrawer } from './WorkspaceDrawer';
 import { WorkspaceMain } from './WorkspaceMain';
 import { useEdgeSwipe, usePageLeaveFlush, useSaveShortcut } from './workspaceHooks';
@@ -20,13 +21,16 @@ const WorkspaceLayout = memo(function WorkspaceLayout() {
  * The notes workspace, the editor view of the root: builds the controller
  * and provides it to the main area and the sidebar; saves on Ctrl/Cmd+S,
  * opens the sidebar by an edge swipe on touch, and flushes the open note
- * before the page or window goes.
+ * before the page or window goes; in the desktop window, its title follows
+ * the open note and a clicked notification opens the note it names.
  */
 export function WorkspaceView() {
   const { touchLayout } = useChrome();
   const controller = useWorkspaceController(touchLayout);
   const { workspace } = controller;
   usePageLeaveFlush(workspace);
+  useDesktopWindowTitle(workspace.activeNote);
+  useDesktopOpenEvent();
   useSaveShortcut(workspace.canSave, workspace.saveActiveNote);
   useEdgeSwipe(touchLayout && controller.authenticated && !controller.isChecking && !controller.leftDrawerOpen, controller.openNotesPanel);
   return (

@@ -99,7 +99,19 @@ public:
         window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         gtk_window_set_title(GTK_WINDOW(window_), options.title.c_str());
         paint_background(window_, options.background_rgb);
-        gtk_window_set_default_size(GTK_WINDOW(window_), options.initial_size.width, options.initial_size.height);
+        placement_ = options.placement;
+        gtk_window_set_default_size(GTK_WINDOW(window_), placement_.size.width, placement_.size.height);
+        if (placement_.position) gtk_window_move(GTK_WINDOW(window_), placement_.position->x, placement_.position->y);
+        if (placement_.maximized) gtk_window_maximize(GTK_WINDOW(window_));
+        // Ctrl+Q closes as the close button does, whatever has the focus inside the window.
+        GtkAccelGroup* keys = gtk_accel_group_new();
+        gtk_accel_group_connect(keys, GDK_KEY_q, GDK_CONTROL_MASK, GtkAccelFlags(0),
+                                g_cclosure_new(G_CALLBACK(on_quit_key), this, nullptr));
+        gtk_window_add_accel_group(GTK_WINDOW(window_), keys);
+        g_object_unref(keys);
+        g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
+        g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state), this);
+        start_application(options.application_id);
         GdkGeometry geometry{};
         geometry.min_width = options.minimum_size.width;
         geometry.min_height = options.minimum_size.height;
@@ -142,6 +154,50 @@ public:
 
     void set_observer(WindowObserver observer) override { observer_ = std::move(observer); }
 
+    void on_message(const Origin& origin, const std::string& name, MessageHandler handler) override {
+        auto& entry =
+            messages_.emplace_back(std::make_unique<MessageRoute>(MessageRoute{this, origin, std::move(handler)}));
+        const auto signal = "script-message-received::" + name;
+        g_signal_connect(content_, signal.c_str(), G_CALLBACK(on_script_message), entry.get());
+        webkit_user_content_manager_register_script_message_handler(content_, name.c_str());
+    }
+
+    std::string message_call(std::string_view name, std::string_view text) const override {
+        return "window.webkit.messageHandlers." + std::string(name) + ".postMessage(String(" + std::string(text) +
+               "));";
+    }
+
+    void run_script(const std::string& source) override {
+        if (view_ == nullptr) return;
+        webkit_web_view_evaluate_javascript(view_, source.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+
+    void set_title(const std::string& title) override { gtk_window_set_title(GTK_WINDOW(window_), title.c_str()); }
+
+    void present() override {
+        gtk_window_deiconify(GTK_WINDOW(window_));
+        gtk_window_present_with_time(GTK_WINDOW(window_), GDK_CURRENT_TIME);
+        if (GdkWindow* native = gtk_widget_get_window(window_)) gdk_window_focus(native, GDK_CURRENT_TIME);
+    }
+
+    bool is_focused() const override { return gtk_window_is_active(GTK_WINDOW(window_)); }
+
+    void notify(const SystemNotification& notification) override {
+        if (application_ == nullptr || g_application_get_dbus_connection(application_) == nullptr) return;
+        GNotification* shown = g_notification_new(notification.title.c_str());
+        if (!notification.body.empty()) g_notification_set_body(shown, notification.body.c_str());
+        g_notification_set_default_action_and_target(shown, "app.open", "s", notification.target.c_str());
+        // One at a time, as the page's own toast: a newer one replaces the one shown.
+        g_application_send_notification(application_, "kov-toast", shown);
+        g_object_unref(shown);
+    }
+
+    void on_notification_clicked(std::function<void(std::string_view target)> handler) override {
+        notification_clicked_ = std::move(handler);
+    }
+
+    WindowPlacement placement() const override { return placement_; }
+
     // Until the web view exists, the last page asked for waits for it.
     void navigate(const std::string& url) override {
         pending_load_ = PendingLoad{url, {}};
@@ -181,6 +237,78 @@ public:
     }
 
 private:
+    struct MessageRoute {
+        GtkWebWindow* window;
+        Origin origin;
+        MessageHandler handler;
+    };
+
+    static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+        const auto* route = static_cast<MessageRoute*>(data);
+        WebKitWebView* view = route->window->view_;
+        const char* uri = view != nullptr ? webkit_web_view_get_uri(view) : nullptr;
+        if (uri == nullptr) return;
+        const auto shown = origin_of(uri);
+        if (shown.scheme != route->origin.scheme || shown.host != route->origin.host) return;
+        JSCValue* value = webkit_javascript_result_get_js_value(result);
+        if (!jsc_value_is_string(value)) return;
+        gchar* text = jsc_value_to_string(value);
+        route->handler(text != nullptr ? text : "");
+        g_free(text);
+    }
+
+    static gboolean on_quit_key(GtkAccelGroup*, GObject*, guint, GdkModifierType, gpointer data) {
+        on_delete_event(nullptr, nullptr, data);
+        return TRUE;
+    }
+
+    // The size and place to remember: those of the window when not maximised.
+    static gboolean on_configure(GtkWidget* widget, GdkEvent*, gpointer data) {
+        auto* self = static_cast<GtkWebWindow*>(data);
+        if (self->placement_.maximized) return FALSE;
+        int width = 0, height = 0, x = 0, y = 0;
+        gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
+        gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
+        self->placement_.size = {width, height};
+        self->placement_.position = Point{x, y};
+        return FALSE;
+    }
+
+    static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+        static_cast<GtkWebWindow*>(data)->placement_.maximized =
+            (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+        return FALSE;
+    }
+
+    // The desktop's notifications go through an application registered on the
+    // session bus; without a bus, or when another process holds the name,
+    // the window has no notifications of the desktop's own.
+    void start_application(const std::string& id) {
+        if (id.empty() || !g_application_id_is_valid(id.c_str())) return;
+        application_ = g_application_new(id.c_str(), G_APPLICATION_DEFAULT_FLAGS);
+        GSimpleAction* open = g_simple_action_new("open", G_VARIANT_TYPE_STRING);
+        g_signal_connect(open, "activate", G_CALLBACK(on_notification_activated), this);
+        g_action_map_add_action(G_ACTION_MAP(application_), G_ACTION(open));
+        g_object_unref(open);
+        GError* error = nullptr;
+        if (!g_application_register(application_, nullptr, &error) || g_application_get_is_remote(application_)) {
+            if (error != nullptr) {
+                g_message("no desktop notifications: %s", error->message);
+                g_error_free(error);
+            }
+            g_object_unref(application_);
+            application_ = nullptr;
+        }
+    }
+
+    static void on_notification_activated(GSimpleAction*, GVariant* parameter, gpointer data) {
+        auto* self = static_cast<GtkWebWindow*>(data);
+        self->present();
+        if (self->notification_clicked_ && parameter != nullptr) {
+            self->notification_clicked_(g_variant_get_string(parameter, nullptr));
+        }
+    }
+
     struct ServedOrigin {
         Origin origin;
         SchemeHandler handler;
@@ -412,7 +540,13 @@ private:
         if (view_ != nullptr) g_signal_handlers_disconnect_by_data(view_, this);
         if (window_ != nullptr) gtk_widget_destroy(window_);
         window_ = nullptr;
+        if (content_ != nullptr) {
+            g_signal_handlers_disconnect_matched(content_, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+                                                 reinterpret_cast<gpointer>(on_script_message), nullptr);
+        }
         if (content_ != nullptr) g_object_unref(content_);
+        if (application_ != nullptr) g_object_unref(application_);
+        application_ = nullptr;
         content_ = nullptr;
         if (context_ != nullptr) g_object_unref(context_);
         context_ = nullptr;
@@ -426,6 +560,10 @@ private:
     WebKitWebView* view_ = nullptr;
     std::vector<ServedOrigin> served_;
     std::optional<CloseHook> close_hook_;
+    std::vector<std::unique_ptr<MessageRoute>> messages_;
+    WindowPlacement placement_;
+    GApplication* application_ = nullptr;
+    std::function<void(std::string_view)> notification_clicked_;
     WindowObserver observer_;
     std::optional<PendingLoad> pending_load_;
     // Tasks posted to the event loop run only while this lives: it goes with the window.

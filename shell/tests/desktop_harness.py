@@ -245,7 +245,7 @@ def run(*command):
 class Desktop:
     """One kov-desktop process with its own data and cache folders."""
 
-    def __init__(self, binary, home, script=None, service_script=None):
+    def __init__(self, binary, home, script=None, service_script=None, extra_env=None):
         env = dict(os.environ, XDG_DATA_HOME=str(home / "data"), XDG_CACHE_HOME=str(home / "cache"),
                    XDG_CONFIG_HOME=str(home / "config"), XDG_STATE_HOME=str(home / "state"),
                    XDG_RUNTIME_DIR=str(home / "runtime"))
@@ -255,6 +255,7 @@ class Desktop:
             env["KOV_DESKTOP_TEST_SCRIPT"] = script
         if service_script is not None:
             env["KOV_DESKTOP_TEST_SERVICE_SCRIPT"] = service_script
+        env.update(extra_env or {})
         home.mkdir(parents=True, exist_ok=True)
         (home / "runtime").mkdir(mode=0o700, exist_ok=True)
         self.home = home

@@ -36,6 +36,10 @@
    focus from another window) and ends; the size the window was given is
    there at the next start; a window killed outright takes its server with it
    within 2 s.
+10. Desktop notifications, with a session bus and a notifications service of
+   the test's own: one the page asks for while the window has the focus stays
+   in the window; one without the focus is shown by the desktop, and a click on
+   it brings the window forward and hands the page the note it names.
 """
 
 import ctypes
@@ -800,13 +804,126 @@ def one_window(checks, scratch):
         again.stop()
 
 
+NOTIFIER = ROOT / "build/bin/kov-fake-notifications"
+
+
+def notify_script(report_origin):
+    """Asks for a desktop notification while the window has the focus, then again once it has lost it;
+    reports the open event a click on one hands the page."""
+    return f"""(() => {{
+  const origin = {json.dumps(report_origin)};
+  const send = (kind, data) =>
+    fetch(origin + '/report', {{ method: 'POST', body: JSON.stringify({{ kind, ...data }}) }});
+  window.addEventListener('kov-desktop-open', (event) => send('opened', {{ target: event.detail }}));
+  window.addEventListener('load', async () => {{
+    const bridge = window.__KOV_DESKTOP__;
+    const until = (test) => new Promise((resolve) => {{
+      const tick = () => (test() ? resolve() : setTimeout(tick, 100));
+      tick();
+    }});
+    await until(() => document.hasFocus());
+    bridge.notify({{ title: 'При фокусе', body: 'не для рабочего стола' }});
+    await send('focused', {{}});
+    await until(() => !document.hasFocus());
+    bridge.notify({{ title: 'Напоминание', body: 'Запишите сегодняшний день', target: 'note-smoke01' }});
+    await send('unfocused', {{}});
+  }});
+}})();"""
+
+
+class SessionBus:
+    """A D-Bus session bus of the test's own with the fake notifications service on it."""
+
+    def __init__(self):
+        self.daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                       stdout=subprocess.PIPE, text=True)
+        self.address = self.daemon.stdout.readline().strip()
+        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.address)
+        self.notifier = subprocess.Popen([str(NOTIFIER)], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                         text=True)
+        self.shown = []
+        self.ready = threading.Event()
+        self.changed = threading.Condition()
+        threading.Thread(target=self._read, daemon=True).start()
+        self.ready.wait(10)
+
+    def _read(self):
+        for line in self.notifier.stdout:
+            if line.strip() == "ready":
+                self.ready.set()
+                continue
+            with self.changed:
+                self.shown.append(json.loads(line))
+                self.changed.notify_all()
+
+    def wait_for_notification(self, timeout):
+        deadline = time.monotonic() + timeout
+        with self.changed:
+            while not self.shown and time.monotonic() < deadline:
+                self.changed.wait(deadline - time.monotonic())
+            return self.shown[0] if self.shown else None
+
+    def click(self, notification_id):
+        self.notifier.stdin.write(f"click {notification_id}\n")
+        self.notifier.stdin.flush()
+
+    def stop(self):
+        for process in (self.notifier, self.daemon):
+            process.terminate()
+            process.wait()
+
+
+def desktop_notification(checks, scratch):
+    """With the desktop's notifications on a session bus: a notification the page asks for while the window has
+    the focus stays in the window; one asked for without the focus is shown by the desktop, and a click on it
+    brings the window forward and hands the page its target."""
+    bus = SessionBus()
+    reports = ReportServer()
+    foreign = None
+    desktop = Desktop(DESKTOP_TEST, scratch / "notification", notify_script(reports.origin),
+                      extra_env={"DBUS_SESSION_BUS_ADDRESS": bus.address, "GNOTIFICATION_BACKEND": "freedesktop"})
+    try:
+        if not checks.check("notification: the bus and the window are there",
+                            bus.ready.is_set() and desktop.find_window() is not None, desktop.log_tail()):
+            return
+        # A click on an empty part of the page: the window and its web view have the keyboard.
+        deadline = time.monotonic() + 20
+        focused = None
+        while focused is None and time.monotonic() < deadline:
+            click(40, 900)
+            focused = reports.wait_for("focused", 2)
+        if not checks.check("notification: the page had the focus", focused is not None, desktop.log_tail()):
+            return
+        foreign = ForeignWindow()
+        checks.check("notification: the page lost the focus", reports.wait_for("unfocused", 20) is not None)
+        shown = bus.wait_for_notification(10)
+        checks.check("notification: only the one asked for without the focus reaches the desktop",
+                     shown is not None and shown["summary"] == "Напоминание" and
+                     shown["body"] == "Запишите сегодняшний день" and len(bus.shown) == 1, str(bus.shown))
+        if shown is None:
+            return
+        bus.click(shown["id"])
+        opened = reports.wait_for("opened", 10)
+        checks.check("notification: a click hands the page its target", (opened or {}).get("target") == "note-smoke01",
+                     str(opened))
+        checks.check("notification: a click brings the window forward with the focus",
+                     wait_until(lambda: focused_window() == desktop.window, 5), str(focused_window()))
+        desktop.close()
+    finally:
+        if foreign is not None:
+            foreign.close()
+        desktop.stop()
+        reports.stop()
+        bus.stop()
+
+
 def main():
     results = Path(sys.argv[1])
     checks = Checks()
     scratch = Path(tempfile.mkdtemp(prefix="kov-shell-smoke-"))
     try:
         for part in (shipped_window, test_build, start_failures, clean_start, foreign_redirect_dropped,
-                     words_survive_close, journey_by_mouse, words_survive_kill, one_window):
+                     words_survive_close, journey_by_mouse, words_survive_kill, one_window, desktop_notification):
             try:
                 part(checks, scratch)
             except Exception as error:  # a broken part counts as one failure, the others still run

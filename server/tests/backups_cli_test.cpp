@@ -118,9 +118,21 @@ TEST_F(Backups, ExportAndImportWithoutABrowser) {
     Account source = account("cli-from");
     const Tokens& from = source.tokens;
     KovClient api = client();
-    for (const char* id : {"c1", "c2"})
+    // c2 links to c1: the links come along and the imported notes list them.
+    json link = {{"type", "noteLink"}, {"attrs", {{"noteId", "c1"}, {"noteTitle", "c1"}}}};
+    json block = {{"id", "b"},
+                  {"type", "paragraph"},
+                  {"attrs", json::object()},
+                  {"content", {{{"text", "c1"}, {"marks", {link}}}}},
+                  {"children", json::array()},
+                  {"annotations", json::array()}};
+    json linking = {
+        {"format", "kov.document"},
+        {"version", 1},
+        {"document", {{"id", "c2"}, {"version", 1}, {"blocks", {block}}, {"crossBlockAnnotations", json::array()}}}};
+    for (auto [id, content] : {std::pair{"c1", std::string("текст")}, std::pair{"c2", linking.dump()}})
         ASSERT_EQ(
-            api.call("PUT", std::string("/api/notes/") + id, from.access, {{"title", id}, {"content", "текст"}}).status,
+            api.call("PUT", std::string("/api/notes/") + id, from.access, {{"title", id}, {"content", content}}).status,
             200);
     fs::path archive = folder() / "cli-export.zip";
     ProcessResult exported =
@@ -137,6 +149,10 @@ TEST_F(Backups, ExportAndImportWithoutABrowser) {
     ASSERT_EQ(imported.exit_code, 0) << imported.err;
     EXPECT_NE(imported.out.find("Импортировано: 2, пропущено: 0"), std::string::npos) << imported.out;
     EXPECT_EQ(note_ids(port(), into.access), (std::set<std::string>{"c1", "c2"}));
+    HttpResult backlinks = api.call("GET", "/api/notes/c1/backlinks", into.access);
+    ASSERT_EQ(backlinks.status, 200) << backlinks.body;
+    ASSERT_EQ(backlinks.json()["notes"].size(), 1u);
+    EXPECT_EQ(backlinks.json()["notes"][0]["id"], "c2");
 
     ProcessResult unknown = run_server_binary({"export", "--data-dir", data().string(), "--user", "nobody@example.com",
                                                "--out", (folder() / "x.zip").string()});

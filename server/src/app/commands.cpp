@@ -16,6 +16,7 @@
 #include "db/database.hpp"
 #include "storage/database_backend.hpp"
 #include "storage/note_events.hpp"
+#include "storage/note_links.hpp"
 #include "text/search_tokenizer.hpp"
 #include "transfer/backups.hpp"
 #include "transfer/export_archive.hpp"
@@ -84,8 +85,11 @@ void require_sqlite(const Config& config) {
 }
 
 struct OpenData {
+    // Notes written here (an import) keep the links between notes in step, as saves through the server do.
     explicit OpenData(const Config& config)
-        : database(open(config)), backend(storage::make_database_backend(database, events)) {}
+        : database(open(config)), backend(storage::make_database_backend(database, events)) {
+        events.subscribe(std::make_shared<storage::LinkIndex>());
+    }
 
     static db::Database open(const Config& config) {
         db::Migrations migrations;

@@ -107,6 +107,20 @@ describe.skipIf(gateway === '')('the editor in the app', () => {
     expect(await page.locator('.kov-editable .kov-list-bullet').textContent()).toBe('пункт списка и дальше');
   });
 
+  test('the menu key opens the editor menu on its first row; Escape gives the text its focus back', async () => {
+    await editable().click();
+    await page.keyboard.press('Shift+F10');
+    const menu = page.getByRole('menu');
+    await menu.waitFor();
+    const first = await focusedRow();
+    expect(first).not.toBeNull();
+    await page.keyboard.press('End');
+    expect(await focusedRow()).toBe('Разделитель');
+    await page.keyboard.press('Escape');
+    await expect.poll(() => menu.count()).toBe(0);
+    expect(await focused()).toBe(true);
+  });
+
   test('the marker menu opens from the keyboard on its first colour; Escape gives the text its focus back', async () => {
     const marker = page.getByRole('button', { name: 'Маркер' }).first();
     await marker.focus();

@@ -85,7 +85,8 @@ export function EditorContent({
   const onContextMenu = (event: MouseEvent) => {
     if (disableContextMenu || highlight.active) return;
     event.preventDefault();
-    contextMenu.show(event.clientX, event.clientY);
+    // The menu key (or Shift+F10) opens it with no right button pressed: its first row takes the focus.
+    contextMenu.show(event.clientX, event.clientY, event.button !== 2);
   };
 
   return (

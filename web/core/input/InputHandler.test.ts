@@ -56,3 +56,57 @@ describe('the strikethrough key', () => {
     teardown();
   });
 });
+
+describe('paste', () => {
+  function pasteSetup(type = 'paragraph', text = 'ab') {
+    const element = document.createElement('div');
+    document.body.append(element);
+    const editor = new Editor({
+      doc: { id: 'd', version: 1, crossBlockAnnotations: [], blocks: [{ id: 'p', type, attrs: type === 'code' ? { language: 'plain' } : {}, content: [{ text, marks: [] }], children: [], annotations: [] }] },
+      selection: { anchor: { blockId: 'p', offset: 1 }, head: { blockId: 'p', offset: 1 }, isCollapsed: true },
+    });
+    const inserted: string[] = [];
+    const handler = new InputHandler({
+      editor,
+      element,
+      composition: { composing: false },
+      getBlockEls: () => new Map(),
+      insert: (value) => void inserted.push(value),
+      toggleMark: () => {},
+    });
+    const paste = (items: Record<string, string>) => {
+      const event = new Event('paste', { bubbles: true, cancelable: true });
+      Object.defineProperty(event, 'clipboardData', {
+        value: { types: Object.keys(items), getData: (kind: string) => items[kind] ?? '' },
+      });
+      element.dispatchEvent(event);
+      return event;
+    };
+    const texts = () => editor.doc.blocks.map((b) => b.content.map((r) => r.text).join(''));
+    return { element, editor, inserted, paste, texts, teardown: () => (handler.destroy(), element.remove()) };
+  }
+
+  test.each<[string, string, Record<string, string>, string[], string[]]>([
+    ['one plain line goes in as typed text', 'paragraph', { 'text/plain': 'xy' }, ['xy'], ['ab']],
+    ['several lines become blocks in one step', 'paragraph', { 'text/plain': 'one\ntwo' }, [], ['aone', 'twob']],
+    ['lines into code stay one text', 'code', { 'text/plain': 'one\ntwo' }, ['one\ntwo'], ['ab']],
+    ['files alone bring nothing', 'paragraph', { Files: '' }, [], ['ab']],
+  ])('%s', (_name, type, items, inserted, texts) => {
+    const setup = pasteSetup(type);
+    const event = setup.paste(items);
+    expect(event.defaultPrevented).toBe(true);
+    expect(setup.inserted).toEqual(inserted);
+    expect(setup.texts()).toEqual(texts);
+    setup.teardown();
+  });
+
+  test('a paste another handler has taken is left alone', () => {
+    const setup = pasteSetup();
+    setup.element.addEventListener('paste', (event) => event.preventDefault(), { capture: true });
+    setup.paste({ 'text/plain': 'one\ntwo' });
+    expect(setup.inserted).toEqual([]);
+    expect(setup.texts()).toEqual(['ab']);
+    expect(setup.editor.canUndo).toBe(false);
+    setup.teardown();
+  });
+});

@@ -55,6 +55,16 @@ describe('HTML', () => {
       [],
     ],
     [
+      'list items that wrap their text in paragraphs, with checkboxes',
+      '<ul><li><p>раз</p><ul><li><p><input type="checkbox" checked>два</p></li></ul></li></ul><p>после</p>',
+      [
+        ['list-item', 'раз', { listType: 'bullet', indent: 0 }],
+        ['todo-item', 'два', { checked: true, indent: 1 }],
+        ['paragraph', 'после', {}],
+      ],
+      [],
+    ],
+    [
       'quotes, code and dividers',
       '<blockquote><p>q1</p><p>q2</p></blockquote><pre><code>let a\n  b</code></pre><hr><p>end</p>',
       [['blockquote', 'q1', {}], ['blockquote', 'q2', {}], ['code', 'let a\n  b', { language: 'plain' }], ['horizontal-rule', '', {}], ['paragraph', 'end', {}]],
@@ -65,6 +75,12 @@ describe('HTML', () => {
       '<table><tr><td>cell</td></tr></table><p>  many   <span style="font-weight:700">spaces</span> </p><script>x()</script>',
       [['paragraph', 'cell', {}], ['paragraph', 'many spaces', {}]],
       [['spaces', 'bold']],
+    ],
+    [
+      'a wrapper of normal weight is not bold',
+      '<b style="font-weight:normal"><p>plain <span style="font-weight:700">strong</span></p></b>',
+      [['paragraph', 'plain strong', {}]],
+      [['strong', 'bold']],
     ],
     [
       'line breaks start a new paragraph',

@@ -6,6 +6,10 @@ import { maxIndent } from '../lists/listRules';
 // Reading pasted HTML: the structure and the formatting Kov has, everything
 // else as text.
 
+function without(marks: string[], type: string): string[] {
+  return marks.filter((mark) => mark !== type);
+}
+
 /** The marks that an inline element (or its style) adds. */
 function marksOf(element: Element): string[] {
   const marks: string[] = [];
@@ -20,10 +24,13 @@ function marksOf(element: Element): string[] {
   if (style) {
     const weight = style.fontWeight;
     if (weight === 'bold' || weight === 'bolder' || Number(weight) >= 600) marks.push('bold');
+    // A wrapper that says its weight is normal (word processors wrap whole pastes in one) is not bold.
+    const notBold = weight === 'normal' || weight === 'lighter' || (weight !== '' && Number(weight) < 600);
     if (style.fontStyle === 'italic') marks.push('italic');
     const decoration = `${style.textDecoration} ${style.textDecorationLine}`;
     if (decoration.includes('underline')) marks.push('underline');
     if (decoration.includes('line-through')) marks.push('strikethrough');
+    if (notBold) return [...new Set(without(marks, 'bold'))];
   }
   return [...new Set(marks)];
 }
@@ -34,6 +41,15 @@ const blockTags = new Set([
   'article', 'header', 'footer', 'main', 'aside', 'nav', 'figure', 'figcaption', 'dl', 'dt', 'dd', 'address', 'details', 'summary',
 ]);
 const skippedTags = new Set(['script', 'style', 'template', 'head', 'title', 'meta', 'link', 'noscript', 'button', 'svg']);
+
+/** Where the reader is: the list depth and type, inside a quote, inside pre, inside a list item (its shape). */
+interface ReadContext {
+  depth: number;
+  quote: boolean;
+  pre: boolean;
+  listType: string;
+  item?: { type: string; attrs: Attrs };
+}
 
 /** A block being filled with text: its runs and its highlights so far. */
 interface Pending {
@@ -85,7 +101,7 @@ class HtmlReader {
   }
 
   /** Walks a node with the marks in force, in a block of `context` (list depth, quote, pre). */
-  walk(node: Node, marks: Mark[], context: { depth: number; quote: boolean; pre: boolean; listType: string }): void {
+  walk(node: Node, marks: Mark[], context: ReadContext): void {
     if (node.nodeType === Node.TEXT_NODE) {
       this.text(node.textContent ?? '', marks, context.pre);
       return;
@@ -125,29 +141,33 @@ class HtmlReader {
     this.blockElement(node, tag, inner, context);
   }
 
-  private children(node: Element, marks: Mark[], context: { depth: number; quote: boolean; pre: boolean; listType: string }): void {
+  private children(node: Element, marks: Mark[], context: ReadContext): void {
     for (const child of Array.from(node.childNodes)) this.walk(child, marks, context);
   }
 
-  private blockElement(node: Element, tag: string, marks: Mark[], context: { depth: number; quote: boolean; pre: boolean; listType: string }): void {
+  private blockElement(node: Element, tag: string, marks: Mark[], context: ReadContext): void {
     if (tag === 'ul' || tag === 'ol') {
       this.close();
       const listType = tag === 'ol' ? 'ordered' : 'bullet';
       const depth = context.listType === '' ? 0 : context.depth + 1;
-      this.children(node, marks, { ...context, depth, listType });
+      this.children(node, marks, { ...context, depth, listType, item: undefined });
       this.close();
       return;
     }
     const shape = this.shapeOf(node, tag, context);
-    this.open(shape.type, shape.attrs);
-    const inner = shape.type === 'code' ? { ...context, pre: true } : shape.type === 'blockquote' ? { ...context, quote: true } : context;
+    // The paragraph that a list item wraps its text in is that item.
+    const p = this.pending;
+    const continues = context.item !== undefined && p !== null && p.length === 0 && p.type === shape.type;
+    if (!continues) this.open(shape.type, shape.attrs);
+    const base = shape.type === 'list-item' || shape.type === 'todo-item' ? { ...context, item: shape } : context;
+    const inner = shape.type === 'code' ? { ...base, pre: true } : shape.type === 'blockquote' ? { ...base, quote: true } : base;
     const codeMarks = shape.type === 'code' ? marks.filter((m) => m.type !== 'code') : marks;
     this.children(node, codeMarks, inner);
     this.close();
   }
 
   /** The block that a block element starts. */
-  private shapeOf(node: Element, tag: string, context: { depth: number; quote: boolean; listType: string }): { type: string; attrs: Attrs } {
+  private shapeOf(node: Element, tag: string, context: ReadContext): { type: string; attrs: Attrs } {
     const heading = /^h([1-6])$/.exec(tag);
     if (heading) return { type: 'heading', attrs: { level: Math.min(3, Number(heading[1])) } };
     if (tag === 'pre' || node.classList.contains('kov-block-code')) return { type: 'code', attrs: { language: 'plain' } };
@@ -163,6 +183,7 @@ class HtmlReader {
       return { type: 'todo-item', attrs: { checked, indent: kovIndent !== undefined ? Number(kovIndent) : 0 } };
     }
     if (tag === 'blockquote' || context.quote) return { type: 'blockquote', attrs: {} };
+    if (context.item && (tag === 'p' || tag === 'div')) return context.item;
     return { type: 'paragraph', attrs: {} };
   }
 

@@ -14,6 +14,11 @@
    for its providers; a second start brings the window forward and ends; the
    server stops when the window closes. When the server cannot start (its
    data folder is a file), the window says why instead of staying blank.
+4. A new person's first use of the installed window, by mouse: a click on
+   "Продолжить с Kov", the sign-in form filled and its button clicked, a click
+   on "Подключить Yandex Disk" and on the connect form's button; words typed
+   into the new note; the window closed. The server holds the words and the
+   window opens again on them.
 """
 
 import configparser
@@ -27,12 +32,15 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 import urllib.request
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "shell/tests"))
-from desktop_harness import CLOSE_TIMEOUT, START_TIMEOUT, Checks, Screen, run, send_close_request, shows_page  # noqa: E402
+from desktop_harness import (CLOSE_TIMEOUT, START_TIMEOUT, Checks, Screen, click, click_primary_button, run,  # noqa: E402
+                             send_close_request, shows_page)
+from local_account import PASSWORD, LocalServer  # noqa: E402
 
 # The installed window is built for the local gateway.
 SERVICE_ORIGIN = "http://127.0.0.1:8790"
@@ -353,6 +361,103 @@ def check_start_failure(checks, unpacked, scratch):
         screen.close()
 
 
+# Where the installed window (1440 x 960 at the top left) shows the app's own buttons.
+SIGN_IN_BUTTON = (1084, 539)  # «Продолжить с Kov» on the sign-in card
+CONNECT_BUTTON = (720, 512)  # «Подключить Yandex Disk» on the storage card
+FIRST_LINE = (300, 126)  # the new note's first line
+NOTES_BUTTON = (32, 23)  # «Список заметок»
+FIRST_CARD = (231, 306)  # the list's first stored note, below the new one
+TEXT_ROWS = range(112, 142)  # where that line's text is drawn
+
+
+def text_extent(screen):
+    """The leftmost and rightmost column of dark (ink) pixels on the note's first line, or None."""
+    columns = [x for y in TEXT_ROWS for x, pixel in enumerate(screen.row(y, 900))
+               if (pixel >> 16) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 450]
+    return (min(columns), max(columns)) if columns else None
+
+
+def check_installed_journey(checks, unpacked, scratch):
+    program = unpacked / "usr/bin/kov-desktop"
+    server_program = unpacked / "usr/bin/kov-server"
+    home = scratch / "journey-home"
+    env = fresh_home_env(home)
+    email = f"package-{os.getpid()}@example.com"
+    words = f"package words {os.getpid()}"
+    data = home / ".local/share/kov"
+    start = "/auth/kov/start?redirect=" + urllib.parse.quote("kov://app/", safe="")
+    server = LocalServer("127.0.0.1", 0, data, program=server_program)
+    try:
+        status, _, _ = server.submit_form(start, {"email": email, "password": PASSWORD, "mode": "register"})
+    finally:
+        server.stop()
+    if not checks.check("journey: an account to sign in to", status == 303, f"register answered {status}"):
+        return
+    screen = Screen(1440, 960)
+    failure_shot = ROOT / "build/artifacts/package-journey-failed.png"
+    try:
+        window = InstalledWindow(program, env, scratch / "journey.log")
+        try:
+            if not checks.check("journey: the installed window shows the sign-in screen",
+                                window.find_window() is not None and window.wait_for_page(screen), window.log_tail()):
+                return
+            time.sleep(2)
+            click(*SIGN_IN_BUTTON)
+            if not checks.check("journey: a click opens the sign-in form", click_primary_button(screen)):
+                run("import", "-window", "root", str(failure_shot))
+                return
+            click(720, 300)  # the card's lead text: the page has the keyboard
+            run("xdotool", "key", "Tab")
+            run("xdotool", "type", "--delay", "20", email)
+            run("xdotool", "key", "Tab")
+            run("xdotool", "type", "--delay", "20", PASSWORD)
+            click_primary_button(screen, 5)
+            time.sleep(3)
+            click(*CONNECT_BUTTON)
+            if not checks.check("journey: signed in by a click, a click opens the connect form",
+                                click_primary_button(screen)):
+                run("import", "-window", "root", str(failure_shot))
+                return
+            time.sleep(3)
+            click(*FIRST_LINE)
+            run("xdotool", "type", "--delay", "30", words)
+            time.sleep(2.5)  # past the autosave
+            written = text_extent(screen)
+            run("import", "-window", "root", str(ROOT / "build/artifacts/package-journey.png"))
+            checks.check("journey: the words show in the note", written is not None and written[1] - written[0] > 100,
+                         str(written))
+            checks.check("journey: the window closes with status 0", window.close() == 0, window.log_tail())
+        finally:
+            window.stop()
+        window = InstalledWindow(program, env, scratch / "journey-again.log")
+        try:
+            shown = None
+            if window.find_window() is not None and window.wait_for_page(screen):
+                time.sleep(3)
+                click(*NOTES_BUTTON)
+                time.sleep(1.5)
+                click(*FIRST_CARD)
+                time.sleep(2.5)
+                shown = text_extent(screen)
+                run("import", "-window", "root", str(ROOT / "build/artifacts/package-journey-again.png"))
+            checks.check("journey: the window opens again on the same words",
+                         written is not None and shown is not None and
+                         abs(shown[0] - written[0]) <= 6 and abs(shown[1] - written[1]) <= 6,
+                         f"written {written}, shown {shown}")
+            window.close()
+        finally:
+            window.stop()
+    finally:
+        screen.close()
+    server = LocalServer("127.0.0.1", 0, data, program=server_program)
+    try:
+        _, headers, _ = server.submit_form(start, {"email": email, "password": PASSWORD, "mode": "signin"})
+        tokens = dict(urllib.parse.parse_qsl((headers.get("Location") or "#").split("#", 1)[1]))
+        checks.check("journey: the server holds the words", words in server.notes_text(tokens.get("access_token", "")))
+    finally:
+        server.stop()
+
+
 def main():
     results = Path(sys.argv[1])
     deb = ROOT / f"build/package/kov_{project_version()}_amd64.deb"
@@ -371,6 +476,7 @@ def main():
                 check_installed_server(checks, unpacked)
                 check_installed_desktop(checks, unpacked, scratch)
                 check_start_failure(checks, unpacked, scratch)
+                check_installed_journey(checks, unpacked, scratch)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     checks.record(results, "package")

@@ -238,6 +238,49 @@ def shows_page(counts):
     return dominant(counts) not in ("FFFFFF", "000000") and content * 100 >= sum(counts.values())
 
 
+ACCENT = 0x8B7355  # the fill of the primary button on the server's sign-in and connect pages
+
+
+def primary_button(screen, width, height):
+    """The centre of the server page's primary (filled) button on screen, or None."""
+    rows = [(y, screen.row(y, width)) for y in range(0, height, 2)]
+    filled = [y for y, pixels in rows if sum(1 for p in pixels if p == ACCENT) >= 80]
+    if not filled:
+        return None
+    middle = filled[len(filled) // 2]
+    xs = [x for x, p in enumerate(screen.row(middle, width)) if p == ACCENT]
+    clusters, current = [], [xs[0]]
+    for x in xs[1:]:
+        if x - current[-1] > 40:
+            clusters.append(current)
+            current = []
+        current.append(x)
+    clusters.append(current)
+    widest = max(clusters, key=len)
+    return (widest[0] + widest[-1]) // 2, middle
+
+
+def click(x, y):
+    """A real mouse click at a point of the screen."""
+    run("xdotool", "mousemove", str(x), str(y))
+    time.sleep(0.2)
+    run("xdotool", "click", "1")
+
+
+def click_primary_button(screen, timeout=START_TIMEOUT):
+    """Waits for the server page's primary button (in a 1440 x 960 window at the top left) and clicks it."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = primary_button(screen, 1440, 960)
+        if found is not None:
+            time.sleep(0.5)  # the page's fonts may still move it
+            found = primary_button(screen, 1440, 960) or found
+            click(*found)
+            return True
+        time.sleep(0.3)
+    return False
+
+
 def run(*command):
     return subprocess.run(command, capture_output=True, text=True, check=False).stdout
 

@@ -28,14 +28,14 @@ def answers(host, port):
 class LocalServer:
     """kov-server listening on HOST:PORT (a free one for port 0) with its data in DATA_DIR."""
 
-    def __init__(self, host, port, data_dir):
+    def __init__(self, host, port, data_dir, program=SERVER):
         self.host, self.port = host, port
         Path(data_dir).mkdir(parents=True, exist_ok=True)
         # A server a window of an earlier test started may still be on its way out.
         deadline = time.monotonic() + 15
         while port and answers(host, port) and time.monotonic() < deadline:
             time.sleep(0.2)
-        self.process = subprocess.Popen([str(SERVER), "--listen", f"{host}:{port}", "--data-dir", str(data_dir)],
+        self.process = subprocess.Popen([str(program), "--listen", f"{host}:{port}", "--data-dir", str(data_dir)],
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         deadline = time.monotonic() + START_TIMEOUT
         while time.monotonic() < deadline:

@@ -59,7 +59,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 
 from desktop_harness import (CLOSE_TIMEOUT, Checks, DESKTOP, DESKTOP_TEST, ROOT, START_TIMEOUT, SURFACE, Desktop, ReportServer,
-                             Screen, dominant, run, shows_page)
+                             Screen, click, click_primary_button, dominant, run, shows_page)
 from local_account import PASSWORD, LocalServer
 
 SETTLE_SECONDS = 2
@@ -550,47 +550,6 @@ def journey_script(report_origin, words):
     await send('screen', {{ screen: 'editor', text: editable()?.textContent ?? '' }});
   }});
 }})();"""
-
-
-ACCENT = 0x8B7355  # the fill of the primary button on the server's sign-in and connect pages
-
-
-def primary_button(screen, width, height):
-    """The centre of the server page's primary (filled) button on screen, or None."""
-    rows = [(y, screen.row(y, width)) for y in range(0, height, 2)]
-    filled = [y for y, pixels in rows if sum(1 for p in pixels if p == ACCENT) >= 80]
-    if not filled:
-        return None
-    middle = filled[len(filled) // 2]
-    xs = [x for x, p in enumerate(screen.row(middle, width)) if p == ACCENT]
-    clusters, current = [], [xs[0]]
-    for x in xs[1:]:
-        if x - current[-1] > 40:
-            clusters.append(current)
-            current = []
-        current.append(x)
-    clusters.append(current)
-    widest = max(clusters, key=len)
-    return (widest[0] + widest[-1]) // 2, middle
-
-
-def click(x, y):
-    run("xdotool", "mousemove", str(x), str(y))
-    time.sleep(0.2)
-    run("xdotool", "click", "1")
-
-
-def click_primary_button(screen, timeout=START_TIMEOUT):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        found = primary_button(screen, 1440, 960)
-        if found is not None:
-            time.sleep(0.5)  # the page's fonts may still move it
-            found = primary_button(screen, 1440, 960) or found
-            click(*found)
-            return True
-        time.sleep(0.3)
-    return False
 
 
 class OtherProgram:

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "common/clock.hpp"
 #include "common/utc_time.hpp"
 #include "http/forwarded.hpp"
 #include "http/url.hpp"
@@ -42,7 +43,8 @@ std::string usage_text() {
            "  KOV_DATABASE_URL        the database, as --database (the option wins)\n"
            "  KOV_TOKEN_KEY           token signing key (default: generated into DIR/token-key;\n"
            "                          required with PostgreSQL, where every node signs with it)\n"
-           "  KOV_ACCESS_TOKEN_TTL    access-token lifetime in seconds (default 900)\n";
+           "  KOV_ACCESS_TOKEN_TTL    access-token lifetime in seconds (default 900)\n"
+           "  KOV_CLOCK_RATE          how many times faster than real time the clock runs (default 1)\n";
 }
 
 static std::filesystem::path default_data_dir() {
@@ -169,6 +171,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     }
     if (const char* start = std::getenv("KOV_CLOCK_START"); start && *start && !common::parse_iso_instant(start))
         throw UsageError("KOV_CLOCK_START must be an ISO-8601 time such as 2026-03-01T23:30:00Z");
+    if (!common::clock_rate_setting())
+        throw UsageError("KOV_CLOCK_RATE must be a whole number from 1 to 100000 (clock seconds per real second)");
     return result;
 }
 

@@ -13,19 +13,37 @@ std::int64_t system_ms() {
         .count();
 }
 
-// How far the clock is set from the system's (KOV_CLOCK_START).
-std::int64_t clock_shift_ms() {
-    const char* start = std::getenv("KOV_CLOCK_START");
-    if (!start || !*start) return 0;
-    auto instant = parse_iso_instant(start);
-    return instant ? *instant - system_ms() : 0;
+// Where the clock starts and how fast it runs, read at its first use.
+struct ClockSetting {
+    std::int64_t system_origin_ms;
+    std::int64_t clock_origin_ms;  // KOV_CLOCK_START, or the system's time
+    std::int64_t rate;             // KOV_CLOCK_RATE: clock seconds per real second
+};
+
+ClockSetting read_setting() {
+    std::int64_t origin = system_ms();
+    ClockSetting setting{origin, origin, 1};
+    if (const char* start = std::getenv("KOV_CLOCK_START"); start && *start) {
+        if (auto instant = parse_iso_instant(start)) setting.clock_origin_ms = *instant;
+    }
+    setting.rate = clock_rate_setting().value_or(1);
+    return setting;
 }
 
 }  // namespace
 
+std::optional<std::int64_t> clock_rate_setting() {
+    const char* text = std::getenv("KOV_CLOCK_RATE");
+    if (!text || !*text) return 1;
+    char* end = nullptr;
+    long long rate = std::strtoll(text, &end, 10);
+    if (*end != '\0' || rate < 1 || rate > 100000) return std::nullopt;
+    return rate;
+}
+
 std::int64_t now_ms() {
-    static const std::int64_t shift = clock_shift_ms();
-    return system_ms() + shift;
+    static const ClockSetting setting = read_setting();
+    return setting.clock_origin_ms + (system_ms() - setting.system_origin_ms) * setting.rate;
 }
 
 std::int64_t now_seconds() { return now_ms() / 1000; }

@@ -18,3 +18,5 @@ export {
   SHEET_FLICK_VELOCITY,
   SHEET_SNAP_MS,
 } from './sheetDrag';
+export { UndoToasts, undoToasts, undoToastTransition, NO_UNDO_TOAST, UNDO_TOAST_MS, type UndoToast, type UndoToastState, type UndoToastEvent } from './undoToasts';
+export { UndoToastView } from './UndoToastView';

@@ -4,6 +4,7 @@ import { authorizedFetch } from '../auth/page-session';
 import { BackendClientError, errorFactory } from '../transport/errors';
 import { fetchJson, isRecord, type Fetcher } from '../transport/fetch-json';
 import { pathSegment, storageBaseUrl, withLeadingSlash } from '../transport/service-urls';
+import type { NoteRevision, NoteRevisionWithContent, PageParams, RestoredNote, RevisionsPage, TrashedNote, TrashPage } from './history-wire';
 import type { ListNotesParams, Note, NoteInput, NoteSummary, NotesPage, StorageSession } from './wire';
 
 const createError = errorFactory(BackendClientError);
@@ -18,6 +19,27 @@ function asNote(body: unknown): Note {
     throw malformed('note without id, version or updatedAt');
   }
   return body as unknown as Note;
+}
+
+function asRevision<T extends NoteRevision>(body: unknown): T {
+  if (!isRecord(body) || typeof body.id !== 'string' || typeof body.version !== 'number' || typeof body.savedAt !== 'string' || typeof body.kind !== 'string') {
+    throw malformed('revision without id, version, savedAt or kind');
+  }
+  return body as unknown as T;
+}
+
+function pageQuery({ limit, cursor }: PageParams): string {
+  const query = new URLSearchParams();
+  if (limit !== undefined) query.set('limit', String(limit));
+  if (cursor) query.set('cursor', cursor);
+  const text = query.toString();
+  return text === '' ? '' : `?${text}`;
+}
+
+function pageOf<T>(body: unknown, member: string): { items: T[]; hasMore: boolean; nextCursor: string | null } {
+  const items = listMember<T>(body, member);
+  const record = body as Record<string, unknown>;
+  return { items, hasMore: record.hasMore === true, nextCursor: typeof record.nextCursor === 'string' ? record.nextCursor : null };
 }
 
 function listMember<T>(body: unknown, member: string): T[] {
@@ -105,8 +127,63 @@ export class BackendClient {
     return asNote(await this.request<unknown>(`/notes/${pathSegment(id)}`, init, input));
   }
 
+  /** Moves a note to the trash. */
   async deleteNote(id: string): Promise<void> {
     await this.request<unknown>(`/notes/${pathSegment(id)}`, { method: 'DELETE' });
+  }
+
+  /** One page of a note's history, newest first. */
+  async listRevisions(noteId: string, params: PageParams = {}): Promise<RevisionsPage> {
+    const body = await this.request<unknown>(`/notes/${pathSegment(noteId)}/revisions${pageQuery(params)}`, { signal: params.signal });
+    const page = pageOf<NoteRevision>(body, 'revisions');
+    return { revisions: page.items.map((entry) => asRevision(entry)), hasMore: page.hasMore, nextCursor: page.nextCursor };
+  }
+
+  /** One revision with the content it kept. */
+  async getRevision(noteId: string, revisionId: string, signal?: AbortSignal): Promise<NoteRevisionWithContent> {
+    const body = await this.request<unknown>(`/notes/${pathSegment(noteId)}/revisions/${pathSegment(revisionId)}`, { signal });
+    const revision = asRevision<NoteRevisionWithContent>(body);
+    if (typeof revision.content !== 'string') throw malformed('revision without content');
+    return revision;
+  }
+
+  /** Saves the revision as the note's next version; `version` is the note's current one (else 409). */
+  async restoreRevision(noteId: string, revisionId: string, version: number): Promise<RestoredNote> {
+    const body = await this.request<unknown>(
+      `/notes/${pathSegment(noteId)}/revisions/${pathSegment(revisionId)}/restore`,
+      { method: 'POST' },
+      { version },
+    );
+    const note = asNote(body) as RestoredNote;
+    if (typeof note.replacedRevisionId !== 'string') throw malformed('restore without replacedRevisionId');
+    return note;
+  }
+
+  /** Keeps a text the app sets aside in a conflict beside the note's history; the note is unchanged. */
+  async keepConflictRevision(noteId: string, text: { title: string; content: string }): Promise<NoteRevision> {
+    const body = await this.request<unknown>(`/notes/${pathSegment(noteId)}/revisions`, { method: 'POST' }, { ...text, kind: 'conflict' });
+    return asRevision(body);
+  }
+
+  /** One page of the trash, newest deletion first. */
+  async listTrash(params: PageParams = {}): Promise<TrashPage> {
+    const page = pageOf<TrashedNote>(await this.request<unknown>(`/trash${pageQuery(params)}`, { signal: params.signal }), 'notes');
+    return { notes: page.items, hasMore: page.hasMore, nextCursor: page.nextCursor };
+  }
+
+  /** Brings a note back from the trash with its version and history. */
+  async restoreFromTrash(id: string): Promise<Note> {
+    return asNote(await this.request<unknown>(`/trash/${pathSegment(id)}/restore`, { method: 'POST' }));
+  }
+
+  /** Deletes a note of the trash and its history for good. */
+  async deleteFromTrash(id: string): Promise<void> {
+    await this.request<unknown>(`/trash/${pathSegment(id)}`, { method: 'DELETE' });
+  }
+
+  /** Deletes every note of the trash for good. */
+  async emptyTrash(): Promise<void> {
+    await this.request<unknown>('/trash', { method: 'DELETE' });
   }
 
   /** The entity catalog as sent. */

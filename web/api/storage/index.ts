@@ -1,4 +1,5 @@
 export * from './wire';
+export * from './history-wire';
 export * from './backend-client';
 export * from './note-envelope';
 export * from './note-text';

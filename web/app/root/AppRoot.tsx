@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
 import { ChromeProvider, useTouchLayout } from '../../editor-ui/context';
+import { UndoToastView } from '../../ui';
 import { NotificationToast, NotificationsProvider } from '../notifications';
 import { useAuthController } from '../session';
 import { SignInScreen } from '../sign-in';
@@ -44,6 +45,7 @@ export function AppRoot() {
             onLogout={auth.logout}
           />
           <NotificationToast />
+          <UndoToastView />
         </NotificationsProvider>
       </ViewContext.Provider>
     </ChromeProvider>

@@ -9,6 +9,7 @@ export interface NoteHeaderProps {
   readonly inSurface?: boolean;
   readonly onOpenEntities: () => void;
   readonly onOpenMetadata: () => void;
+  readonly onOpenHistory: () => void;
   readonly editorControlsSlot?: ReactNode;
   readonly aiActionSlot?: ReactNode;
 }
@@ -23,6 +24,7 @@ function Glyph({ d }: { readonly d: string }) {
 
 const LINES = 'M4 7h16M4 12h16M4 17h16';
 const DOTS = 'M5 12h.01M12 12h.01M19 12h.01';
+const CLOCK = 'M12 7v5l3 2M3.5 12a8.5 8.5 0 1 0 2.5-6M3 3v4h4';
 const TAG = 'M20.6 13.4 13.4 20.6a2 2 0 0 1-2.8 0L3 13V3h10l7.6 7.6a2 2 0 0 1 0 2.8zM7.5 7.5h.01';
 
 function HeaderButton({ label, d, onClick }: { readonly label: string; readonly d: string; readonly onClick: () => void }) {
@@ -34,8 +36,8 @@ function HeaderButton({ label, d, onClick }: { readonly label: string; readonly 
 }
 
 /**
- * The open note's header: the notes list, the note's details and its
- * entities on the left; the editor controls, the AI action and the save dot
+ * The open note's header: the notes list, the note's details, its
+ * entities and (once it is stored) its history on the left; the editor controls, the AI action and the save dot
  * on the right. Nothing without an open note.
  */
 export const NoteHeader = memo(function NoteHeader({
@@ -43,11 +45,13 @@ export const NoteHeader = memo(function NoteHeader({
   inSurface = false,
   onOpenEntities,
   onOpenMetadata,
+  onOpenHistory,
   editorControlsSlot,
   aiActionSlot,
 }: NoteHeaderProps) {
   const state = useNotesWorkspaceSelector((controller) => ({
     hasNote: controller.workspace.activeNote !== null,
+    stored: controller.workspace.activeNote?.isNew === false,
     openNotesPanel: controller.openNotesPanel,
     authenticated: controller.authenticated,
     touchLayout: controller.touchLayout,
@@ -64,6 +68,7 @@ export const NoteHeader = memo(function NoteHeader({
       <HeaderButton label="Список заметок" d={LINES} onClick={state.openNotesPanel} />
       <HeaderButton label="Детали заметки" d={DOTS} onClick={onOpenMetadata} />
       <HeaderButton label="Сущности заметки" d={TAG} onClick={onOpenEntities} />
+      {state.stored ? <HeaderButton label="История версий" d={CLOCK} onClick={onOpenHistory} /> : null}
       <div className="kov-note-header-end">
         {editorControlsSlot}
         {aiActionSlot}

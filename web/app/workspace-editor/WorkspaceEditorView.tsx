@@ -6,6 +6,7 @@ import { useChrome } from '../../editor-ui/context';
 import { linkedNoteEntityIds, NoteDetailsPanel, NoteLinkSuggester, NoteLinkSuggestionPopup, useNoteAi } from '../../features/ai';
 import type { EntityLinkInput } from '../../features/entities';
 import { EntityPicker } from '../../features/entities';
+import { HistoryPanel } from '../../features/history';
 import { TitleInput } from '../notes-list/TitleInput';
 import { cx } from '../shared';
 import { useNotesWorkspaceSelector } from '../workspace/controllerStore';
@@ -14,6 +15,7 @@ import { useInterfaceFlags } from '../workspace/useInterfaceFlags';
 import { workspaceChromeParts } from './chromeParts';
 import { NoteHeader } from './NoteHeader';
 import { resolveNotePreview, type NotePreviewSources } from './notePreview';
+import { useRevisionRestore } from './revisionRestore';
 
 /** The layout choices of the workspace's editor, shared with its skeleton. */
 export interface EditorLayout {
@@ -73,6 +75,8 @@ export function WorkspaceEditorView() {
   const queryClient = useQueryClient();
 
   const [entityPickerOpen, setEntityPickerOpen] = useState(false);
+  const [historyOpen, setHistoryOpen] = useState(false);
+  const restoreRevision = useRevisionRestore();
   const [styleSheetOpen, setStyleSheetOpen] = useState(false);
   const [outerMenu, setOuterMenu] = useState<{ x: number; y: number } | null>(null);
   const noteId = note?.id ?? null;
@@ -80,6 +84,7 @@ export function WorkspaceEditorView() {
   if (shownNoteId !== noteId) {
     setShownNoteId(noteId);
     setStyleSheetOpen(false);
+    setHistoryOpen(false);
   }
 
   const ai = useNoteAi({
@@ -97,7 +102,7 @@ export function WorkspaceEditorView() {
     isNew: note?.isNew ?? true,
     alreadyLinkedNoteIds: linkedIds,
     suppressedNoteIds: ai.relatedNoteIds,
-    enabled: note !== null && state.connected && !entityPickerOpen && !ai.detailsOpen && !styleSheetOpen && outerMenu === null,
+    enabled: note !== null && state.connected && !entityPickerOpen && !ai.detailsOpen && !styleSheetOpen && !historyOpen && outerMenu === null,
     onLink: ai.linkRelatedNote,
   });
 
@@ -120,6 +125,8 @@ export function WorkspaceEditorView() {
   const openEntityPicker = useCallback(() => setEntityPickerOpen(true), []);
   const closeEntityPicker = useCallback(() => setEntityPickerOpen(false), []);
   const openStyleSheet = useCallback(() => setStyleSheetOpen(true), []);
+  const openHistory = useCallback(() => setHistoryOpen(true), []);
+  const closeHistory = useCallback(() => setHistoryOpen(false), []);
   const onOuterContextMenu = useCallback((event: MouseEvent<HTMLElement>) => {
     event.preventDefault();
     event.stopPropagation();
@@ -135,6 +142,7 @@ export function WorkspaceEditorView() {
         inSurface={layout.headerInSurface}
         onOpenEntities={openEntityPicker}
         onOpenMetadata={ai.openNoteDetails}
+        onOpenHistory={openHistory}
         editorControlsSlot={
           touch ? undefined : (
             <EditorDockControls
@@ -149,7 +157,7 @@ export function WorkspaceEditorView() {
         }
       />
     ),
-    [layout.immersiveChrome, layout.headerInSurface, openEntityPicker, ai.openNoteDetails, touch, moodBinding, handleCreateNote, openStyleSheet],
+    [layout.immersiveChrome, layout.headerInSurface, openEntityPicker, ai.openNoteDetails, openHistory, touch, moodBinding, handleCreateNote, openStyleSheet],
   );
 
   const title = note?.title ?? '';
@@ -228,7 +236,24 @@ export function WorkspaceEditorView() {
         }}
         onAddAiRelatedNote={ai.linkRelatedNote}
         onDelete={() => void state.handleDeleteNoteFromList(note.id)}
+        onOpenHistory={
+          note.isNew
+            ? undefined
+            : () => {
+                ai.closeNoteDetails();
+                openHistory();
+              }
+        }
       />
+      {historyOpen && !note.isNew ? (
+        <HistoryPanel
+          touchLayout={touch}
+          noteId={note.id}
+          currentDocument={note.document}
+          onRestore={(revision) => restoreRevision(note.id, revision)}
+          onClose={closeHistory}
+        />
+      ) : null}
       {entityPickerOpen ? (
         <EntityPicker
           existingEntities={entityBinding.existingEntities}

@@ -1,5 +1,6 @@
 import { memo, useEffect, useState } from 'react';
 import { EntityCatalogPanel } from '../../features/entities';
+import { TrashPanel } from '../../features/trash';
 import { NotesPanel } from '../notes-list/NotesPanel';
 import { SettingsPanel } from '../settings';
 import { useAuthController } from '../session';
@@ -48,9 +49,15 @@ function EntitiesPane() {
   return <EntityCatalogPanel {...props} showHeader={false} />;
 }
 
+/** The trash tab, read afresh each time it is shown. */
+function TrashPane() {
+  const restore = useNotesWorkspaceSelector((controller) => controller.handleRestoreFromTrash);
+  return <TrashPanel onRestore={restore} />;
+}
+
 /**
  * The left sidebar: a content pane (header with statistics and close, the
- * two tabs, the tab's body, the account button) and a settings pane, one
+ * three tabs, the tab's body, the account button) and a settings pane, one
  * visible at a time. Closed, it is hidden and inert; it slides in 300 ms.
  */
 export const WorkspaceDrawer = memo(function WorkspaceDrawer() {
@@ -94,11 +101,12 @@ export const WorkspaceDrawer = memo(function WorkspaceDrawer() {
             <span aria-hidden="true">✕</span>
           </button>
         </div>
-        <div role="tablist" aria-label="Разделы сайдбара" className="kov-drawer-tabs mx-4 mt-3 grid grid-cols-2 gap-1 rounded-full p-1">
+        <div role="tablist" aria-label="Разделы сайдбара" className="kov-drawer-tabs mx-4 mt-3 grid grid-cols-3 gap-1 rounded-full p-1">
           {(
             [
               ['notes', notesTab],
               ['entities', entitiesTab],
+              ['trash', 'Корзина'],
             ] as const
           ).map(([view, label]) => (
             <button
@@ -118,10 +126,10 @@ export const WorkspaceDrawer = memo(function WorkspaceDrawer() {
         <div
           id="kov-drawer-body"
           role="tabpanel"
-          aria-labelledby={state.view === 'notes' ? 'kov-drawer-tab-notes' : 'kov-drawer-tab-entities'}
+          aria-labelledby={`kov-drawer-tab-${state.view}`}
           className="kov-drawer-body mt-3 min-h-0 flex-1 overflow-y-auto px-4 pb-3"
         >
-          {state.view === 'notes' ? <NotesPanel /> : <EntitiesPane />}
+          {state.view === 'notes' ? <NotesPanel /> : state.view === 'entities' ? <EntitiesPane /> : <TrashPane />}
         </div>
         {user ? (
           <button

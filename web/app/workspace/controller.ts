@@ -1,4 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useQueryClient } from '@tanstack/react-query';
+import { backendClient, QueryKeys } from '../../api';
+import { undoToasts } from '../../ui';
 import { entityKey, type Entity, type EntityCategory, type MoodEntry } from '../../features/records';
 import type { EntityLinkInput } from '../../features/entities';
 import { useView } from '../root/ViewContext';
@@ -10,7 +13,7 @@ import { useNoteRouting } from './useNoteRouting';
 import { useNotesWorkspace, type NotesWorkspace } from './useNotesWorkspace';
 
 /** The sidebar's tabs. */
-export type DrawerView = 'notes' | 'entities';
+export type DrawerView = 'notes' | 'entities' | 'trash';
 
 /** At most one list refresh per this time when the sidebar opens on the notes. */
 export const DRAWER_REFRESH_INTERVAL_MS = 15_000;
@@ -70,8 +73,11 @@ export interface NotesWorkspaceController {
   handleSelectNote(id: string): void;
   handleCreateNote(): void;
   handleNavigateFromEditor(id: string): void;
+  /** Moves the note to the trash (its unsaved words saved first) and offers "Отменить". */
   handleDeleteNoteFromList(id: string): Promise<void>;
   handleDeleteNoteFromSidebar(id: string): Promise<void>;
+  /** Brings a note back from the trash and opens it. */
+  handleRestoreFromTrash(id: string): Promise<void>;
   handleRefresh(): Promise<void>;
   handleRetryServerError(): Promise<void>;
   handleConnect(): void;
@@ -87,12 +93,8 @@ export interface NotesWorkspaceController {
 
 const NO_ENTITIES: Entity[] = [];
 
-/** The text of the page's confirmation before deleting a note from its details. */
-export function deleteConfirmation(isOpenNew: boolean, isOpenDirty: boolean): string {
-  if (isOpenNew) return 'Удалить черновик заметки?';
-  if (isOpenDirty) return 'Несохранённые изменения будут потеряны. Удалить заметку безвозвратно?';
-  return 'Удалить заметку безвозвратно?';
-}
+/** The toast after a note went to the trash. */
+export const TRASHED_MESSAGE = 'Заметка перемещена в корзину';
 
 /** The notes shown under an entity filter: those carrying an entity of the filter's key. */
 export function notesWithEntity(notes: NoteListItem[], filter: Entity | null): NoteListItem[] {
@@ -159,28 +161,33 @@ export function useWorkspaceController(touchLayout: boolean): NotesWorkspaceCont
   );
   const isEntityFilterActive = useCallback((entity: Entity) => filterKey !== null && entityKey(entity) === filterKey, [filterKey]);
 
-  const { deletingNoteId, deleteNote, activeNote, isDirty } = workspace;
-  const { beforeDelete } = routing;
+  const { deletingNoteId, deleteNote, activeNote, isDirty, saveActiveNote } = workspace;
+  const { beforeDelete, handleSelectNote } = routing;
+  const queryClient = useQueryClient();
+  const handleRestoreFromTrash = useCallback(
+    async (id: string) => {
+      await backendClient.restoreFromTrash(id);
+      await Promise.all([refreshNotes(), queryClient.invalidateQueries({ queryKey: QueryKeys.backend.trash })]);
+      handleSelectNote(id);
+    },
+    [handleSelectNote, queryClient, refreshNotes],
+  );
   const handleDeleteNoteFromSidebar = useCallback(
     async (id: string) => {
       if (deletingNoteId !== null) return;
-      beforeDelete(id);
       const wasOpen = activeNote?.id === id;
-      await deleteNote(id);
+      // The trash keeps the words as they are now.
+      if (wasOpen && isDirty) await saveActiveNote();
+      beforeDelete(id);
+      const result = await deleteNote(id);
       if (wasOpen) setLeftDrawerOpen(false);
+      if (result !== 'deleted') return;
+      void queryClient.invalidateQueries({ queryKey: QueryKeys.backend.trash });
+      undoToasts.show(TRASHED_MESSAGE, 'Отменить', () => handleRestoreFromTrash(id));
     },
-    [activeNote?.id, beforeDelete, deleteNote, deletingNoteId],
+    [activeNote?.id, beforeDelete, deleteNote, deletingNoteId, handleRestoreFromTrash, isDirty, queryClient, saveActiveNote],
   );
-  const handleDeleteNoteFromList = useCallback(
-    async (id: string) => {
-      if (deletingNoteId !== null) return;
-      const isOpen = activeNote?.id === id;
-      const message = deleteConfirmation(isOpen && activeNote.isNew, isOpen && isDirty);
-      if (!window.confirm(message)) return;
-      await handleDeleteNoteFromSidebar(id);
-    },
-    [activeNote, deletingNoteId, handleDeleteNoteFromSidebar, isDirty],
-  );
+  const handleDeleteNoteFromList = handleDeleteNoteFromSidebar;
 
   const { flushAndWait, refreshSession, connectToYandex, saveConflictAsCopy, restoreDraft } = workspace;
   const { detachAddress } = routing;
@@ -262,6 +269,7 @@ export function useWorkspaceController(touchLayout: boolean): NotesWorkspaceCont
       handleNavigateFromEditor: routing.handleNavigateFromEditor,
       handleDeleteNoteFromList,
       handleDeleteNoteFromSidebar,
+      handleRestoreFromTrash,
       handleRefresh: refreshNotes,
       handleRetryServerError: refreshSession,
       handleConnect: connectToYandex,
@@ -294,6 +302,7 @@ export function useWorkspaceController(touchLayout: boolean): NotesWorkspaceCont
       routing,
       handleDeleteNoteFromList,
       handleDeleteNoteFromSidebar,
+      handleRestoreFromTrash,
       refreshNotes,
       refreshSession,
       connectToYandex,

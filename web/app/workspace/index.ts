@@ -3,7 +3,7 @@ export { useNotesWorkspace, AUTOSAVE_DELAY_MS, CONFLICT_MESSAGE, LEAVE_FLUSH_LIM
 export type { NotesWorkspace, NotesWorkspaceOptions, OpenResult, SaveConflict } from './useNotesWorkspace';
 export {
   useWorkspaceController,
-  deleteConfirmation,
+  TRASHED_MESSAGE,
   notesWithEntity,
   DRAWER_REFRESH_INTERVAL_MS,
   type NotesWorkspaceController,

@@ -3,7 +3,6 @@ import type { NoteSummary, NotesPage } from '../../api';
 import { createBlock, createDocument } from '../../core';
 import type { Entity, MoodEntry } from '../../lib/records';
 import { chooseAutoOpen } from './autoOpen';
-import { deleteConfirmation } from './controller';
 import { EdgeSwipeTracker } from './edgeSwipe';
 import { placeFloatingMenu } from './floatingPlacement';
 import { buildFlagSetting, interfaceFlagDefaults, readInterfaceFlags } from './interfaceFlags';
@@ -183,14 +182,6 @@ test.each([
   [{ key: 's', ctrlKey: false, metaKey: false, shiftKey: false, altKey: false }, false],
 ])('save shortcut %j: %s', (event, expected) => {
   expect(isSaveShortcut(event)).toBe(expected);
-});
-
-test.each([
-  [true, false, 'Удалить черновик заметки?'],
-  [false, true, 'Несохранённые изменения будут потеряны. Удалить заметку безвозвратно?'],
-  [false, false, 'Удалить заметку безвозвратно?'],
-])('delete confirmation for new=%s dirty=%s', (isNew, dirty, text) => {
-  expect(deleteConfirmation(isNew, dirty)).toBe(text);
 });
 
 test.each([

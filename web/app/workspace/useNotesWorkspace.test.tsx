@@ -173,7 +173,7 @@ describe('every edit reaches the server', () => {
     type(t.ws, 'скоро удалю совсем');
     t.storage.holdPuts = true;
     await advance(600);
-    let deletion: Promise<void> = Promise.resolve();
+    let deletion: Promise<unknown> = Promise.resolve();
     act(() => void (deletion = t.ws().deleteNote(id)));
     await act(async () => t.storage.held[0]!.release());
     await act(() => deletion);

@@ -87,7 +87,8 @@ export interface NotesWorkspace {
   findCatalogEntity: EntityCatalog['findCatalogEntity'];
   setMood(mood: MoodEntry | null): void;
   saveActiveNote(): Promise<void>;
-  deleteNote(id: string): Promise<void>;
+  /** Moves the note to the trash ("deleted"), drops a never-saved one ("discarded"); "failed" and "skipped" leave it. */
+  deleteNote(id: string): Promise<'deleted' | 'discarded' | 'failed' | 'skipped'>;
   searchNotes(query: string): NoteSearchHit[];
   /** Saves a new, empty note with this title (the open note stays open) and answers it, for a link to it. */
   createLinkedNote(title: string): Promise<NoteSearchHit>;
@@ -190,11 +191,12 @@ export function useNotesWorkspace({ userId, client = backendClient, drafts = pag
     async (id: string) => {
       const active = notesSession.activeNote;
       const isOpen = active !== null && active.id === id;
-      if (!isOpen && !entriesRef.current.some((entry) => entry.id === id)) return;
+      if (!isOpen && !entriesRef.current.some((entry) => entry.id === id)) return 'skipped';
       const result = await notesSession.deleteNote(id);
-      if (result === 'failed' || !notesSession.deletingOpen(id)) return;
+      if (result === 'failed' || !notesSession.deletingOpen(id)) return result;
       const list = result === 'discarded' ? entriesRef.current : loadedEntries(queryClient.getQueryData<NotesListData>(QueryKeys.backend.notes.listInfinite()));
       openMostRecentOrCreate(list.filter((entry) => entry.id !== id));
+      return result;
     },
     [notesSession, openMostRecentOrCreate, queryClient],
   );

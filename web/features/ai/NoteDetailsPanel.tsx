@@ -39,6 +39,8 @@ export interface NoteDetailsPanelProps {
   readonly onNavigateToNote: (noteId: string) => void;
   readonly onAddAiRelatedNote: (match: SimilarNoteMatch) => void;
   readonly onDelete: () => void;
+  /** Opens "История версий"; absent for a note never stored. */
+  readonly onOpenHistory?: () => void;
 }
 
 function entitiesValue(entities: readonly Entity[]): string {
@@ -154,7 +156,12 @@ export function NoteDetailsPanel(props: NoteDetailsPanelProps) {
   );
 
   const footer = (
-    <div className="border-t border-border-dim px-5 py-3">
+    <div className="flex flex-wrap items-center gap-3 border-t border-border-dim px-5 py-3">
+      {props.onOpenHistory ? (
+        <button type="button" className="kov-details-history kov-notice-action" onClick={props.onOpenHistory}>
+          История версий
+        </button>
+      ) : null}
       <button type="button" className="kov-details-delete" disabled={props.deleting} onClick={props.onDelete}>
         <BinIcon />
         <span>{deleteLabel(props.deleting, props.isDraft)}</span>

@@ -15,7 +15,8 @@ export const RESTORED_MESSAGE = 'Версия восстановлена';
  */
 export function useRevisionRestore(client: BackendClient = backendClient): (noteId: string, revision: NoteRevision) => Promise<void> {
   const queryClient = useQueryClient();
-  const { saveActiveNote, openNote, refreshNotes } = useNotesWorkspaceSelector((controller) => ({
+  const { isDirty, saveActiveNote, openNote, refreshNotes } = useNotesWorkspaceSelector((controller) => ({
+    isDirty: controller.workspace.isDirty,
     saveActiveNote: controller.workspace.saveActiveNote,
     openNote: controller.workspace.openNote,
     refreshNotes: controller.workspace.refreshNotes,
@@ -33,12 +34,12 @@ export function useRevisionRestore(client: BackendClient = backendClient): (note
 
   return useCallback(
     async (noteId: string, revision: NoteRevision) => {
-      await saveActiveNote();
+      if (isDirty) await saveActiveNote();
       const restored = await restoreAndOpen(noteId, revision.id);
       undoToasts.show(RESTORED_MESSAGE, 'Отменить', async () => {
         await restoreAndOpen(noteId, restored.replacedRevisionId);
       });
     },
-    [restoreAndOpen, saveActiveNote],
+    [isDirty, restoreAndOpen, saveActiveNote],
   );
 }

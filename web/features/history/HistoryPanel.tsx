@@ -102,11 +102,11 @@ export function HistoryPanel({ touchLayout, noteId, currentDocument, onRestore, 
                   type="button"
                   aria-pressed={line.revision.id === state.selectedId}
                   onClick={() => dispatch({ type: 'select', revisionId: line.revision.id })}
-                  className={cx('kov-history-line flex w-full items-baseline gap-2 rounded-xl px-3 py-2 text-left text-sm', line.revision.id === state.selectedId && 'kov-history-line-active')}
+                  className={cx('kov-history-line grid w-full grid-cols-[auto_1fr] gap-x-3 rounded-xl px-3 py-2 text-left text-sm', line.revision.id === state.selectedId && 'kov-history-line-active')}
                 >
                   <span className="font-semibold tabular-nums text-ink-strong">{line.time}</span>
-                  <span className="min-w-0 flex-1 truncate text-ink">{line.kindLabel}</span>
-                  <span className="tabular-nums text-ink-soft">{line.change}</span>
+                  <span className="text-right tabular-nums text-ink-soft">{line.change}</span>
+                  <span className="col-span-2 truncate text-xs text-ink">{line.kindLabel}</span>
                 </button>
               </li>
             ))}
@@ -161,7 +161,7 @@ export function HistoryPanel({ touchLayout, noteId, currentDocument, onRestore, 
       touchDragToClose
       ariaLabelledBy={titleId}
       header={
-        <div className="flex items-center gap-2">
+        <div className="flex items-center gap-2 px-5 pb-2 pt-4">
           <h2 id={titleId} className="flex-1 font-display text-lg font-semibold text-ink-strong">
             История версий
           </h2>
@@ -172,9 +172,9 @@ export function HistoryPanel({ touchLayout, noteId, currentDocument, onRestore, 
       }
       body={
         touchLayout ? (
-          <div className="flex max-h-[70vh] min-h-[40vh] flex-col">{selected === null ? listView : versionView}</div>
+          <div className="flex max-h-[70vh] min-h-[40vh] flex-col px-5 pb-5">{selected === null ? listView : versionView}</div>
         ) : (
-          <div className="grid max-h-[70vh] min-h-[50vh] grid-cols-[minmax(0,2fr)_minmax(0,3fr)] gap-4">
+          <div className="grid max-h-[70vh] min-h-[50vh] grid-cols-[minmax(0,2fr)_minmax(0,3fr)] gap-4 px-5 pb-5">
             {listView}
             {versionView}
           </div>

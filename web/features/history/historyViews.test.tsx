@@ -37,7 +37,7 @@ describe('HistoryPanel', { timeout: 20_000 }, () => {
     const dialog = screen.getByRole('dialog', { name: 'История версий' });
     const todaySection = await within(dialog).findByRole('region', { name: 'Сегодня' });
     const lines = within(todaySection).getAllByRole('button');
-    expect(lines.map((line) => line.textContent)).toEqual(['00:40Сохранение+1 слово', '00:20Текст из конфликта3 слова']);
+    expect(lines.map((line) => line.textContent)).toEqual(['00:40+1 словоСохранение', '00:203 словаТекст из конфликта']);
 
     await userEvent.click(lines[1]!);
     const version = await within(dialog).findByLabelText('Выбранная версия');

@@ -26,7 +26,9 @@ function fakeTrash(notes: TrashedNote[]) {
 
 function renderTrash(trash: ReturnType<typeof fakeTrash>, answers: boolean[] = []) {
   const questions: string[] = [];
-  const onRestore = vi.fn(async (id: string) => trash.remove(id));
+  const onRestore = vi.fn(async (id: string) => {
+    trash.remove(id);
+  });
   const confirm = (question: string) => {
     questions.push(question);
     return answers.shift() ?? false;

@@ -14,6 +14,7 @@
 #include "support/server_process.hpp"
 #include "support/server_suite.hpp"
 #include "support/test_database.hpp"
+#include "support/zip_reading.hpp"
 
 using namespace kov::test;
 using nlohmann::json;
@@ -205,6 +206,32 @@ TEST_F(History, PagesVisitEveryRevisionOnceNewestFirst) {
     EXPECT_EQ(titles, (std::vector<std::string>{"вариант 5", "вариант 4", "вариант 3", "вариант 2", "вариант 1",
                                                 "вариант 0", "Заметка long"}));
     EXPECT_EQ(revisions_of(client(), user, "long")["revisions"].size(), 7u);  // 50 by default
+}
+
+TEST_F(History, TheExportCarriesEveryNotesHistory) {
+    auto user = fresh_user("history");
+    auto v = save(client(), user, "kept", "первый текст", std::nullopt);
+    ASSERT_EQ(client()
+                  .call("POST", "/api/notes/kept/revisions", user.access,
+                        {{"title", "Из вкладки"}, {"content", "текст вкладки"}, {"kind", "conflict"}})
+                  .status,
+              201);
+    save(client(), user, "kept", "второй текст", v);
+
+    auto archive = client().call("GET", "/api/export", user.access);
+    ASSERT_EQ(archive.status, 200) << archive.body;
+    json index = json::parse(zip_entries(archive.body).at("kov.json"));
+    ASSERT_EQ(index["notes"].size(), 1u);
+    const json& history = index["notes"][0]["revisions"];
+    ASSERT_EQ(history.size(), 3u) << history;
+    EXPECT_EQ(history[0]["kind"], "save");
+    EXPECT_EQ(text_of(history[0]["content"]), "второй текст");
+    EXPECT_EQ(history[1]["kind"], "conflict");
+    EXPECT_EQ(history[1]["content"], "текст вкладки");
+    EXPECT_EQ(history[1]["title"], "Из вкладки");
+    EXPECT_EQ(text_of(history[2]["content"]), "первый текст");
+    EXPECT_EQ(history[2]["version"], 1);
+    EXPECT_EQ(history[0]["savedAt"], index["notes"][0]["updatedAt"]);
 }
 
 namespace {

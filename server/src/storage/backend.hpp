@@ -26,8 +26,9 @@ struct StoredNote {
     nlohmann::json mood;
     std::int64_t version = 0;
     std::int64_t updated_at_ms = 0;
-    std::int64_t created_at_ms = 0;  // set by each_note only
-    std::int64_t entry_at_ms = 0;    // the day and time the note is about
+    std::int64_t created_at_ms = 0;   // set by each_note only
+    std::vector<Revision> revisions;  // set by each_note only: the note's history with contents, newest first
+    std::int64_t entry_at_ms = 0;     // the day and time the note is about
 };
 
 struct NoteInput {

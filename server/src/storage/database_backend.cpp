@@ -370,6 +370,7 @@ void DatabaseBackend::each_note(const std::string& user, const std::function<voi
         StoredNote note = summary_from(statement);
         note.content = statement.text(8);
         note.created_at_ms = statement.integer(9);
+        note.revisions = all_revisions(*connection, user, note.id);
         visit(note);
     }
 }

@@ -194,6 +194,22 @@ std::optional<Revision> find_revision(db::Connection& connection, const std::str
     return revision;
 }
 
+std::vector<Revision> all_revisions(db::Connection& connection, const std::string& user, const std::string& note) {
+    auto statement = connection.prepare(
+        "SELECT id, version, title, saved_at, kind, words, body FROM note_revisions"
+        " WHERE user_id = ?1 AND note_id = ?2 ORDER BY saved_at DESC, id DESC");
+    statement.bind(1, user).bind(2, note);
+    std::vector<Revision> revisions;
+    while (statement.step()) {
+        Revision revision = summary_from(statement);
+        auto content = decompress_text(statement.blob(6));
+        if (!content) throw std::runtime_error("a stored revision does not decompress");
+        revision.content = std::move(*content);
+        revisions.push_back(std::move(revision));
+    }
+    return revisions;
+}
+
 void delete_revisions(db::Connection& connection, const std::string& user, const std::string& note) {
     connection.prepare("DELETE FROM note_revisions WHERE user_id = ?1 AND note_id = ?2")
         .bind(1, user)

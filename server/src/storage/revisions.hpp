@@ -87,6 +87,9 @@ RevisionsPage list_revisions(db::Connection& connection, const std::string& user
 std::optional<Revision> find_revision(db::Connection& connection, const std::string& user, const std::string& note,
                                       std::int64_t id);
 
+// Every revision of the note with its content, newest first.
+std::vector<Revision> all_revisions(db::Connection& connection, const std::string& user, const std::string& note);
+
 // Forgets every revision of the note.
 void delete_revisions(db::Connection& connection, const std::string& user, const std::string& note);
 

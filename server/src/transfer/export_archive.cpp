@@ -146,7 +146,17 @@ std::size_t write_export(storage::StorageBackend& backend, const std::string& us
                        {"version", note.version},
                        {"createdAt", common::format_iso_millis(note.created_at_ms)},
                        {"updatedAt", common::format_iso_millis(note.updated_at_ms)},
-                       {"entryDate", common::format_iso_millis(note.entry_at_ms)}};
+                       {"entryDate", common::format_iso_millis(note.entry_at_ms)},
+                       {"revisions", json::array()}};
+        for (const storage::Revision& revision : note.revisions) {
+            record["revisions"].push_back({{"id", std::to_string(revision.id)},
+                                           {"version", revision.version},
+                                           {"title", revision.title},
+                                           {"savedAt", common::format_iso_millis(revision.saved_at_ms)},
+                                           {"kind", revision.kind},
+                                           {"words", revision.words},
+                                           {"content", revision.content}});
+        }
         index << (count == 0 ? "" : ",") << record.dump(-1, ' ', false, json::error_handler_t::replace);
         FrontMatterInput header{note.id,       note.title, note.created_at_ms, note.updated_at_ms,
                                 note.entities, note.mood,  &category_names};

@@ -1,5 +1,6 @@
 // The export of one account as a zip: `kov.json` (every note with its stored
-// content exactly as stored, the catalogs and mood activities, lossless) and
+// content exactly as stored and its history of revisions, the catalogs and
+// mood activities, lossless) and
 // `notes/<title>.md` for every note. Built in a file, never in memory.
 #pragma once
 

@@ -105,6 +105,40 @@ describe.skipIf(gateway === '')('history and trash in a browser', () => {
     expect(errors).toEqual([]);
   });
 
+  test('on a phone the history is a bottom sheet: the list, then the chosen version', async () => {
+    const phone = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
+    const desktopPage = page;
+    try {
+      ({ page } = await signedInWithStorage(phone, gateway));
+      const phoneErrors = collectPageErrors(page);
+      await editor().waitFor({ timeout: 15_000 });
+      await saveNoteThroughApi(page, 'walk', 'Прогулка', 'Шли вдоль реки');
+      expect((await storage('POST', '/notes/walk/revisions', { title: 'Прогулка', content: content('walk', 'вкладка'), kind: 'conflict' })).status).toBe(201);
+      expect((await storage('PUT', '/notes/walk', { title: 'Прогулка', content: content('walk', 'Шли вдоль реки до моста'), version: 1 })).status).toBe(200);
+      await openNote('walk', 'до моста');
+
+      await page.getByRole('button', { name: 'История версий' }).click();
+      const sheet = page.getByRole('dialog', { name: 'История версий' });
+      const lines = sheet.getByRole('region', { name: 'Сегодня' }).getByRole('button');
+      await expect.poll(() => lines.count()).toBe(3);
+      const box = (await sheet.boundingBox())!;
+      expect(box.y + box.height).toBeGreaterThan(840); // it rests on the bottom edge
+      expect(box.width).toBeGreaterThan(380);
+      await lines.nth(2).click();
+      const version = sheet.getByLabel('Выбранная версия');
+      await version.locator('del', { hasText: 'моста' }).waitFor();
+      expect(await sheet.getByLabel('Версии заметки').count()).toBe(0);
+      await page.screenshot({ path: artifactPath('history-phone.png') });
+      await version.getByRole('button', { name: 'Восстановить эту версию' }).click();
+      await expect.poll(() => editor().innerText()).not.toContain('до моста');
+      expect(await editor().innerText()).toContain('Шли вдоль реки');
+      expect(phoneErrors).toEqual([]);
+    } finally {
+      page = desktopPage;
+      await phone.close();
+    }
+  });
+
   test('a deleted note comes back from the toast and opens again', async () => {
     await saveNoteThroughApi(page, 'letter', 'Письмо', 'Дорогая бабушка, пишу тебе с моря');
     await openNote('letter', 'Дорогая бабушка');

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include "common/utc_time.hpp"
 #include "notifications_support.hpp"
@@ -232,6 +233,31 @@ TEST_F(History, TheExportCarriesEveryNotesHistory) {
     EXPECT_EQ(text_of(history[2]["content"]), "первый текст");
     EXPECT_EQ(history[2]["version"], 1);
     EXPECT_EQ(history[0]["savedAt"], index["notes"][0]["updatedAt"]);
+
+    // Imported into another account, the note comes with the same history.
+    auto other = fresh_user("history");
+    HttpCall upload{"POST",
+                    "/api/import",
+                    {{"Authorization", "Bearer " + other.access}, {"Content-Type", "application/zip"}},
+                    archive.body};
+    auto started = send_request(port(), upload);
+    ASSERT_EQ(started.status, 202) << started.body;
+    json job;
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+        job = client().call("GET", "/api/import/" + started.json()["importId"].get<std::string>(), other.access).json();
+        if (job["state"] != "running") break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(job["state"], "done") << job;
+    json imported = revisions_of(client(), other, "kept")["revisions"];
+    ASSERT_EQ(imported.size(), 3u) << imported;
+    for (std::size_t i = 0; i < 3; ++i) {
+        for (const char* member : {"kind", "savedAt", "title", "version", "words"})
+            EXPECT_EQ(imported[i][member], history[i][member]) << i << " " << member;
+    }
+    auto conflict_text =
+        client().call("GET", "/api/notes/kept/revisions/" + imported[1]["id"].get<std::string>(), other.access);
+    EXPECT_EQ(conflict_text.json()["content"], "текст вкладки");
 }
 
 namespace {

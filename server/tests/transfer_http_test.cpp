@@ -235,6 +235,8 @@ TEST_F(Transfer, ArchiveImportedIntoAFreshAccountExportsTheSameNotesAndSkipsWhat
             n.erase("id");
             n.erase("createdAt");
             n.erase("updatedAt");
+            // Revision ids are the database's own; everything else of the history comes across.
+            for (json& revision : n["revisions"]) revision.erase("id");
             out[key] = n;
         }
         return json(out);

@@ -139,6 +139,12 @@ public:
                                                   const std::string& title, const std::string& content,
                                                   std::string_view kind) = 0;
 
+    // Replaces the note's history by these revisions (an archive's, each with
+    // its kind and time; their words are counted afresh); false when there is
+    // no such note.
+    virtual bool replace_history(const std::string& user, const std::string& id,
+                                 const std::vector<Revision>& revisions) = 0;
+
     virtual TrashSummaries list_trash(const std::string& user, const TrashRequest& request) = 0;
     // The note back among the others with its version and history; nothing
     // when it is not in the trash.

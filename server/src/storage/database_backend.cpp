@@ -446,6 +446,21 @@ std::optional<Revision> DatabaseBackend::keep_revision(const std::string& user, 
     return Revision{kept, state.version, title, at, std::string(kind), state.words, {}};
 }
 
+bool DatabaseBackend::replace_history(const std::string& user, const std::string& id,
+                                      const std::vector<Revision>& revisions) {
+    auto connection = database_.acquire();
+    db::Transaction transaction(*connection);
+    if (!read_current(*connection, user, id)) return false;
+    delete_revisions(*connection, user, id);
+    for (const Revision& revision : revisions) {
+        NoteState state{revision.version, revision.title, revision.content,
+                        static_cast<std::int64_t>(common::count_words(read_note_content(revision.content).plain_text))};
+        add_revision(*connection, user, id, state, revision.kind, revision.saved_at_ms);
+    }
+    transaction.commit();
+    return true;
+}
+
 TrashSummaries DatabaseBackend::list_trash(const std::string& user, const TrashRequest& request) {
     auto connection = database_.acquire();
     db::Transaction snapshot(*connection, db::Transaction::Kind::read);

@@ -41,6 +41,8 @@ public:
                                    std::int64_t version) override;
     std::optional<Revision> keep_revision(const std::string& user, const std::string& id, const std::string& title,
                                           const std::string& content, std::string_view kind) override;
+    bool replace_history(const std::string& user, const std::string& id,
+                         const std::vector<Revision>& revisions) override;
     TrashSummaries list_trash(const std::string& user, const TrashRequest& request) override;
     std::optional<StoredNote> restore_from_trash(const std::string& user, const std::string& id) override;
     bool delete_from_trash(const std::string& user, const std::string& id) override;

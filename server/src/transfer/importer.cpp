@@ -392,6 +392,35 @@ std::optional<std::int64_t> instant_member(const json& object, const char* name)
     return instant;
 }
 
+// The revisions an archived note carries, oldest first, as they were kept
+// (a kind this server does not know becomes "import"); nothing when the
+// archive has no history for it.
+std::optional<std::vector<storage::Revision>> archived_history(const json& note) {
+    auto list = note.find("revisions");
+    if (list == note.end() || !list->is_array() || list->empty()) return std::nullopt;
+    std::vector<storage::Revision> revisions;
+    for (auto entry = list->rbegin(); entry != list->rend(); ++entry) {
+        if (!entry->is_object() || !entry->contains("title") || !(*entry)["title"].is_string() ||
+            !entry->contains("content") || !(*entry)["content"].is_string())
+            continue;
+        auto saved_at = instant_member(*entry, "savedAt");
+        if (!saved_at) continue;
+        storage::Revision revision;
+        revision.title = (*entry)["title"].get<std::string>();
+        revision.content = (*entry)["content"].get<std::string>();
+        revision.saved_at_ms = *saved_at;
+        auto version = entry->find("version");
+        revision.version = version != entry->end() && version->is_number_integer() ? version->get<std::int64_t>() : 0;
+        std::string kind = entry->value("kind", std::string());
+        bool known = kind == storage::revision_save || kind == storage::revision_restore ||
+                     kind == storage::revision_conflict || kind == storage::revision_import;
+        revision.kind = known ? kind : std::string(storage::revision_import);
+        revisions.push_back(std::move(revision));
+    }
+    if (revisions.empty()) return std::nullopt;
+    return revisions;
+}
+
 // A Kov export: notes keep their ids when free; catalogs merge by id.
 void import_kov(const json& index, storage::StorageBackend& backend, const std::string& user, ImportReport& report) {
     const json notes = index.value("notes", json::array());
@@ -434,10 +463,12 @@ void import_kov(const json& index, storage::StorageBackend& backend, const std::
         std::string id = adder.add(note.value("id", std::string()), note["title"].get<std::string>(),
                                    note["content"].get<std::string>(), instant_member(note, "createdAt"),
                                    instant_member(note, "entryDate"));
-        if (id.empty())
+        if (id.empty()) {
             report.skipped();
-        else
-            report.imported(id);
+            continue;
+        }
+        if (auto history = archived_history(note)) backend.replace_history(user, id, *history);
+        report.imported(id);
     }
 }
 

@@ -139,6 +139,44 @@ describe.skipIf(gateway === '')('history and trash in a browser', () => {
     }
   });
 
+  test('"Загрузить сохранённую" in a conflict says it keeps this tab\'s text, and the history has it', async () => {
+    await saveNoteThroughApi(page, 'shared', 'Общая', 'Начало.');
+    const other = await context.newPage();
+    const questions: string[] = [];
+    try {
+      await openNote('shared', 'Начало.');
+      await other.goto(`${gateway}/?noteId=shared`);
+      const otherEditor = other.locator('.kov-editor-work-area .kov-editable');
+      await expect.poll(() => otherEditor.innerText(), { timeout: 15_000 }).toContain('Начало.');
+      await otherEditor.click();
+      await other.keyboard.press('End');
+      await other.keyboard.type(' Из другой вкладки.');
+      await other.locator('.kov-save-dot[data-save-state="saved"]').waitFor({ timeout: 10_000 });
+
+      await page.bringToFront();
+      await editor().click();
+      await page.keyboard.press('End');
+      await page.keyboard.type(' Из этой вкладки.');
+      const notice = page.getByRole('alert').filter({ hasText: 'Заметка изменилась в другом окне.' });
+      await notice.waitFor({ timeout: 10_000 });
+      page.once('dialog', (dialog) => void questions.push(dialog.message()));
+      await notice.getByRole('button', { name: 'Загрузить сохранённую' }).click();
+      await expect.poll(() => editor().innerText()).toContain('Из другой вкладки.');
+      expect(questions).toEqual(['Загрузить сохранённую версию? Текст этой вкладки сохранится в истории версий заметки.']);
+
+      await page.getByRole('button', { name: 'История версий' }).click();
+      const history = page.getByRole('dialog', { name: 'История версий' });
+      await history.getByRole('button', { name: /Текст из конфликта/ }).click();
+      // The tab's words, marked as what that version has and the note now has not.
+      await history.getByLabel('Выбранная версия').locator('ins', { hasText: 'этой' }).waitFor();
+      await history.getByLabel('Выбранная версия').locator('del', { hasText: 'другой' }).waitFor();
+      await history.getByRole('button', { name: 'Закрыть историю версий' }).click();
+      expect(errors).toEqual([]);
+    } finally {
+      await other.close();
+    }
+  });
+
   test('a deleted note comes back from the toast and opens again', async () => {
     await saveNoteThroughApi(page, 'letter', 'Письмо', 'Дорогая бабушка, пишу тебе с моря');
     await openNote('letter', 'Дорогая бабушка');

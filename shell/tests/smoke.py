@@ -35,7 +35,7 @@
 9. One window: a second start brings the running window forward (taking the
    focus from another window) and ends; the size the window was given is
    there at the next start; a window killed outright takes its server with it
-   within 2 s.
+   within 2 s; a place kept from a screen that has gone is not taken.
 10. Desktop notifications, with a session bus and a notifications service of
    the test's own: one the page asks for while the window has the focus stays
    in the window; one without the focus is shown by the desktop, and a click on
@@ -761,6 +761,23 @@ def one_window(checks, scratch):
                      str(server))
     finally:
         again.stop()
+
+    # A place kept from a screen that is not there any more.
+    (home / "config/io.kov.desktop/window").write_text("1200 800 0 5000 4000\n")
+    elsewhere = Desktop(DESKTOP_TEST, home)
+    try:
+        if elsewhere.find_window() is not None:
+            info = run("xwininfo", "-id", str(elsewhere.window))
+            x = re.search(r"Absolute upper-left X:\s+(-?\d+)", info)
+            y = re.search(r"Absolute upper-left Y:\s+(-?\d+)", info)
+            checks.check("one window: a place off every screen is not taken, the size is",
+                         x is not None and y is not None and int(x.group(1)) < 1600 and int(y.group(1)) < 1100 and
+                         elsewhere.geometry() == (1200, 800), f"{x and x.group(1)},{y and y.group(1)} {elsewhere.geometry()}")
+            elsewhere.close()
+        else:
+            checks.check("one window: it opens with a place off every screen", False, elsewhere.log_tail())
+    finally:
+        elsewhere.stop()
 
 
 NOTIFIER = ROOT / "build/bin/kov-fake-notifications"

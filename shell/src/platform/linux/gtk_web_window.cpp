@@ -79,6 +79,25 @@ void paint_background(GtkWidget* window, std::uint32_t rgb) {
     g_object_unref(provider);
 }
 
+// Whether a window whose frame starts at the point would show its top edge on
+// one of the screens: a place remembered on a screen that has gone since would
+// put the window out of sight.
+bool on_some_monitor(const Point& at) {
+    constexpr int kVisibleWidth = 120;
+    constexpr int kVisibleHeight = 40;
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr) return false;
+    for (int index = 0; index < gdk_display_get_n_monitors(display); ++index) {
+        GdkRectangle area{};
+        gdk_monitor_get_workarea(gdk_display_get_monitor(display, index), &area);
+        if (at.x + kVisibleWidth > area.x && at.x < area.x + area.width - kVisibleWidth / 2 &&
+            at.y + kVisibleHeight > area.y && at.y < area.y + area.height - kVisibleHeight) {
+            return true;
+        }
+    }
+    return false;
+}
+
 class GtkWebWindow final : public WebWindow {
 public:
     GtkWebWindow(const WindowOptions& options, Renderer renderer)
@@ -101,7 +120,9 @@ public:
         paint_background(window_, options.background_rgb);
         placement_ = options.placement;
         gtk_window_set_default_size(GTK_WINDOW(window_), placement_.size.width, placement_.size.height);
-        if (placement_.position) gtk_window_move(GTK_WINDOW(window_), placement_.position->x, placement_.position->y);
+        if (placement_.position && on_some_monitor(*placement_.position)) {
+            gtk_window_move(GTK_WINDOW(window_), placement_.position->x, placement_.position->y);
+        }
         if (placement_.maximized) gtk_window_maximize(GTK_WINDOW(window_));
         // Ctrl+Q closes as the close button does, whatever has the focus inside the window.
         GtkAccelGroup* keys = gtk_accel_group_new();

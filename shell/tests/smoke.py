@@ -93,7 +93,16 @@ def page_script(report_origin, token, hook, via):
     const state = {{
       href: address,
       title: document.title,
-      mounted: (document.getElementById('root')?.childElementCount ?? 0) > 0,
+      // The front end mounts itself once its script has run: on a loaded machine, after the load event.
+      mounted: await new Promise((resolve) => {{
+        const end = Date.now() + 10000;
+        const tick = () => {{
+          const mounted = (document.getElementById('root')?.childElementCount ?? 0) > 0;
+          if (mounted || Date.now() > end) resolve(mounted);
+          else setTimeout(tick, 50);
+        }};
+        tick();
+      }}),
       bridge: bridge === undefined ? null
         : {{ keys: Object.keys(bridge), version: bridge.version, frozen: Object.isFrozen(bridge),
             serviceOrigin: bridge.serviceOrigin,

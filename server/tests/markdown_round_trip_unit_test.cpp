@@ -109,6 +109,11 @@ std::vector<Case> cases() {
           block("list-item", {{"indent", 0}, {"listType", "ordered"}}, {run("три")})},
          "1. раз\n   1. два\n1. три\n"},
         {"quote", {block("blockquote", json::object(), {run("Цитата")})}, "> Цитата\n"},
+        {"quote holding blocks",
+         {block("blockquote", json::object(), {run("начало")},
+                {block("paragraph", json::object(), {run("внутри")}),
+                 block("code", {{"language", "sh"}}, {run("ls -la")})})},
+         "> начало\n>\n> внутри\n>\n> ```sh\n> ls -la\n> ```\n"},
         {"callouts of every variant",
          {block("callout", {{"variant", "info"}}, {run("и")}), block("callout", {{"variant", "warning"}}, {run("в")}),
           block("callout", {{"variant", "error"}}, {run("о")}), block("callout", {{"variant", "tip"}}, {run("с")}),
@@ -172,5 +177,39 @@ INSTANTIATE_TEST_SUITE_P(Constructs, MarkdownRoundTrip, ::testing::ValuesIn(case
                                  name.push_back(std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_');
                              return name;
                          });
+
+TEST(MarkdownReader, TextThatIsNotUtf8OrHoldsTheReadersStandInsIsKeptAsText) {
+    kov::crypto::initialise();
+    struct Case {
+        const char* name;
+        std::string markdown;
+        std::string text;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a byte that is not UTF-8",
+              "a\xB0"
+              "b [[x]]",
+              "a\xEF\xBF\xBD"
+              "b x"},
+             {"a cut sequence at the end", "конец\xD0", "конец\xEF\xBF\xBD"},
+             {"the link stand-in typed",
+              "a\xEE\x80\x80"
+              "7\xEE\x80\x81 b",
+              "a\xEF\xBF\xBD"
+              "7\xEF\xBF\xBD b"},
+             {"the highlight stand-in typed",
+              "x\xEE\x80\x82"
+              "y",
+              "x\xEF\xBF\xBD"
+              "y"},
+         }) {
+        auto read = read_markdown(c.markdown);
+        ASSERT_EQ(read.blocks.size(), 1u) << c.name;
+        std::string text;
+        for (const json& r : read.blocks[0]["content"]) text += r["text"].get<std::string>();
+        EXPECT_EQ(text, c.text) << c.name;
+        EXPECT_TRUE(read.blocks[0]["annotations"].empty()) << c.name;
+    }
+}
 
 }  // namespace

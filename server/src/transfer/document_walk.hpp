@@ -29,6 +29,7 @@ struct FlatBlock {
 
 class DocumentWalk {
 public:
+    // Points into `document`, which must outlive the walk.
     explicit DocumentWalk(const nlohmann::json& document);
     // Every block in document order; children of quotes and callouts stay inside them.
     const std::vector<FlatBlock>& blocks() const { return blocks_; }

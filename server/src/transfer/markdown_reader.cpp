@@ -95,6 +95,13 @@ std::string take_out_extensions(std::string_view text, std::vector<WikiLink>& li
             ++i;
             continue;
         }
+        // The stand-ins themselves never come from the text.
+        if (text.compare(i, 2, "\xEE\x80") == 0 && i + 2 < text.size() &&
+            static_cast<unsigned char>(text[i + 2]) >= 0x80 && static_cast<unsigned char>(text[i + 2]) <= 0x83) {
+            out += "\xEF\xBF\xBD";
+            i += 3;
+            continue;
+        }
         out.push_back(text[i]);
         ++i;
     }
@@ -559,13 +566,17 @@ struct NodeDeleter {
 
 }  // namespace
 
-MarkdownNote read_markdown(std::string_view text) {
+MarkdownNote read_markdown(std::string_view raw) {
+    // Bytes that are not UTF-8 become U+FFFD: blocks hold text only.
+    std::string text;
+    text.reserve(raw.size());
+    for (std::size_t pos = 0; pos < raw.size();) common::append_utf8(text, common::next_code_point(raw, pos));
     static std::once_flag registered;
     std::call_once(registered, [] { cmark_gfm_core_extensions_ensure_registered(); });
     MarkdownNote note;
     std::size_t body_start = split_front_matter(text, note.front_matter);
     std::vector<WikiLink> links;
-    std::string body = take_out_extensions(text.substr(body_start), links);
+    std::string body = take_out_extensions(std::string_view(text).substr(body_start), links);
 
     std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_DEFAULT));
     for (const char* name : {"table", "strikethrough", "tasklist"}) {

@@ -238,6 +238,7 @@ std::string prefixed(const std::string& text, const std::string& prefix) {
 
 class Writer {
 public:
+    // `document` must outlive the writer.
     explicit Writer(const json& document) : walk_(document) {}
 
     std::string write() {
@@ -286,7 +287,9 @@ private:
     std::string quote_children(std::string quoted, const FlatBlock& block) {
         std::string children;
         for (const json& child : block.children()) {
-            Writer inner(json{{"blocks", json::array({child})}, {"crossBlockAnnotations", json::array()}});
+            // The walk points into the document, which must outlive it.
+            const json inside{{"blocks", json::array({child})}, {"crossBlockAnnotations", json::array()}};
+            Writer inner(inside);
             std::string text = inner.write();
             if (!text.empty()) children += ">\n" + prefixed(text.substr(0, text.size() - 1), "> ");
         }

@@ -75,6 +75,47 @@ std::pair<int, int> labelled_set_quality(const fs::path& fixture) {
     return {same, static_cast<int>(notes.size())};
 }
 
+// For each similarity threshold, how the note-link suggestion would fare on the
+// labelled set: each note asks for its three best matches (itself left out) and
+// is offered those at or above the threshold. Precision is the share of offered
+// matches of the note's own topic; reach the share of notes offered at least one
+// match of their own topic.
+std::string suggestion_threshold_table(const fs::path& fixture) {
+    std::ifstream file(fixture);
+    auto notes = nlohmann::json::parse(file)["notes"];
+    ai::SimilarityIndex index;
+    std::map<std::string, std::string> topics;
+    for (const auto& note : notes) {
+        topics[note["id"]] = note["topic"];
+        index.put({note["id"], note["title"], "",
+                   ai::count_stems(
+                       ai::content_terms(note["title"].get<std::string>() + "\n" + note["text"].get<std::string>()))});
+    }
+    std::ostringstream table;
+    table << "| threshold | offered | of own topic | notes reached |\n|---|---|---|---|\n";
+    for (double threshold : {0.0, 0.05, 0.10, 0.15, 0.20, 0.25, 0.30, 0.35, 0.40}) {
+        int offered = 0, own = 0, reached = 0;
+        for (const auto& note : notes) {
+            bool reached_own = false;
+            for (const auto& match :
+                 index.similar(ai::count_stems(ai::content_terms(note["text"].get<std::string>())), note["id"], 3)) {
+                if (match.similarity < threshold) continue;
+                ++offered;
+                if (topics[match.note_id] == note["topic"]) {
+                    ++own;
+                    reached_own = true;
+                }
+            }
+            if (reached_own) ++reached;
+        }
+        char row[160];
+        std::snprintf(row, sizeof row, "| %.2f | %d | %.0f%% | %d of %zu |\n", threshold, offered,
+                      offered == 0 ? 0.0 : 100.0 * own / offered, reached, notes.size());
+        table << row;
+    }
+    return table.str();
+}
+
 struct Seeded {
     std::string user;
     std::string token;
@@ -327,7 +368,10 @@ int main(int argc, char** argv) {
         line, sizeof line,
         "Similarity quality on the labelled set: %d of %d notes (%.0f%%) have a best match of their own topic.\n\n",
         same, labelled, 100.0 * same / labelled);
-    table << line << "| request | count | req/s | p50 ms | p99 ms | failed |\n|---|---|---|---|---|---|\n";
+    table << line << "Note-link suggestion thresholds on the labelled set (three matches asked per note):\n\n"
+          << suggestion_threshold_table(fs::path(KOV_SOURCE_DIR) / "server/tests/fixtures/ai_similarity_notes.json")
+          << "\n";
+    table << "| request | count | req/s | p50 ms | p99 ms | failed |\n|---|---|---|---|---|---|\n";
     for (const auto& result : results) table << bench::table_row(result) << "\n";
     std::snprintf(
         line, sizeof line,

@@ -11,6 +11,7 @@
 #include "ai/sentences.hpp"
 #include "ai/summary.hpp"
 #include "ai/tone.hpp"
+#include "ai/word_class.hpp"
 #include "common/utf8.hpp"
 
 using namespace kov::ai;
@@ -21,6 +22,12 @@ std::vector<std::string> sentence_texts(const std::string& text) {
     std::vector<std::string> out;
     for (const auto& sentence : split_sentences(text)) out.push_back(sentence.text);
     return out;
+}
+
+std::vector<std::string> theme_texts(std::string_view text) {
+    std::vector<std::string> texts;
+    for (const auto& theme : extract_themes(text, content_terms(text), {})) texts.push_back(theme.text);
+    return texts;
 }
 
 }  // namespace
@@ -68,15 +75,63 @@ TEST(AiKeywords, RankDistinctiveStemsAndShowTheirCommonForm) {
     IdfTable idf;
     for (const auto& term : terms) idf[term.stem] = 1.0;
     idf[terms.back().stem] = 5.0;
-    auto keywords = extract_keywords(text, terms, idf);
-    ASSERT_GE(keywords.size(), 3u);
-    EXPECT_EQ(keywords[0], "кофе");     // capitalised only at a sentence start
-    EXPECT_EQ(keywords[1], "заметки");  // three forms of one stem, "заметки" the most frequent
-    EXPECT_EQ(keywords[2], "Москва");   // capitalised inside sentences: kept as written
-    for (const auto& keyword : keywords) EXPECT_NE(keyword, "о");
+    auto themes = extract_themes(text, terms, idf);
+    ASSERT_GE(themes.size(), 3u);
+    EXPECT_EQ(themes[0].text, "кофе");     // capitalised only at a sentence start
+    EXPECT_EQ(themes[1].text, "заметки");  // three forms of one stem, "заметки" the most frequent
+    EXPECT_EQ(themes[2].text, "Москва");   // capitalised inside sentences: kept as written
+    for (const auto& theme : themes) EXPECT_NE(theme.text, "о");
 
     std::string many = "alpha bravo charlie delta echo foxtrot golf hotel india juliet";
-    EXPECT_EQ(extract_keywords(many, content_terms(many), {}).size(), kMaxKeywords);
+    EXPECT_EQ(extract_themes(many, content_terms(many), {}).size(), kMaxKeywords);
+}
+
+TEST(AiKeywords, ThemesAreContentWordsInADictionaryLikeForm) {
+    // Adverbs, inflected verbs, adjectives and words of time are no themes.
+    auto themes = theme_texts(
+        "Опять встречались с Олегом в кафе. Встреча заняла два часа, кафе было шумное, "
+        "говорили спокойно о путешествии. Путешествие хочется планировать.");
+    for (const char* noise : {"опять", "встречались", "заняла", "часа", "шумное", "говорили", "спокойно", "хочется"}) {
+        EXPECT_EQ(std::count(themes.begin(), themes.end(), noise), 0) << noise;
+    }
+    for (const char* theme : {"кафе", "путешествие", "встреча", "планировать"}) {
+        EXPECT_EQ(std::count(themes.begin(), themes.end(), theme), 1) << theme;
+    }
+    // Two forms seen as often: the one without a case ending is shown.
+    EXPECT_EQ(theme_texts("Сад у дома. Сажаю в саду розы, работа в саду и сад весной")[0], "сад");
+    // Too short to have themes.
+    EXPECT_TRUE(theme_texts("Опять встречались. Кафе.").empty());
+}
+
+TEST(AiWordClass, ReadsThePartOfSpeechFromTheEnding) {
+    struct Case {
+        const char* word;
+        WordClass expected;
+    };
+    for (const auto& [word, expected] : std::vector<Case>{
+             {"встречались", WordClass::verb},
+             {"заняла", WordClass::verb},
+             {"думал", WordClass::verb},
+             {"пишешь", WordClass::verb},
+             {"планировать", WordClass::infinitive},
+             {"заниматься", WordClass::infinitive},
+             {"спокойно", WordClass::adverb},
+             {"радостно", WordClass::adverb},
+             {"красивый", WordClass::adjective},
+             {"шумное", WordClass::adjective},
+             {"новых", WordClass::adjective},
+             {"радость", WordClass::noun},
+             {"память", WordClass::noun},
+             {"путь", WordClass::noun},
+             {"журнала", WordClass::noun},
+             {"решение", WordClass::noun},
+             {"канал", WordClass::noun},
+             {"кафе", WordClass::noun},
+             {"garden", WordClass::noun},
+             {"раздел", WordClass::noun},
+         }) {
+        EXPECT_EQ(word_class(word), expected) << word;
+    }
 }
 
 TEST(AiEntityCandidates, FindsTitlesNamesAndProperNames) {
@@ -132,14 +187,18 @@ TEST(AiMoodInsight, NamesTheSeenLevelAndTheTone) {
 
 TEST(AiReflectionQuestions, UseThemesAndMood) {
     EXPECT_EQ(
-        reflection_questions({"работа", "сон"}, MoodMark{20, "bad"}, Language::russian),
+        reflection_questions({{"работа", true}, {"сон", true}}, MoodMark{20, "bad"}, Language::russian),
         (std::vector<std::string>{
             "Что для вас сейчас главное в теме «работа»?", "Какая связь между «работа» и «сон» в вашей жизни сейчас?",
             "Что в теме «работа» забирает больше всего сил и что могло бы немного поддержать вас?"}));
     EXPECT_EQ(reflection_questions({}, std::nullopt, Language::russian),
               (std::vector<std::string>{"Что из написанного хочется обдумать подробнее?",
                                         "Что вы чувствуете, перечитывая эту заметку?"}));
-    EXPECT_EQ(reflection_questions({"garden"}, MoodMark{80, "good"}, Language::english).size(), 2u);
+    EXPECT_EQ(reflection_questions({{"garden", true}}, MoodMark{80, "good"}, Language::english).size(), 2u);
+    // A verb theme is no thing to ask about: the question takes the next noun, and nothing links the two.
+    EXPECT_EQ(reflection_questions({{"гулять", false}, {"сон", true}}, std::nullopt, Language::russian),
+              (std::vector<std::string>{"Что для вас сейчас главное в теме «сон»?",
+                                        "Какой следующий маленький шаг вы могли бы сделать в теме «сон»?"}));
 }
 
 TEST(AiAnalysisRequest, ReadsLenientlyAndRejectsWrongShapes) {
@@ -167,13 +226,14 @@ TEST(AiNoteAnalysis, AnswersInTheNoteLanguageWithDistinctThemes) {
     index.put({"other", "", "", count_stems(content_terms("работа работа проект встреча"))});
     AnalysisRequest request{"n1",
                             "Без названия",
-                            "Утром работа над проектом. Вечером долго гуляли с Борисом Ивановым по набережной. "
-                            "Набережная была красивой и тихой.",
+                            "Утром работа над проектом. Вечером долго гуляли с Борисом Ивановым вдоль реки. "
+                            "Река была спокойная и тёплая.",
                             MoodMark{80, "good"},
                             {}};
     auto json = to_json(analyse_note(request, index), false);
     EXPECT_TRUE(json["summary"].is_string());
-    EXPECT_EQ(json["keywords"][0], "набережной");  // absent from the other note, seen twice
+    EXPECT_EQ(json["keywords"][0], "река");  // absent from the other note, seen twice, shown as a dictionary has it
+    EXPECT_EQ(json["reflectionQuestions"][0], "Что для вас сейчас главное в теме «река»?");
     EXPECT_EQ(json["reflectionQuestions"].size(), 3u);
     EXPECT_EQ(json["suggestedEntities"][0]["name"], "Борисом Ивановым");
     EXPECT_EQ(json["moodInsight"].get<std::string>().find("Светло") != std::string::npos, true);

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
+#include <tuple>
 #include <unordered_map>
 
+#include "ai/word_class.hpp"
 #include "common/utf8.hpp"
 
 namespace kov::ai {
@@ -38,9 +41,8 @@ bool at_sentence_start(std::string_view text, std::size_t at) {
     return true;
 }
 
-// The most frequent lower-cased form, first on a tie; kept capitalised only when
-// that form never appears in lower case and is capitalised inside a sentence.
-std::string display_form(const Candidate& candidate) {
+// The lower-cased forms of a candidate with their counts, in order of appearance.
+std::vector<std::pair<std::string, int>> lower_forms_of(const Candidate& candidate) {
     std::vector<std::pair<std::string, int>> lower_forms;
     for (const auto& [written, count] : candidate.forms) {
         auto lower = common::to_lower(written);
@@ -51,8 +53,30 @@ std::string display_form(const Candidate& candidate) {
         else
             found->second += count;
     }
-    auto best = std::max_element(lower_forms.begin(), lower_forms.end(),
-                                 [](const auto& a, const auto& b) { return a.second < b.second; });
+    return lower_forms;
+}
+
+// The class most of the candidate's occurrences have.
+WordClass class_of(const std::vector<std::pair<std::string, int>>& lower_forms) {
+    std::map<WordClass, int> votes;
+    for (const auto& [form, count] : lower_forms) votes[word_class(form)] += count;
+    return std::max_element(votes.begin(), votes.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; })
+        ->first;
+}
+
+// The form shown for a noun: the most frequent lower-cased form, on a tie one
+// without an oblique case ending, then the shorter, then the first; kept
+// capitalised only when that form never appears in lower case and is
+// capitalised inside a sentence.
+std::string display_form(const Candidate& candidate, const std::vector<std::pair<std::string, int>>& lower_forms) {
+    auto rank = [](const std::pair<std::string, int>& form) {
+        return std::make_tuple(form.second, !has_oblique_ending(form.first), -static_cast<long>(form.first.size()));
+    };
+    auto best = lower_forms.begin();
+    for (auto it = lower_forms.begin(); it != lower_forms.end(); ++it) {
+        if (rank(*it) > rank(*best)) best = it;
+    }
     for (const auto& [written, count] : candidate.forms) {
         if (written == best->first) return written;
     }
@@ -68,9 +92,29 @@ std::string display_form(const Candidate& candidate) {
     return capitalised;
 }
 
+// The theme a candidate gives, if any: a noun in its shown form, a verb by its
+// infinitive when the text holds one; adjectives, adverbs and verbs only seen
+// inflected give none.
+std::optional<Theme> theme_of(const Candidate& candidate) {
+    auto lower_forms = lower_forms_of(candidate);
+    switch (class_of(lower_forms)) {
+        case WordClass::noun: return Theme{display_form(candidate, lower_forms), true};
+        case WordClass::verb:
+        case WordClass::infinitive:
+            for (const auto& [form, count] : lower_forms) {
+                if (word_class(form) == WordClass::infinitive) return Theme{form, false};
+            }
+            return std::nullopt;
+        case WordClass::adjective:
+        case WordClass::adverb: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
-std::vector<std::string> extract_keywords(std::string_view text, const std::vector<Term>& terms, const IdfTable& idf) {
+std::vector<Theme> extract_themes(std::string_view text, const std::vector<Term>& terms, const IdfTable& idf) {
+    if (terms.size() < kMinThemeTerms) return {};
     std::vector<Candidate> candidates;
     std::unordered_map<std::string, std::size_t> by_stem;
     for (std::size_t i = 0; i < terms.size(); ++i) {
@@ -99,13 +143,16 @@ std::vector<std::string> extract_keywords(std::string_view text, const std::vect
         if (a.count != b.count) return a.count > b.count;
         return a.first < b.first;
     });
-    std::vector<std::string> keywords;
+    std::vector<Theme> themes;
     for (const auto& candidate : candidates) {
-        if (keywords.size() == kMaxKeywords) break;
-        auto form = display_form(candidate);
-        if (std::find(keywords.begin(), keywords.end(), form) == keywords.end()) keywords.push_back(std::move(form));
+        if (themes.size() == kMaxKeywords) break;
+        auto theme = theme_of(candidate);
+        if (!theme) continue;
+        if (std::none_of(themes.begin(), themes.end(), [&](const Theme& t) { return t.text == theme->text; })) {
+            themes.push_back(std::move(*theme));
+        }
     }
-    return keywords;
+    return themes;
 }
 
 }  // namespace kov::ai

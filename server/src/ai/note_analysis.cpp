@@ -43,8 +43,9 @@ NoteAnalysis analyse_note(const AnalysisRequest& request, const SimilarityIndex&
 
     NoteAnalysis analysis;
     analysis.summary = summarize(split_sentences(request.text), idf);
-    analysis.keywords = extract_keywords(whole, terms, idf);
-    analysis.reflection_questions = reflection_questions(analysis.keywords, request.mood, language);
+    auto themes = extract_themes(whole, terms, idf);
+    for (const auto& theme : themes) analysis.keywords.push_back(theme.text);
+    analysis.reflection_questions = reflection_questions(themes, request.mood, language);
     analysis.suggested_entities = find_entity_candidates(request.text, request.entities, language);
     analysis.mood_insight = mood_insight(request.mood, measure_tone(request.text), language);
     return analysis;

@@ -48,9 +48,13 @@ std::string fill(std::string pattern, const std::vector<std::string>& keywords) 
 
 }  // namespace
 
-std::vector<std::string> reflection_questions(const std::vector<std::string>& keywords,
-                                              const std::optional<MoodMark>& mood, Language language) {
+std::vector<std::string> reflection_questions(const std::vector<Theme>& themes, const std::optional<MoodMark>& mood,
+                                              Language language) {
     const Phrases& phrases = language == Language::russian ? kRussian : kEnglish;
+    std::vector<std::string> keywords;
+    for (const auto& theme : themes) {
+        if (theme.noun) keywords.push_back(theme.text);
+    }
     std::vector<std::string> questions;
     questions.push_back(keywords.empty() ? phrases.general : fill(phrases.theme, keywords));
     if (keywords.size() >= 2) questions.push_back(fill(phrases.link, keywords));

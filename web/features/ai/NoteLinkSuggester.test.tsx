@@ -26,7 +26,7 @@ function Host(props: HostProps) {
   );
 }
 
-const match = (noteId: string, title = noteId, preview?: string): SimilarNoteMatch => ({ noteId, title, similarity: 0.42, ...(preview ? { preview } : {}) });
+const match = (noteId: string, title = noteId, preview?: string, similarity = 0.42): SimilarNoteMatch => ({ noteId, title, similarity, ...(preview ? { preview } : {}) });
 
 /** Text of exactly `length` characters. */
 const textOf = (length: number) => 'мысли о сне '.repeat(20).slice(0, length);
@@ -126,6 +126,14 @@ describe('NoteLinkSuggester', () => {
     type(textOf(60));
     await pause();
     expect(card()).toHaveTextContent('Четвёртая');
+  });
+
+  it('offers no match below the similarity worth showing', async () => {
+    const { type } = setup(() => [match('faint', 'Слабая', undefined, 0.06), match('close', 'Близкая', undefined, 0.1)]);
+    type(textOf(60));
+    await pause();
+    expect(card()).toHaveTextContent('Близкая');
+    expect(card()).not.toHaveTextContent('Слабая');
   });
 
   it('never offers a dismissed note again for this note; the next match comes instead', async () => {

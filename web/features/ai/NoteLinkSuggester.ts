@@ -15,6 +15,12 @@ export const SUGGESTION_PAUSE_MS = 800;
 export const MIN_SUGGESTION_TEXT = 40;
 /** `limit` of the similar-notes request. */
 export const SUGGESTION_LIMIT = 3;
+/**
+ * A match less similar than this is not offered. On the AI bench's labelled
+ * topics (bench/server/insight_load.cpp) 93 % of the matches at or above 0.10
+ * share the note's topic, against 66 % at 0.05 and half of them unfiltered.
+ */
+export const SUGGESTION_MIN_SIMILARITY = 0.1;
 /** An answer for the same text is reused this long without a request. */
 export const SUGGESTION_FRESH_MS = 300_000;
 /** An answer nothing asks for is dropped after this. */
@@ -60,7 +66,7 @@ const NO_IDS: readonly string[] = [];
  * render). While the user writes a stored note it waits for an 800 ms pause,
  * needs 40 characters, asks for three similar notes and asks again only after
  * a substantial change; it returns the best match that is not the note
- * itself, not linked, not suppressed and not yet shown for this note, placed
+ * itself, not linked, not suppressed, similar enough and not yet shown for this note, placed
  * at the caret. Each note is offered at most once per open note for the
  * suggester's lifetime; losing or regaining window focus or a visibility
  * change hides the card.
@@ -136,7 +142,7 @@ export function NoteLinkSuggester(input: NoteLinkSuggesterInput): NoteLinkSugges
     const excluded = new Set(exclusions.split('\n'));
     const keyOf = (match: SimilarNoteMatch) => suggestionKey(activeNoteId, match.noteId);
     const pick = matches.find((match) => {
-      if (excluded.has(match.noteId)) return false;
+      if (excluded.has(match.noteId) || match.similarity < SUGGESTION_MIN_SIMILARITY) return false;
       const key = keyOf(match);
       return key === shownKey.current || !shownKeys.current.has(key);
     });

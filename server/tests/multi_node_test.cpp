@@ -13,6 +13,7 @@
 
 #include "notifications_support.hpp"
 #include "support/kov_client.hpp"
+#include "support/pictures.hpp"
 #include "support/postgres_cluster.hpp"
 #include "support/save_loop.hpp"
 #include "support/server_process.hpp"
@@ -228,4 +229,23 @@ TEST_F(Nodes, TheConnectPageReturnsToTheOriginLastUsedOnAnyNode) {
     // Node A saw this origin before, but node B has seen another since.
     a().call("GET", "/api/auth/session", user.access, nullptr, "kov://app");
     EXPECT_EQ(a().connect_storage(email).header("location"), "kov://app/");
+}
+
+TEST_F(Nodes, AnAttachmentUploadedOnOneIsServedByTheOther) {
+    Tokens user = a().storage_user(fresh_email());
+    std::string png = make_picture("png", 200, 100);
+    auto created = send_request(
+        a_->port(),
+        {"POST", "/api/attachments", {{"Authorization", "Bearer " + user.access}, {"Content-Type", "image/png"}}, png});
+    ASSERT_EQ(created.status, 201) << created.body;
+    std::string target = "/api/attachments/" + created.json()["id"].get<std::string>();
+    auto whole = send_request(b_->port(), {"GET", target, {{"Authorization", "Bearer " + user.access}}, ""});
+    ASSERT_EQ(whole.status, 200);
+    EXPECT_EQ(whole.body, png);
+    // A copy made by one node is kept for both.
+    auto copy = send_request(b_->port(), {"GET", target + "?w=320", {{"Authorization", "Bearer " + user.access}}, ""});
+    ASSERT_EQ(copy.status, 200);
+    EXPECT_EQ(
+        send_request(a_->port(), {"GET", target + "?w=320", {{"Authorization", "Bearer " + user.access}}, ""}).body,
+        copy.body);
 }

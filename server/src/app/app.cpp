@@ -121,20 +121,28 @@ void run_server(const Config& config) {
     reminders.start();
     http::StaticFiles files(config.web_root);
     http::Gateway gateway(router, origins, files);
-    std::uint16_t port = server.listen(config.host, config.port, [&gateway, &config](http::Request& request) {
-        request.remote_address = http::client_address(request, config.trusted_proxies);
-        return gateway.handle(request);
-    });
+    std::uint16_t port = server.listen(
+        config.host, config.port,
+        [&gateway, &config](http::Request& request) {
+            request.remote_address = http::client_address(request, config.trusted_proxies);
+            return gateway.handle(request);
+        },
+        [&gateway](const std::string& method, std::string_view path) { return gateway.body_limit(method, path); });
     // With port 0 the gateway's own origin is known only now (before any request).
     origins = http::OriginPolicy(config.host, port, config.allow_origins);
     files = http::StaticFiles(config.web_root, service_origins(config, port));
     if (config.service_ports) {
         for (const http::ServiceMount& mount : http::service_mounts()) {
             http::ServiceId id = mount.id;
-            server.listen(config.host, mount.port, [&gateway, &config, id](http::Request& request) {
-                request.remote_address = http::client_address(request, config.trusted_proxies);
-                return gateway.handle_service(id, request);
-            });
+            server.listen(
+                config.host, mount.port,
+                [&gateway, &config, id](http::Request& request) {
+                    request.remote_address = http::client_address(request, config.trusted_proxies);
+                    return gateway.handle_service(id, request);
+                },
+                [&gateway, id](const std::string& method, std::string_view path) {
+                    return gateway.body_limit(method, path, id);
+                });
         }
     }
     std::string shown_host = config.host.find(':') != std::string::npos ? "[" + config.host + "]" : config.host;

@@ -29,6 +29,7 @@ std::string usage_text() {
            "  --allow-origin ORIGIN   also allow this browser origin (repeatable)\n"
            "  --trusted-proxy ADDRESS a reverse proxy whose X-Forwarded-For names the client\n"
            "                          (repeatable; sign-in limits count per client address)\n"
+           "  --max-attachment-mib N  the largest attachment upload in MiB (default 25)\n"
            "  --service-ports         also listen on 8787 (storage), 8788 (auth), 8789 (AI),\n"
            "                          8793 (statistics) and 8794 (notifications)\n"
            "  --max-connections-per-address N\n"
@@ -141,6 +142,13 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
                 config.log_format = common::LogFormat::json;
             else
                 throw UsageError("--log-format wants text or json, got '" + format + "'");
+        } else if (option == "--max-attachment-mib") {
+            std::string text = take_value();
+            char* end = nullptr;
+            long mib = std::strtol(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || mib < 1 || mib > 1024)
+                throw UsageError("--max-attachment-mib wants a whole number of MiB from 1 to 1024, got '" + text + "'");
+            config.max_attachment_bytes = static_cast<std::size_t>(mib) * 1024 * 1024;
         } else if (option == "--service-ports") {
             if (inline_value) throw UsageError("--service-ports takes no value");
             config.service_ports = true;

@@ -1,6 +1,7 @@
 // The command line of kov-server and the settings taken from the environment.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -35,6 +36,8 @@ struct Config {
     common::LogFormat log_format = common::LogFormat::text;
     // Access-token lifetime in seconds (KOV_ACCESS_TOKEN_TTL, default 900).
     std::int64_t access_token_lifetime = 900;
+    // The largest attachment a user may upload (--max-attachment-mib, default 25 MiB).
+    std::size_t max_attachment_bytes = std::size_t{25} * 1024 * 1024;
 };
 
 enum class Action { run, help, version };

@@ -22,6 +22,8 @@ void register_auth_migrations(db::Migrations& migrations);
 void register_auth_routes(http::Router& router, Services& services);
 void register_storage_migrations(db::Migrations& migrations);
 void register_storage_routes(http::Router& router, Services& services);
+void register_attachments_migrations(db::Migrations& migrations);
+void register_attachments_routes(http::Router& router, Services& services);
 void register_ai_migrations(db::Migrations& migrations);
 void register_ai_routes(http::Router& router, Services& services);
 void register_stats_migrations(db::Migrations& migrations);

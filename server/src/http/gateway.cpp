@@ -1,6 +1,9 @@
 #include "http/gateway.hpp"
 
+#include <algorithm>
+
 #include "http/json.hpp"
+#include "http/server.hpp"
 
 namespace kov::http {
 
@@ -25,8 +28,10 @@ Response Gateway::finish(Response response) const {
     return response;
 }
 
-Response Gateway::too_large(const Request& request) const {
-    Response response = error_response(413, "payload_too_large", "Тело запроса больше 4 МиБ.");
+Response Gateway::too_large(const Request& request, std::optional<ServiceId> service) const {
+    std::size_t mib = body_limit(request.method, request.path, service) / (1024 * 1024);
+    Response response =
+        error_response(413, "payload_too_large", "Тело запроса больше " + std::to_string(mib) + " МиБ.");
     origins_.decorate(request, response);
     return finish(std::move(response));
 }
@@ -39,31 +44,42 @@ static Response health(const Request& request) {
     return json_ok({{"service", "kov-server"}, {"version", KOV_VERSION}});
 }
 
+std::optional<std::pair<ServiceId, std::string>> Gateway::route_of(const std::string& path) const {
+    auto segments = split_path(path);
+    std::string_view first = segments.empty() ? std::string_view{} : segments.front();
+    if (first != "api" && router_.knows_path(ServiceId::storage, path) && !router_.knows_path(ServiceId::auth, path))
+        return std::pair{ServiceId::storage, path};
+    for (const ServiceMount& mount : service_mounts()) {
+        if (first != mount.first_segment) continue;
+        std::string inner = path.substr(mount.gateway_prefix.size());
+        return std::pair{mount.id, inner.empty() ? std::string("/") : inner};
+    }
+    return std::nullopt;
+}
+
+std::size_t Gateway::body_limit(const std::string& method, std::string_view path,
+                                std::optional<ServiceId> service) const {
+    std::size_t fixed = body_limit_for(method, path);
+    if (service) return std::max(fixed, router_.body_limit(*service, method, path));
+    auto route = route_of(std::string(path));
+    return route ? std::max(fixed, router_.body_limit(route->first, method, route->second)) : fixed;
+}
+
 Response Gateway::handle(Request& request) const {
-    if (request.body_too_large) return too_large(request);
+    if (request.body_too_large) return too_large(request, std::nullopt);
     if (request.path == "/health") {
         Response response = health(request);
         origins_.decorate(request, response);
         return finish(std::move(response));
     }
-    auto segments = split_path(request.path);
-    std::string_view first = segments.empty() ? std::string_view{} : segments.front();
-    if (first != "api" && router_.knows_path(ServiceId::storage, request.path) &&
-        !router_.knows_path(ServiceId::auth, request.path))
-        return answer(ServiceId::storage, request);
-    for (const ServiceMount& mount : service_mounts()) {
-        if (first != mount.first_segment) continue;
-        if (!mount.gateway_prefix.empty()) {
-            request.path = request.path.substr(mount.gateway_prefix.size());
-            if (request.path.empty()) request.path = "/";
-        }
-        return answer(mount.id, request);
-    }
-    return files_.serve(request);
+    auto route = route_of(request.path);
+    if (!route) return files_.serve(request);
+    request.path = std::move(route->second);
+    return answer(route->first, request);
 }
 
 Response Gateway::handle_service(ServiceId service, Request& request) const {
-    if (request.body_too_large) return too_large(request);
+    if (request.body_too_large) return too_large(request, service);
     return answer(service, request);
 }
 

@@ -24,13 +24,20 @@ public:
     Response handle(Request& request) const;
     // A request to one service's own port.
     Response handle_service(ServiceId service, Request& request) const;
+    // The largest body the gateway takes for that method and path (as sent,
+    // without the query); `service`: on that service's own port.
+    std::size_t body_limit(const std::string& method, std::string_view path,
+                           std::optional<ServiceId> service = std::nullopt) const;
 
 private:
     Response answer(ServiceId service, Request& request) const;
     // The headers every answer of the services gets.
     Response finish(Response response) const;
     // The 413 answer to a request whose body was over the limit.
-    Response too_large(const Request& request) const;
+    Response too_large(const Request& request, std::optional<ServiceId> service) const;
+    // The service of a gateway path and the path that service sees; none for
+    // the web root.
+    std::optional<std::pair<ServiceId, std::string>> route_of(const std::string& path) const;
 
     const Router& router_;
     const OriginPolicy& origins_;

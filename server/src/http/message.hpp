@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +14,9 @@
 #include <vector>
 
 namespace kov::http {
+
+// The largest request body a route takes unless it asks for more.
+inline constexpr std::size_t default_body_limit = 4 * 1024 * 1024;
 
 // One parsed request. Header names are lower-case; `path` is the target's path
 // as sent (still percent-encoded, no query) with the gateway prefix of its

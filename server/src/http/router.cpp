@@ -35,10 +35,10 @@ std::vector<std::string_view> split_path(std::string_view path) {
     return out;
 }
 
-void Router::add(ServiceId service, std::string method, std::string pattern, Handler handler) {
+void Router::add(ServiceId service, std::string method, std::string pattern, Handler handler, std::size_t max_body) {
     std::vector<std::string> segments;
     for (auto segment : split_path(pattern)) segments.emplace_back(segment);
-    routes_.push_back({service, std::move(method), std::move(segments), std::move(handler)});
+    routes_.push_back({service, std::move(method), std::move(segments), std::move(handler), max_body});
 }
 
 // Matches the pattern against the path's segments, collecting parameters.
@@ -67,6 +67,15 @@ bool Router::knows_path(ServiceId service, std::string_view path) const {
     for (const Route& route : routes_)
         if (route.service == service && match_segments(route.segments, segments, params)) return true;
     return false;
+}
+
+std::size_t Router::body_limit(ServiceId service, const std::string& method, std::string_view path) const {
+    auto segments = split_path(path);
+    std::map<std::string, std::string> params;
+    for (const Route& route : routes_)
+        if (route.service == service && route.method == method && match_segments(route.segments, segments, params))
+            return route.max_body;
+    return default_body_limit;
 }
 
 Response Router::dispatch(ServiceId service, Request& request) const {

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -45,7 +46,9 @@ using Handler = std::function<Response(Request&)>;
 class Router {
 public:
     // Adds a route; `{name}` in the pattern matches one non-empty path segment.
-    void add(ServiceId service, std::string method, std::string pattern, Handler handler);
+    // Its requests may carry bodies of up to `max_body` bytes.
+    void add(ServiceId service, std::string method, std::string pattern, Handler handler,
+             std::size_t max_body = default_body_limit);
     // Runs the matching handler of that service for `request.path`; answers
     // 404 `not_found` / 405 `method_not_allowed` when no route matches, and
     // turns HttpError and other exceptions into JSON errors.
@@ -57,6 +60,9 @@ public:
     void run_handlers_through(std::function<Response(const std::function<Response()>&)> around) {
         around_ = std::move(around);
     }
+    // The largest body the route of that method and path takes
+    // (default_body_limit when no route matches).
+    std::size_t body_limit(ServiceId service, const std::string& method, std::string_view path) const;
 
 private:
     struct Route {
@@ -64,6 +70,7 @@ private:
         std::string method;
         std::vector<std::string> segments;
         Handler handler;
+        std::size_t max_body;
     };
     std::vector<Route> routes_;
     std::function<Response(const std::function<Response()>&)> around_;

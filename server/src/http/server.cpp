@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <deque>
 #include <exception>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -57,6 +58,13 @@ void log_failure(const std::string& context, std::exception_ptr error) {
         common::log_failure(context, "an unknown exception");
     }
 }
+
+// What one listener does with its requests: the handler, and the largest body
+// each request may carry.
+struct Endpoint {
+    RequestHandler handler;
+    BodyLimit body_limit;
+};
 
 // What every connection shares: the worker pool that runs handlers (they may
 // block: password hashing, database waits) and the count of exchanges in
@@ -435,23 +443,26 @@ awaitable<void> serve_stream(beast::tcp_stream& stream, const bhttp::request<bht
 // Answers the requests of one connection in turn; `current` names the request
 // in progress, for the log.
 awaitable<void> serve_requests(beast::tcp_stream& stream, const std::string& remote, Shared& shared,
-                               const RequestHandler& handler, std::string& current) {
+                               const Endpoint& endpoint, std::string& current) {
+    const RequestHandler& handler = endpoint.handler;
     beast::error_code ec;
     beast::flat_buffer buffer;
     for (;;) {
         bhttp::request_parser<bhttp::string_body> parser;
-        // Uploads may be larger; the header tells which limit holds.
-        parser.body_limit(max_upload_bytes);
+        // The body's limit depends on the route, known once the header is read.
+        parser.body_limit(std::numeric_limits<std::uint64_t>::max());
         parser.header_limit(64 * 1024);
         stream.expires_after(shared.limits.head_timeout);
         co_await bhttp::async_read_header(stream, buffer, parser, net::redirect_error(use_awaitable, ec));
         auto started = std::chrono::steady_clock::now();
-        if (ec && ec != bhttp::error::body_limit) break;
+        if (ec) break;
         BusyMark busy(shared);
         current = std::string(parser.get().method_string()) + " " + std::string(parser.get().target());
-        std::size_t limit = body_limit_for(parser.get().method_string(), parser.get().target());
-        auto declared = parser.content_length();
-        if (ec || (declared && *declared > limit)) {  // a Content-Length over the limit
+        std::string_view target = parser.get().target();
+        std::string method(parser.get().method_string());
+        std::size_t limit = endpoint.body_limit ? endpoint.body_limit(method, target.substr(0, target.find('?')))
+                                                : body_limit_for(method, target);
+        if (auto declared = parser.content_length(); declared && *declared > limit) {  // a Content-Length over the limit
             co_await reject_too_large(stream, parser.get(), remote, shared, handler, started);
             co_return;
         }
@@ -514,12 +525,12 @@ awaitable<void> refuse_connection(tcp::socket socket) {
 }
 
 awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<Shared> shared,
-                                 std::shared_ptr<RequestHandler> handler) {
+                                 std::shared_ptr<Endpoint> endpoint) {
     beast::error_code ec;
     std::string remote;
     {
-        auto endpoint = socket.remote_endpoint(ec);
-        if (!ec) remote = endpoint.address().to_string();
+        auto peer = socket.remote_endpoint(ec);
+        if (!ec) remote = peer.address().to_string();
     }
     ConnectionSlot slot(*shared, remote);
     if (!slot.admitted()) {
@@ -529,7 +540,7 @@ awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<Shared> sha
     beast::tcp_stream stream(std::move(socket));
     std::string current = "a connection from " + remote;
     try {
-        co_await serve_requests(stream, remote, *shared, *handler, current);
+        co_await serve_requests(stream, remote, *shared, *endpoint, current);
     } catch (...) {
         log_failure(current, std::current_exception());
     }
@@ -541,7 +552,7 @@ bool out_of_descriptors(const beast::error_code& ec) {
 }
 
 awaitable<void> accept_loop(std::shared_ptr<tcp::acceptor> acceptor, std::shared_ptr<Shared> shared,
-                            std::shared_ptr<RequestHandler> handler) {
+                            std::shared_ptr<Endpoint> endpoint) {
     // After a failed accept the loop waits, longer each time up to a second,
     // rather than retrying at once (which would spin while nothing can succeed).
     constexpr auto first_pause = std::chrono::milliseconds(10);
@@ -571,7 +582,7 @@ awaitable<void> accept_loop(std::shared_ptr<tcp::acceptor> acceptor, std::shared
         reported = false;
         pause = first_pause;
         auto executor = socket.get_executor();
-        net::co_spawn(executor, serve_connection(std::move(socket), shared, handler),
+        net::co_spawn(executor, serve_connection(std::move(socket), shared, endpoint),
                       [](std::exception_ptr error) { log_failure("a connection", error); });
     }
 }
@@ -614,7 +625,8 @@ Server::Server(std::size_t threads, std::size_t workers, ConnectionLimits limits
 
 Server::~Server() = default;
 
-std::uint16_t Server::listen(const std::string& host, std::uint16_t port, RequestHandler handler) {
+std::uint16_t Server::listen(const std::string& host, std::uint16_t port, RequestHandler handler,
+                             BodyLimit body_limit) {
     beast::error_code ec;
     auto address = net::ip::make_address(host == "localhost" ? "127.0.0.1" : host, ec);
     if (ec) throw std::runtime_error("invalid listen address '" + host + "'");
@@ -630,7 +642,8 @@ std::uint16_t Server::listen(const std::string& host, std::uint16_t port, Reques
     std::uint16_t bound = acceptor->local_endpoint().port();
     impl_->acceptors.push_back(acceptor);
     net::co_spawn(impl_->context,
-                  accept_loop(acceptor, impl_->shared, std::make_shared<RequestHandler>(std::move(handler))),
+                  accept_loop(acceptor, impl_->shared,
+                              std::make_shared<Endpoint>(Endpoint{std::move(handler), std::move(body_limit)})),
                   [](std::exception_ptr error) { log_failure("accepting connections", error); });
     return bound;
 }

@@ -1,6 +1,6 @@
 // The HTTP/1.1 server: listeners, connections as coroutines on a few network
 // threads, handlers on a separate worker pool (they may block without holding
-// up other connections or streams), request bodies up to 4 MiB, streamed
+// up other connections or streams), request bodies up to 4 MiB unless a route allows more, streamed
 // bodies, bounded connections (per address, streams in all, slow request
 // heads, out of descriptors), one log line per request and one per failure.
 // Beast stays inside server.cpp.
@@ -37,12 +37,16 @@ struct ConnectionLimits {
 // Answers one request; runs on a worker thread. An exception it lets escape
 // is logged with the request and answered 500.
 using RequestHandler = std::function<Response(Request&)>;
+// The largest body a request of that method and path (without its query) may
+// carry; a longer one is answered 413 without being read.
+using BodyLimit = std::function<std::size_t(const std::string& method, std::string_view path)>;
 
-inline constexpr std::size_t max_body_bytes = 4 * 1024 * 1024;
+inline constexpr std::size_t max_body_bytes = default_body_limit;
 // The larger limit of uploads (`POST /api/import`, or `/import` on the
 // storage service's own port).
 inline constexpr std::size_t max_upload_bytes = 512ull * 1024 * 1024;
-// The body limit of a request for that method and target.
+// The body limit of a request for that method and target that no route's
+// own limit raises.
 std::size_t body_limit_for(std::string_view method, std::string_view target);
 
 class Server {
@@ -54,9 +58,11 @@ public:
     Server& operator=(const Server&) = delete;
 
     // Binds and starts accepting on host:port (port 0 picks a free one) and
-    // returns the bound port. Throws std::runtime_error with a readable reason
-    // (for example a busy port).
-    std::uint16_t listen(const std::string& host, std::uint16_t port, RequestHandler handler);
+    // returns the bound port. Bodies are limited by `body_limit`, or to
+    // max_body_bytes without one. Throws std::runtime_error with a readable
+    // reason (for example a busy port).
+    std::uint16_t listen(const std::string& host, std::uint16_t port, RequestHandler handler,
+                         BodyLimit body_limit = {});
     // Adds a step that stop() runs after it has closed the listeners (such as
     // ending open streams).
     void on_stop(std::function<void()> step);

@@ -1,0 +1,313 @@
+#include "storage/attachments.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <nlohmann/json.hpp>
+
+#include "common/clock.hpp"
+#include "crypto/encoding.hpp"
+#include "db/database.hpp"
+#include "images/location_tags.hpp"
+#include "storage/note_events.hpp"
+
+namespace kov::storage {
+
+namespace {
+
+constexpr std::string_view kScheme = "kov-attachment:";
+constexpr std::string_view kIdPrefix = "sha256-";
+constexpr std::size_t kHexDigits = 64;
+
+bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+std::string variant_of(int width) { return width == 0 ? std::string() : "w" + std::to_string(width); }
+
+Attachment attachment_of(const db::Statement& row, int first) {
+    Attachment attachment;
+    attachment.id = row.text(first);
+    attachment.type = images::picture_type_of(row.text(first + 1)).value_or(images::PictureType::jpeg);
+    attachment.name = row.text(first + 2);
+    attachment.size = row.integer(first + 3);
+    attachment.width = static_cast<int>(row.integer(first + 4));
+    attachment.height = static_cast<int>(row.integer(first + 5));
+    attachment.blob = row.text(first + 6);
+    return attachment;
+}
+
+// The references of one note, replaced by those of its new content.
+class ReferenceKeeper final : public NoteObserver {
+public:
+    void on_note_saved(db::Connection& connection, const NoteChange& change) override {
+        forget(connection, change);
+        for (const std::string& id : referenced_attachment_ids(change.content)) {
+            connection
+                .prepare(
+                    "INSERT INTO attachment_refs (user_id, note_id, attachment_id) VALUES (?1, ?2, ?3)"
+                    " ON CONFLICT (user_id, note_id, attachment_id) DO NOTHING")
+                .bind(1, change.user_id)
+                .bind(2, change.note_id)
+                .bind(3, id)
+                .run();
+            connection
+                .prepare(
+                    "UPDATE attachments SET unreferenced_since = NULL WHERE user_id = ?1 AND id = ?2"
+                    " AND unreferenced_since IS NOT NULL")
+                .bind(1, change.user_id)
+                .bind(2, id)
+                .run();
+        }
+    }
+    void on_note_deleted(db::Connection& connection, const NoteChange& change) override { forget(connection, change); }
+
+private:
+    static void forget(db::Connection& connection, const NoteChange& change) {
+        connection.prepare("DELETE FROM attachment_refs WHERE user_id = ?1 AND note_id = ?2")
+            .bind(1, change.user_id)
+            .bind(2, change.note_id)
+            .run();
+    }
+};
+
+}  // namespace
+
+bool valid_attachment_id(std::string_view id) {
+    if (id.size() != kIdPrefix.size() + kHexDigits || id.substr(0, kIdPrefix.size()) != kIdPrefix) return false;
+    return std::all_of(id.begin() + kIdPrefix.size(), id.end(), is_hex_digit);
+}
+
+std::vector<std::string> referenced_attachment_ids(std::string_view content) {
+    std::vector<std::string> ids;
+    for (std::size_t at = content.find(kScheme); at != std::string_view::npos; at = content.find(kScheme, at + 1)) {
+        std::string_view id = content.substr(at + kScheme.size(), kIdPrefix.size() + kHexDigits);
+        if (!valid_attachment_id(id)) continue;
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.emplace_back(id);
+    }
+    return ids;
+}
+
+AttachmentCatalog::AttachmentCatalog(db::Database& database, std::unique_ptr<AttachmentBytes> bytes)
+    : database_(database), bytes_(std::move(bytes)) {}
+
+void AttachmentCatalog::register_migrations(db::Migrations& migrations) {
+    migrations.add(db::Engine::sqlite, "attachments", 1, R"(
+        CREATE TABLE attachments (
+            user_id TEXT NOT NULL,
+            id TEXT NOT NULL,
+            type TEXT NOT NULL,
+            name TEXT NOT NULL,
+            size INTEGER NOT NULL,
+            width INTEGER NOT NULL,
+            height INTEGER NOT NULL,
+            blob TEXT NOT NULL,
+            created_at INTEGER NOT NULL,
+            unreferenced_since INTEGER,
+            PRIMARY KEY (user_id, id)
+        ) WITHOUT ROWID;
+        CREATE INDEX attachments_by_blob ON attachments (blob);
+        CREATE INDEX attachments_unreferenced ON attachments (unreferenced_since);
+        CREATE TABLE attachment_refs (
+            user_id TEXT NOT NULL,
+            note_id TEXT NOT NULL,
+            attachment_id TEXT NOT NULL,
+            PRIMARY KEY (user_id, note_id, attachment_id)
+        ) WITHOUT ROWID;
+        CREATE INDEX attachment_refs_by_attachment ON attachment_refs (user_id, attachment_id);
+    )");
+    migrations.add(db::Engine::postgres, "attachments", 1, R"(
+        CREATE TABLE attachments (
+            user_id TEXT NOT NULL,
+            id TEXT NOT NULL,
+            type TEXT NOT NULL,
+            name TEXT NOT NULL,
+            size BIGINT NOT NULL,
+            width INTEGER NOT NULL,
+            height INTEGER NOT NULL,
+            blob TEXT NOT NULL,
+            created_at BIGINT NOT NULL,
+            unreferenced_since BIGINT,
+            PRIMARY KEY (user_id, id)
+        );
+        CREATE INDEX attachments_by_blob ON attachments (blob);
+        CREATE INDEX attachments_unreferenced ON attachments (unreferenced_since);
+        CREATE TABLE attachment_refs (
+            user_id TEXT NOT NULL,
+            note_id TEXT NOT NULL,
+            attachment_id TEXT NOT NULL,
+            PRIMARY KEY (user_id, note_id, attachment_id)
+        );
+        CREATE INDEX attachment_refs_by_attachment ON attachment_refs (user_id, attachment_id);
+        CREATE TABLE attachment_blobs (
+            blob TEXT NOT NULL,
+            variant TEXT NOT NULL,
+            bytes BYTEA NOT NULL,
+            PRIMARY KEY (blob, variant)
+        );
+    )");
+}
+
+std::optional<Attachment> AttachmentCatalog::find(db::Connection& connection, const std::string& user,
+                                                  const std::string& id) {
+    auto select = connection.prepare(
+        "SELECT id, type, name, size, width, height, blob FROM attachments WHERE user_id = ?1 AND id = ?2");
+    select.bind(1, user).bind(2, id);
+    if (!select.step()) return std::nullopt;
+    return attachment_of(select, 0);
+}
+
+bool AttachmentCatalog::keeps_location(db::Connection& connection, const std::string& user) {
+    auto select = connection.prepare("SELECT settings FROM users WHERE id = ?1");
+    select.bind(1, user);
+    if (!select.step()) return false;
+    auto settings = nlohmann::json::parse(select.text(0), nullptr, false);
+    if (!settings.is_object()) return false;
+    auto keep = settings.find("keepPhotoLocation");
+    return keep != settings.end() && keep->is_boolean() && keep->get<bool>();
+}
+
+StoredAttachment AttachmentCatalog::store(const std::string& user, std::string_view bytes, images::PictureType type,
+                                          const std::string& name) {
+    std::string id = std::string(kIdPrefix) + crypto::hex_encode(crypto::sha256(bytes));
+    auto connection = database_.acquire();
+    bool keep_location = false;
+    {
+        db::Transaction transaction(*connection);
+        if (auto existing = find(*connection, user, id)) {
+            // Uploaded again: it is about to be used, whatever the sweep thought.
+            connection
+                ->prepare(
+                    "UPDATE attachments SET unreferenced_since = ?3 WHERE user_id = ?1 AND id = ?2"
+                    " AND unreferenced_since IS NOT NULL")
+                .bind(1, user)
+                .bind(2, id)
+                .bind(3, common::now_ms())
+                .run();
+            transaction.commit();
+            return {*existing, false};
+        }
+        keep_location = keeps_location(*connection, user);
+        transaction.commit();
+    }
+
+    // The slow part (decoding) runs outside any transaction.
+    images::PictureSize size = images::measure(bytes, type);
+    std::optional<std::string> cleaned = keep_location ? std::nullopt : images::without_location(bytes, type);
+    std::string_view stored = cleaned ? std::string_view(*cleaned) : bytes;
+    images::PictureCopy wide = images::resized_copy(stored, type, kCopyWidths[2]);
+
+    Attachment attachment{id,
+                          type,
+                          name,
+                          static_cast<std::int64_t>(stored.size()),
+                          size.width,
+                          size.height,
+                          crypto::hex_encode(crypto::sha256(stored))};
+    db::Transaction transaction(*connection);
+    bytes_->put(*connection, attachment.blob, "", stored);
+    bytes_->put(*connection, attachment.blob, variant_of(kCopyWidths[2]), wide.bytes);
+    std::int64_t now = common::now_ms();
+    connection
+        ->prepare(
+            "INSERT INTO attachments (user_id, id, type, name, size, width, height, blob, created_at,"
+            " unreferenced_since) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?9)"
+            " ON CONFLICT (user_id, id) DO NOTHING")
+        .bind(1, user)
+        .bind(2, id)
+        .bind(3, images::media_type_of(type))
+        .bind(4, name)
+        .bind(5, attachment.size)
+        .bind(6, attachment.width)
+        .bind(7, attachment.height)
+        .bind(8, attachment.blob)
+        .bind(9, now)
+        .run();
+    bool created = connection->changes() > 0;
+    // A reference saved before the upload finished counts already.
+    connection
+        ->prepare(
+            "UPDATE attachments SET unreferenced_since = NULL WHERE user_id = ?1 AND id = ?2"
+            " AND EXISTS (SELECT 1 FROM attachment_refs r WHERE r.user_id = ?1 AND r.attachment_id = ?2)")
+        .bind(1, user)
+        .bind(2, id)
+        .run();
+    std::optional<Attachment> row = created ? std::optional(attachment) : find(*connection, user, id);
+    transaction.commit();
+    return {row.value_or(attachment), created};
+}
+
+std::optional<AttachmentFile> AttachmentCatalog::file(const std::string& user, const std::string& id, int width) {
+    auto connection = database_.acquire();
+    std::optional<Attachment> attachment;
+    std::optional<std::string> copy;
+    std::optional<std::string> original;
+    {
+        db::Transaction transaction(*connection, db::Transaction::Kind::read);
+        attachment = find(*connection, user, id);
+        if (!attachment) return std::nullopt;
+        if (width != 0) copy = bytes_->get(*connection, attachment->blob, variant_of(width));
+        if (!copy) original = bytes_->get(*connection, attachment->blob, "");
+        transaction.commit();
+    }
+    std::string copy_type(attachment->type == images::PictureType::jpeg ? "image/jpeg" : "image/png");
+    if (copy) return AttachmentFile{*attachment, std::move(*copy), copy_type};
+    if (!original) throw std::runtime_error("the file of attachment " + id + " is missing");
+    if (width == 0)
+        return AttachmentFile{*attachment, std::move(*original), std::string(media_type_of(attachment->type))};
+
+    images::PictureCopy made = images::resized_copy(*original, attachment->type, width);
+    db::Transaction transaction(*connection);
+    bytes_->put(*connection, attachment->blob, variant_of(width), made.bytes);
+    transaction.commit();
+    return AttachmentFile{*attachment, std::move(made.bytes), made.media_type};
+}
+
+AttachmentUsage AttachmentCatalog::usage(const std::string& user) {
+    auto connection = database_.acquire();
+    auto select = connection->prepare("SELECT COUNT(*), COALESCE(SUM(size), 0) FROM attachments WHERE user_id = ?1");
+    select.bind(1, user);
+    AttachmentUsage usage;
+    if (select.step()) usage = {select.integer(0), select.integer(1)};
+    return usage;
+}
+
+int AttachmentCatalog::sweep(std::int64_t now_ms) {
+    auto connection = database_.acquire();
+    db::Transaction transaction(*connection);
+    connection
+        ->prepare(
+            "UPDATE attachments SET unreferenced_since = NULL WHERE unreferenced_since IS NOT NULL"
+            " AND EXISTS (SELECT 1 FROM attachment_refs r WHERE r.user_id = attachments.user_id"
+            " AND r.attachment_id = attachments.id)")
+        .run();
+    connection
+        ->prepare(
+            "UPDATE attachments SET unreferenced_since = ?1 WHERE unreferenced_since IS NULL"
+            " AND NOT EXISTS (SELECT 1 FROM attachment_refs r WHERE r.user_id = attachments.user_id"
+            " AND r.attachment_id = attachments.id)")
+        .bind(1, now_ms)
+        .run();
+    std::vector<std::string> blobs;
+    int deleted = 0;
+    {
+        auto expired = connection->prepare(
+            "DELETE FROM attachments WHERE unreferenced_since IS NOT NULL AND unreferenced_since <= ?1"
+            " RETURNING blob");
+        expired.bind(1, now_ms - kUnreferencedLifetimeMs);
+        while (expired.step()) {
+            blobs.push_back(expired.text(0));
+            ++deleted;
+        }
+    }
+    std::sort(blobs.begin(), blobs.end());
+    blobs.erase(std::unique(blobs.begin(), blobs.end()), blobs.end());
+    for (const std::string& blob : blobs) {
+        auto shared = connection->prepare("SELECT 1 FROM attachments WHERE blob = ?1 LIMIT 1");
+        shared.bind(1, blob);
+        if (!shared.step()) bytes_->remove(*connection, blob);
+    }
+    transaction.commit();
+    return deleted;
+}
+
+void AttachmentCatalog::subscribe(NoteEvents& events) { events.subscribe(std::make_shared<ReferenceKeeper>()); }
+
+}  // namespace kov::storage

@@ -216,6 +216,8 @@ TEST_F(Attachments, BelongToTheirUser) {
 }
 
 // The sweep runs as the server starts: each restart moves the clock on.
+// References count from notes, from notes in the trash (for their thirty days
+// there) and from the revisions of notes that still exist.
 TEST(AttachmentSweep, DeletesWhatNothingReferredToForThirtyDays) {
     TempDir dir;
     ServerDatabase database = fresh_database();
@@ -230,17 +232,6 @@ TEST(AttachmentSweep, DeletesWhatNothingReferredToForThirtyDays) {
         return std::make_unique<ServerProcess>(dir.path() / "data", database.args, env);
     };
     const std::string email = "sweep@example.com";
-    auto server = start_at(0);
-    Tokens user = KovClient(server->port()).storage_user(email);
-    std::string kept = make_picture("png", 10, 10), dropped = make_picture("png", 11, 11),
-                unused = make_picture("png", 12, 12);
-    for (const std::string* bytes : {&kept, &dropped, &unused})
-        ASSERT_EQ(upload(server->port(), user, "image/png", *bytes).status, 201);
-    KovClient client(server->port());
-    ASSERT_EQ(client.call("PUT", "/api/notes/keep", user.access, note_showing(id_of(kept))).status, 200);
-    ASSERT_EQ(client.call("PUT", "/api/notes/drop", user.access, note_showing(id_of(dropped))).status, 200);
-    ASSERT_EQ(client.call("DELETE", "/api/notes/drop", user.access).status, 204);
-
     auto signed_in = [&](ServerProcess& process) {
         auto result = KovClient(process.port()).submit_sign_in(email, "correct horse", "signin");
         return Tokens{fragment_of(result.header("location"))["access_token"], "", "", ""};
@@ -249,11 +240,31 @@ TEST(AttachmentSweep, DeletesWhatNothingReferredToForThirtyDays) {
         return fetch(process.port(), tokens, "/api/attachments/" + id_of(bytes)).status;
     };
 
+    auto server = start_at(0);
+    Tokens user = KovClient(server->port()).storage_user(email);
+    std::string in_note = make_picture("png", 10, 10), in_revision = make_picture("png", 11, 11),
+                in_trash = make_picture("png", 12, 12), unused = make_picture("png", 13, 13);
+    for (const std::string* bytes : {&in_note, &in_revision, &in_trash, &unused})
+        ASSERT_EQ(upload(server->port(), user, "image/png", *bytes).status, 201);
+    KovClient client(server->port());
+    ASSERT_EQ(client.call("PUT", "/api/notes/note", user.access, note_showing(id_of(in_note))).status, 200);
+    ASSERT_EQ(client.call("PUT", "/api/notes/rev", user.access, note_showing(id_of(in_revision))).status, 200);
+    ASSERT_EQ(client.call("PUT", "/api/notes/drop", user.access, note_showing(id_of(in_trash))).status, 200);
+    ASSERT_EQ(client.call("DELETE", "/api/notes/drop", user.access).status, 204);
+
+    // Ten days on, the picture leaves the note; its first revision keeps it.
+    server->stop();
+    server = start_at(10);
+    user = signed_in(*server);
+    json text_only = {{"title", "Фото"}, {"content", "только текст"}, {"version", 1}};
+    ASSERT_EQ(KovClient(server->port()).call("PUT", "/api/notes/rev", user.access, text_only).status, 200);
+
     server->stop();
     server = start_at(31);
     user = signed_in(*server);
-    EXPECT_EQ(status_of(*server, user, kept), 200);
-    EXPECT_EQ(status_of(*server, user, dropped), 200);  // unreferenced only since this sweep
+    EXPECT_EQ(status_of(*server, user, in_note), 200);
+    EXPECT_EQ(status_of(*server, user, in_revision), 200);
+    EXPECT_EQ(status_of(*server, user, in_trash), 200);  // out of the trash's thirty days only now
     EXPECT_EQ(status_of(*server, user, unused), 404);
     if (!postgres_run()) {
         EXPECT_FALSE(std::filesystem::exists(dir.path() / "data" / "attachments" / id_of(unused).substr(7, 2) /
@@ -263,7 +274,8 @@ TEST(AttachmentSweep, DeletesWhatNothingReferredToForThirtyDays) {
     server->stop();
     server = start_at(62);
     user = signed_in(*server);
-    EXPECT_EQ(status_of(*server, user, kept), 200);
-    EXPECT_EQ(status_of(*server, user, dropped), 404);
-    EXPECT_EQ(KovClient(server->port()).call("GET", "/api/attachments/usage", user.access).json()["count"], 1);
+    EXPECT_EQ(status_of(*server, user, in_note), 200);
+    EXPECT_EQ(status_of(*server, user, in_revision), 200);
+    EXPECT_EQ(status_of(*server, user, in_trash), 404);
+    EXPECT_EQ(KovClient(server->port()).call("GET", "/api/attachments/usage", user.access).json()["count"], 2);
 }

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cctype>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <stdexcept>
 
 #include "common/clock.hpp"
 #include "crypto/encoding.hpp"
 #include "db/database.hpp"
 #include "images/location_tags.hpp"
+#include "storage/compressed_text.hpp"
 #include "storage/note_events.hpp"
+#include "storage/trash.hpp"
 
 namespace kov::storage {
 
@@ -269,22 +273,86 @@ AttachmentUsage AttachmentCatalog::usage(const std::string& user) {
     return usage;
 }
 
+namespace {
+
+// Whether a note in the user's trash (one not there too long by ?3) refers to
+// the attachment ?2.
+constexpr db::Sql kReferencedFromTrash{
+    "SELECT 1 FROM trashed_notes WHERE user_id = ?1 AND deleted_at > ?3"
+    " AND instr(content, 'kov-attachment:' || ?2) > 0 LIMIT 1",
+    "SELECT 1 FROM trashed_notes WHERE user_id = ?1 AND deleted_at > ?3"
+    " AND strpos(content, 'kov-attachment:' || ?2) > 0 LIMIT 1"};
+
+// The attachment ids that the revisions of the user's notes refer to: those of
+// notes that exist, or wait in the trash (deleted after `trash_cutoff`).
+std::set<std::string> referenced_by_revisions(db::Connection& connection, const std::string& user,
+                                              std::int64_t trash_cutoff) {
+    std::set<std::string> ids;
+    auto bodies = connection.prepare(
+        "SELECT r.body FROM note_revisions r WHERE r.user_id = ?1"
+        " AND (EXISTS (SELECT 1 FROM notes n WHERE n.user_id = r.user_id AND n.id = r.note_id)"
+        " OR EXISTS (SELECT 1 FROM trashed_notes t WHERE t.user_id = r.user_id AND t.id = r.note_id"
+        " AND t.deleted_at > ?2))");
+    bodies.bind(1, user).bind(2, trash_cutoff);
+    while (bodies.step()) {
+        auto content = decompress_text(bodies.blob(0));
+        if (!content) throw std::runtime_error("a revision of " + user + " cannot be read");
+        for (std::string& id : referenced_attachment_ids(*content)) ids.insert(std::move(id));
+    }
+    return ids;
+}
+
+}  // namespace
+
 int AttachmentCatalog::sweep(std::int64_t now_ms) {
     auto connection = database_.acquire();
     db::Transaction transaction(*connection);
+    std::int64_t trash_cutoff = now_ms - trash_keep_ms;
+    // Referred to by a note: in use, whatever was thought before.
     connection
         ->prepare(
             "UPDATE attachments SET unreferenced_since = NULL WHERE unreferenced_since IS NOT NULL"
             " AND EXISTS (SELECT 1 FROM attachment_refs r WHERE r.user_id = attachments.user_id"
             " AND r.attachment_id = attachments.id)")
         .run();
-    connection
-        ->prepare(
-            "UPDATE attachments SET unreferenced_since = ?1 WHERE unreferenced_since IS NULL"
-            " AND NOT EXISTS (SELECT 1 FROM attachment_refs r WHERE r.user_id = attachments.user_id"
-            " AND r.attachment_id = attachments.id)")
-        .bind(1, now_ms)
-        .run();
+
+    // The others may still be referred to by a note in the trash or a revision.
+    struct Candidate {
+        std::string user, id;
+        bool marked;
+    };
+    std::vector<Candidate> candidates;
+    {
+        auto select = connection->prepare(
+            "SELECT user_id, id, unreferenced_since IS NOT NULL FROM attachments a WHERE NOT EXISTS"
+            " (SELECT 1 FROM attachment_refs r WHERE r.user_id = a.user_id AND r.attachment_id = a.id)"
+            " ORDER BY user_id");
+        while (select.step()) candidates.push_back({select.text(0), select.text(1), select.integer(2) != 0});
+    }
+    std::string revisions_user;
+    std::set<std::string> in_revisions;
+    for (const Candidate& candidate : candidates) {
+        if (candidate.user != revisions_user || revisions_user.empty()) {
+            revisions_user = candidate.user;
+            in_revisions = referenced_by_revisions(*connection, candidate.user, trash_cutoff);
+        }
+        bool referenced = in_revisions.count(candidate.id) > 0;
+        if (!referenced) {
+            auto trash = connection->prepare(kReferencedFromTrash);
+            trash.bind(1, candidate.user).bind(2, candidate.id).bind(3, trash_cutoff);
+            referenced = trash.step();
+        }
+        if (referenced == !candidate.marked) continue;
+        auto mark =
+            connection->prepare("UPDATE attachments SET unreferenced_since = ?3 WHERE user_id = ?1 AND id = ?2");
+        mark.bind(1, candidate.user).bind(2, candidate.id);
+        if (referenced)
+            mark.bind(3, nullptr);
+        else
+            mark.bind(3, now_ms);
+        mark.run();
+    }
+
     std::vector<std::string> blobs;
     int deleted = 0;
     {

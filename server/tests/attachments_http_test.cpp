@@ -112,6 +112,19 @@ TEST_F(Attachments, UploadAnswersTheFileItsCopiesAndTheSameBytesOnce) {
     EXPECT_EQ(usage.json(), (json{{"count", 1}, {"bytes", png.size()}}));
 }
 
+TEST_F(Attachments, EachOfTheFourTypesIsTaken) {
+    auto user = fresh_user("attach");
+    for (const std::string format : {"jpeg", "png", "webp", "gif"}) {
+        auto created = upload(port(), user, "image/" + format, make_picture(format, 90, 60));
+        ASSERT_EQ(created.status, 201) << format << created.body;
+        EXPECT_EQ(created.json()["type"], "image/" + format);
+        EXPECT_EQ(created.json()["width"], 90) << format;
+        auto copy = fetch(port(), user, "/api/attachments/" + created.json()["id"].get<std::string>() + "?w=320");
+        EXPECT_EQ(copy.header("content-type"), format == "jpeg" ? "image/jpeg" : "image/png") << format;
+        EXPECT_EQ(decode_picture(copy.body).height, 60) << format;
+    }
+}
+
 TEST_F(Attachments, RefusesWhatIsNotAPictureOfItsType) {
     auto user = fresh_user("attach");
     std::string jpeg = make_picture("jpeg", 300, 200);

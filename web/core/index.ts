@@ -18,6 +18,7 @@ export type { BlockShape, InlineShortcut } from './shortcuts/shortcutRules';
 // Document view, input handling and the highlight tool.
 export { DocumentView } from './view/DocumentView';
 export { renderBlockContent } from './view/renderBlockContent';
+export { IMAGE_FRAME_CLASS, renderImageBlock } from './view/imageBlock';
 export { renderSegment } from './view/renderSegment';
 export { blockSegments, highlightRanges, entityRanges } from './view/segments';
 export type { EntityLinkRange, HighlightRange, InlineSegment } from './view/segments';

@@ -5,3 +5,4 @@ export * from './controls';
 export * from './content';
 export * from './menus';
 export * from './chrome';
+export * from './images';

@@ -14,15 +14,15 @@ namespace {
 struct TypeInfo {
     PictureType type;
     std::string_view media_type;
-    // A part of the name of the libvips loader that reads the format.
+    // A part of the name of the libvips loader that reads the format, in lower case.
     std::string_view loader;
 };
 
 constexpr std::array<TypeInfo, 4> kTypes{{
-    {PictureType::jpeg, "image/jpeg", "Jpeg"},
-    {PictureType::png, "image/png", "Png"},
-    {PictureType::webp, "image/webp", "Webp"},
-    {PictureType::gif, "image/gif", "Gif"},
+    {PictureType::jpeg, "image/jpeg", "jpeg"},
+    {PictureType::png, "image/png", "png"},
+    {PictureType::webp, "image/webp", "webp"},
+    {PictureType::gif, "image/gif", "gif"},
 }};
 
 // Pictures larger than this are refused before their pixels are decoded.
@@ -55,7 +55,9 @@ std::string take_vips_error() {
 void require_format(std::string_view bytes, PictureType type) {
     const char* loader = vips_foreign_find_load_buffer(bytes.data(), bytes.size());
     vips_error_clear();
-    if (loader == nullptr || std::string_view(loader).find(info_of(type).loader) == std::string_view::npos)
+    std::string name = loader == nullptr ? std::string() : std::string(loader);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name.find(info_of(type).loader) == std::string::npos)
         throw InvalidPicture("the bytes are not a picture of the type given");
 }
 

@@ -6,3 +6,4 @@ export * from './note-text';
 export * from './storage-queries';
 export * from './connection';
 export * from './data-transfer';
+export * from './attachments';

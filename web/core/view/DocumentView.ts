@@ -17,6 +17,7 @@ import {
 import { presentGroupMembers, renderCollapsedLine } from './collapsedLine';
 import { GroupHeights } from './groupHeights';
 import { isListRow, listNumbers } from '../lists/listRules';
+import { renderImageBlock } from './imageBlock';
 import { renderBlockContent } from './renderBlockContent';
 import { sameDrawnBlock } from './sameBlock';
 import { renderTodoRow } from './todoRow';
@@ -440,6 +441,10 @@ export class DocumentView {
       element.setAttribute('contenteditable', 'false');
       element.style.display = '';
       element.appendChild(document.createElement('hr'));
+    } else if (block.type === 'image') {
+      element.setAttribute('contenteditable', 'false');
+      element.style.display = '';
+      element.appendChild(renderImageBlock(block));
     } else {
       element.removeAttribute('contenteditable');
       element.style.display = '';

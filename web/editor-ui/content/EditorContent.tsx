@@ -7,6 +7,7 @@ import { NoteLinkSuggestions } from './NoteLinkSuggestions';
 import { NotePreviewCard } from './NotePreviewCard';
 import type { NotePreviewResolver, NoteResolver } from './types';
 import { useNoteLinkHover } from './useNoteLinkHover';
+import { useImageViews } from '../images';
 
 export interface EditorContentProps {
   readonly className?: string;
@@ -34,7 +35,8 @@ function isBlankDocument(doc: NoteDocument): boolean {
 /**
  * The editable surface of the editor in context: the document view mounted
  * once per editor on an element React never fills, its right-click menu, the
- * note-link hover card and the "[[" suggestion list. It re-renders only when
+ * note-link hover card, the "[[" suggestion list and the image blocks' views
+ * (pictures pasted or dropped on it are uploaded into image blocks). It re-renders only when
  * the document turns blank or stops being blank, or when its own props or
  * floating pieces change, never for an ordinary keystroke.
  */
@@ -53,10 +55,12 @@ export function EditorContent({
 }: EditorContentProps) {
   const { state, highlight } = useKovEditor();
   const [element, setElement] = useState<HTMLDivElement | null>(null);
+  const [surface, setSurface] = useState<HTMLDivElement | null>(null);
   const [mounted, setMounted] = useState<MountedEditorView | null>(null);
   const blank = useBindingValue(state, (s) => isBlankDocument(s.doc));
   const contextMenu = useContextMenuState();
   const { card, hide } = useNoteLinkHover(element, notePreview);
+  useImageViews(surface, element, state.editor);
 
   // The view fixes its callbacks at mount; these read the latest props.
   const latest = useRef({ noteSearch, onNoteNavigate, createLinkedNote });
@@ -90,7 +94,7 @@ export function EditorContent({
   };
 
   return (
-    <div className="kov-editor-content relative flex min-h-0 w-full flex-1 flex-col">
+    <div ref={setSurface} className="kov-editor-content relative flex min-h-0 w-full flex-1 flex-col">
       <div
         ref={setElement}
         className={cx('kov-editable', className)}

@@ -1,6 +1,7 @@
 import { useMemo, useRef, type MouseEvent } from 'react';
 import { cx } from '../../ui';
 import { useKovEditor, useBindingValue } from '../context';
+import { pickImages } from '../images';
 import { collapseActionOf, collapseLabel, toggleAnchorCollapse } from './collapseToggle';
 import { EditorContextMenu } from './EditorContextMenu';
 import { russianBlockTypeOptions, russianMarkLabels, russianMarkOptions } from './options';
@@ -23,7 +24,8 @@ function FormatGlyph() {
 
 /**
  * The button "Форматирование": opens the Russian editor menu under itself on
- * mouse down (or on a keyboard click), with the fold control on top.
+ * mouse down (or on a keyboard click), with the fold control and
+ * "Изображение" (a file picker for pictures) on top.
  */
 export function FormatMenuButton({ className }: FormatMenuButtonProps) {
   const contextMenu = useContextMenuState();
@@ -44,6 +46,7 @@ export function FormatMenuButton({ className }: FormatMenuButtonProps) {
         disabled: collapseAction === 'none',
         onSelect: () => toggleAnchorCollapse(state),
       },
+      { id: 'image', label: 'Изображение', icon: '▣', onSelect: () => pickImages(state.editor) },
     ],
     [collapseAction, state],
   );

@@ -2,6 +2,7 @@ import { type MouseEvent } from 'react';
 import { cx, ModalSheet } from '../../ui';
 import { useEditorState } from '../context';
 import { BlockTypeIcon, MarkIcon } from '../controls';
+import { pickImages } from '../images';
 import { CalloutPicker } from './CalloutPicker';
 import { collapseActionOf, collapseLabel, toggleAnchorCollapse } from './collapseToggle';
 import {
@@ -30,7 +31,7 @@ const keepEditorFocus = (event: MouseEvent) => event.preventDefault();
 /**
  * The sheet "Оформление": the current block's label, the five marks, the
  * paragraph and block options (choosing the one in force turns the block back
- * into a paragraph), the callout picker and the fold control. It stays open
+ * into a paragraph), "Изображение" (a file picker for pictures), the callout picker and the fold control. It stays open
  * after a choice; renders nothing while closed.
  */
 export function StyleSheetPanel({ open, onClose, touchLayout = true }: StyleSheetPanelProps) {
@@ -130,6 +131,10 @@ function StyleSheetContent({ onClose }: { readonly onClose: () => void }) {
       <section className="kov-style-sheet-section">
         <h3 className="kov-style-sheet-heading">Блок</h3>
         <div className="grid grid-cols-3 gap-2">{blockOptions.map(optionButton)}</div>
+        <button type="button" className="kov-sheet-option kov-sheet-wide mt-2" onMouseDown={keepEditorFocus} onClick={() => pickImages(state.editor)}>
+          <span aria-hidden="true">▣</span>
+          <span>Изображение</span>
+        </button>
       </section>
 
       <section className="kov-style-sheet-section">

@@ -139,6 +139,7 @@ describe('every entry has its role and visible label as its name', () => {
     const menu = screen.getByRole('menu');
     expect(within(menu).getAllByRole('menuitem').map((row) => row.getAttribute('aria-label'))).toEqual([
       'Свернуть',
+      'Изображение',
       'Жирный',
       'Курсив',
       'Подчеркнутый',

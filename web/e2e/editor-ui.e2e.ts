@@ -83,7 +83,7 @@ describe('the context menu', () => {
   });
 
   test('the format button opens the Russian menu under itself', async () => {
-    await page.setViewportSize({ width: 1000, height: 900 });
+    await page.setViewportSize({ width: 1000, height: 960 });
     await loadUi(page, documentOf(block('a', 'callout', 'Careful now', { variant: 'warning' })), range('a', 0, 7));
     const button = page.getByRole('button', { name: 'Форматирование' });
     await button.click();

@@ -462,7 +462,8 @@ awaitable<void> serve_requests(beast::tcp_stream& stream, const std::string& rem
         std::string method(parser.get().method_string());
         std::size_t limit = endpoint.body_limit ? endpoint.body_limit(method, target.substr(0, target.find('?')))
                                                 : body_limit_for(method, target);
-        if (auto declared = parser.content_length(); declared && *declared > limit) {  // a Content-Length over the limit
+        if (auto declared = parser.content_length();
+            declared && *declared > limit) {  // a Content-Length over the limit
             co_await reject_too_large(stream, parser.get(), remote, shared, handler, started);
             co_return;
         }

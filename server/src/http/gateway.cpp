@@ -1,7 +1,5 @@
 #include "http/gateway.hpp"
 
-#include <algorithm>
-
 #include "http/json.hpp"
 #include "http/server.hpp"
 
@@ -59,10 +57,13 @@ std::optional<std::pair<ServiceId, std::string>> Gateway::route_of(const std::st
 
 std::size_t Gateway::body_limit(const std::string& method, std::string_view path,
                                 std::optional<ServiceId> service) const {
-    std::size_t fixed = body_limit_for(method, path);
-    if (service) return std::max(fixed, router_.body_limit(*service, method, path));
-    auto route = route_of(std::string(path));
-    return route ? std::max(fixed, router_.body_limit(route->first, method, route->second)) : fixed;
+    std::optional<std::size_t> own;
+    if (service) {
+        own = router_.body_limit(*service, method, path);
+    } else if (auto route = route_of(std::string(path))) {
+        own = router_.body_limit(route->first, method, route->second);
+    }
+    return own.value_or(body_limit_for(method, path));
 }
 
 Response Gateway::handle(Request& request) const {

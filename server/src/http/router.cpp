@@ -35,7 +35,8 @@ std::vector<std::string_view> split_path(std::string_view path) {
     return out;
 }
 
-void Router::add(ServiceId service, std::string method, std::string pattern, Handler handler, std::size_t max_body) {
+void Router::add(ServiceId service, std::string method, std::string pattern, Handler handler,
+                 std::optional<std::size_t> max_body) {
     std::vector<std::string> segments;
     for (auto segment : split_path(pattern)) segments.emplace_back(segment);
     routes_.push_back({service, std::move(method), std::move(segments), std::move(handler), max_body});
@@ -69,13 +70,14 @@ bool Router::knows_path(ServiceId service, std::string_view path) const {
     return false;
 }
 
-std::size_t Router::body_limit(ServiceId service, const std::string& method, std::string_view path) const {
+std::optional<std::size_t> Router::body_limit(ServiceId service, const std::string& method,
+                                              std::string_view path) const {
     auto segments = split_path(path);
     std::map<std::string, std::string> params;
     for (const Route& route : routes_)
         if (route.service == service && route.method == method && match_segments(route.segments, segments, params))
             return route.max_body;
-    return default_body_limit;
+    return std::nullopt;
 }
 
 Response Router::dispatch(ServiceId service, Request& request) const {

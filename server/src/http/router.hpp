@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,9 +47,9 @@ using Handler = std::function<Response(Request&)>;
 class Router {
 public:
     // Adds a route; `{name}` in the pattern matches one non-empty path segment.
-    // Its requests may carry bodies of up to `max_body` bytes.
+    // Its requests may carry bodies of up to `max_body` bytes, when given.
     void add(ServiceId service, std::string method, std::string pattern, Handler handler,
-             std::size_t max_body = default_body_limit);
+             std::optional<std::size_t> max_body = std::nullopt);
     // Runs the matching handler of that service for `request.path`; answers
     // 404 `not_found` / 405 `method_not_allowed` when no route matches, and
     // turns HttpError and other exceptions into JSON errors.
@@ -60,9 +61,9 @@ public:
     void run_handlers_through(std::function<Response(const std::function<Response()>&)> around) {
         around_ = std::move(around);
     }
-    // The largest body the route of that method and path takes
-    // (default_body_limit when no route matches).
-    std::size_t body_limit(ServiceId service, const std::string& method, std::string_view path) const;
+    // The largest body the route of that method and path takes, when the
+    // route has a limit of its own.
+    std::optional<std::size_t> body_limit(ServiceId service, const std::string& method, std::string_view path) const;
 
 private:
     struct Route {
@@ -70,7 +71,7 @@ private:
         std::string method;
         std::vector<std::string> segments;
         Handler handler;
-        std::size_t max_body;
+        std::optional<std::size_t> max_body;
     };
     std::vector<Route> routes_;
     std::function<Response(const std::function<Response()>&)> around_;

@@ -208,6 +208,32 @@ TEST_F(Attachments, LocationIsRemovedUnlessTheUserKeepsIt) {
     }
 }
 
+TEST_F(Attachments, ACoverIsTheFirstPictureOfItsNote) {
+    auto user = fresh_user("attach");
+    auto other = fresh_user("attach");
+    std::string first = make_picture("png", 20, 20), second = make_picture("png", 21, 21);
+    for (const std::string* bytes : {&first, &second}) ASSERT_EQ(upload(port(), user, "image/png", *bytes).status, 201);
+    json doc = {{"blocks", json::array()}};
+    for (const std::string* bytes : {&second, &first})
+        doc["blocks"].push_back({{"id", "b" + std::to_string(doc["blocks"].size())},
+                                 {"type", "image"},
+                                 {"content", json::array()},
+                                 {"attrs", {{"src", "kov-attachment:" + id_of(*bytes)}, {"alt", ""}}}});
+    ASSERT_EQ(client().call("PUT", "/api/notes/two", user.access, {{"title", "Два"}, {"content", doc.dump()}}).status,
+              200);
+    ASSERT_EQ(client().call("PUT", "/api/notes/plain", user.access, {{"title", "Текст"}, {"content", "слова"}}).status,
+              200);
+    auto covers = client().call("GET", "/api/attachments/covers?notes=two,plain,nothing", user.access);
+    ASSERT_EQ(covers.status, 200) << covers.body;
+    EXPECT_EQ(covers.json(), (json{{"covers", {{"two", id_of(second)}}}}));
+    EXPECT_EQ(client().call("GET", "/api/attachments/covers?notes=two", other.access).json(),
+              (json{{"covers", json::object()}}));
+
+    std::string many;
+    for (int i = 0; i < 101; ++i) many += (i ? "," : "") + std::to_string(i);
+    EXPECT_EQ(client().call("GET", "/api/attachments/covers?notes=" + many, user.access).status, 400);
+}
+
 TEST_F(Attachments, BelongToTheirUser) {
     auto owner = fresh_user("attach");
     auto other = fresh_user("attach");

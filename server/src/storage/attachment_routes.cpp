@@ -1,6 +1,7 @@
 // Attachments over HTTP: uploads of pictures, their files and resized copies,
 // a user's usage, and the sweep of attachments no note refers to any more.
 // Every row belongs to the signed-in user; another user's ids answer 404.
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -35,6 +36,7 @@ namespace {
 
 constexpr auto kSweepInterval = std::chrono::hours(1);
 constexpr std::size_t kMaxNameLength = 255;
+constexpr std::size_t kMaxCoverNotes = 100;
 
 // The catalog, and the thread that sweeps it every hour while the server runs.
 struct AttachmentService {
@@ -142,6 +144,21 @@ void register_attachments_routes(http::Router& router, Services& services) {
         std::string user = service->connected_user(request);
         storage::AttachmentUsage usage = service->catalog.usage(user);
         return http::json_ok({{"count", usage.count}, {"bytes", usage.bytes}});
+    });
+
+    router.add(S, "GET", "/attachments/covers", [service](http::Request& request) {
+        std::string user = service->connected_user(request);
+        std::vector<std::string> notes;
+        std::string list = request.query_param("notes").value_or("");
+        for (std::size_t at = 0; at <= list.size() && !list.empty();) {
+            std::size_t comma = std::min(list.find(',', at), list.size());
+            if (comma > at) notes.push_back(list.substr(at, comma - at));
+            at = comma + 1;
+        }
+        if (notes.size() > kMaxCoverNotes) http::bad_request("Параметр notes: не больше 100 заметок за раз.");
+        json covers = json::object();
+        for (auto& [note, id] : service->catalog.covers(user, notes)) covers[note] = id;
+        return http::json_ok({{"covers", covers}});
     });
 
     router.add(S, "GET", "/attachments/{id}", [service](http::Request& request) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
@@ -43,14 +44,16 @@ class ReferenceKeeper final : public NoteObserver {
 public:
     void on_note_saved(db::Connection& connection, const NoteChange& change) override {
         forget(connection, change);
+        int position = 0;
         for (const std::string& id : referenced_attachment_ids(change.content)) {
             connection
                 .prepare(
-                    "INSERT INTO attachment_refs (user_id, note_id, attachment_id) VALUES (?1, ?2, ?3)"
-                    " ON CONFLICT (user_id, note_id, attachment_id) DO NOTHING")
+                    "INSERT INTO attachment_refs (user_id, note_id, attachment_id, position)"
+                    " VALUES (?1, ?2, ?3, ?4) ON CONFLICT (user_id, note_id, attachment_id) DO NOTHING")
                 .bind(1, change.user_id)
                 .bind(2, change.note_id)
                 .bind(3, id)
+                .bind(4, position++)
                 .run();
             connection
                 .prepare(
@@ -147,6 +150,10 @@ void AttachmentCatalog::register_migrations(db::Migrations& migrations) {
             PRIMARY KEY (blob, variant)
         );
     )");
+    // Where in its note each reference stands, so that a note's first picture is known.
+    for (db::Engine engine : {db::Engine::sqlite, db::Engine::postgres})
+        migrations.add(engine, "attachments", 2,
+                       "ALTER TABLE attachment_refs ADD COLUMN position INTEGER NOT NULL DEFAULT 0;");
 }
 
 std::optional<Attachment> AttachmentCatalog::find(db::Connection& connection, const std::string& user,
@@ -262,6 +269,22 @@ std::optional<AttachmentFile> AttachmentCatalog::file(const std::string& user, c
     bytes_->put(*connection, attachment->blob, variant_of(width), made.bytes);
     transaction.commit();
     return AttachmentFile{*attachment, std::move(made.bytes), made.media_type};
+}
+
+std::map<std::string, std::string> AttachmentCatalog::covers(const std::string& user,
+                                                             const std::vector<std::string>& note_ids) {
+    auto connection = database_.acquire();
+    db::Transaction transaction(*connection, db::Transaction::Kind::read);
+    std::map<std::string, std::string> covers;
+    for (const std::string& note : note_ids) {
+        auto first = connection->prepare(
+            "SELECT r.attachment_id FROM attachment_refs r JOIN attachments a ON a.user_id = r.user_id"
+            " AND a.id = r.attachment_id WHERE r.user_id = ?1 AND r.note_id = ?2 ORDER BY r.position LIMIT 1");
+        first.bind(1, user).bind(2, note);
+        if (first.step()) covers.emplace(note, first.text(0));
+    }
+    transaction.commit();
+    return covers;
 }
 
 AttachmentUsage AttachmentCatalog::usage(const std::string& user) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,6 +78,9 @@ public:
     // not have.
     std::optional<AttachmentFile> file(const std::string& user, const std::string& id, int width);
     AttachmentUsage usage(const std::string& user);
+    // The first attachment each of these notes shows (that the user still has),
+    // by note id; notes without one are left out.
+    std::map<std::string, std::string> covers(const std::string& user, const std::vector<std::string>& note_ids);
     // Marks the attachments nothing refers to any more (from `now_ms`) and
     // deletes those unreferenced for kUnreferencedLifetimeMs; returns how many
     // were deleted.

@@ -161,6 +161,25 @@ TEST_F(Transfer, ExportHoldsEveryNoteLosslesslyAndAsMarkdownNamedSafely) {
     EXPECT_EQ(plain.blocks[1]["content"][0]["text"], "в два абзаца");
 }
 
+TEST_F(Transfer, ExportVisitsEveryNoteOnceWhenManyShareACreationTime) {
+    Tokens user = fresh_user("export-pages");
+    json notes = json::array();
+    for (int i = 0; i < 450; ++i)
+        notes.push_back({{"id", "same-" + std::to_string(i)},
+                         {"title", "Заметка " + std::to_string(i)},
+                         {"content", "текст " + std::to_string(i)},
+                         {"createdAt", i < 300 ? "2025-05-05T10:00:00.000Z" : "2025-05-06T10:00:00.000Z"}});
+    json index = {{"format", "kov.export"}, {"version", 1}, {"notes", notes}};
+    json job = import_and_wait(user.access, index.dump(), "application/json");
+    ASSERT_EQ(job["imported"], 450) << job.dump();
+    auto entries = zip_entries(export_of(user.access).body);
+    json exported = json::parse(entries.at("kov.json"));
+    std::set<std::string> ids;
+    for (const json& note : exported["notes"]) EXPECT_TRUE(ids.insert(note["id"]).second);
+    EXPECT_EQ(ids.size(), 450u);
+    EXPECT_EQ(entries.size(), 451u);
+}
+
 TEST_F(Transfer, ExportNeedsASignedInUserWithStorage) {
     EXPECT_EQ(export_of("").status, 401);
     Tokens unconnected = client().register_user("export-unconnected@example.com");

@@ -360,18 +360,35 @@ PutResult DatabaseBackend::put_note(const std::string& user, const std::string& 
 }
 
 void DatabaseBackend::each_note(const std::string& user, const std::function<void(const StoredNote&)>& visit) {
+    // Pages of a few hundred notes, so that neither engine holds every note's
+    // content at once (PostgreSQL hands over a statement's rows whole).
+    constexpr int page_size = 200;
     auto connection = database_.acquire();
     db::Transaction snapshot(*connection, db::Transaction::Kind::read);
-    auto statement = connection->prepare(
-        "SELECT id, title, preview, entities, mood, version, updated_at, entry_at, content, created_at FROM notes"
-        " WHERE user_id = ?1 ORDER BY created_at, id");
-    statement.bind(1, user);
-    while (statement.step()) {
-        StoredNote note = summary_from(statement);
-        note.content = statement.text(8);
-        note.created_at_ms = statement.integer(9);
-        note.revisions = all_revisions(*connection, user, note.id);
-        visit(note);
+    std::int64_t after_created = std::numeric_limits<std::int64_t>::min();
+    std::string after_id;
+    for (;;) {
+        std::vector<StoredNote> page;
+        {
+            auto statement = connection->prepare(
+                "SELECT id, title, preview, entities, mood, version, updated_at, entry_at, content, created_at"
+                " FROM notes WHERE user_id = ?1 AND (created_at, id) > (?2, ?3) ORDER BY created_at, id LIMIT ?4");
+            statement.bind(1, user).bind(2, after_created).bind(3, after_id).bind(4, page_size);
+            while (statement.step()) {
+                StoredNote note = summary_from(statement);
+                note.content = statement.text(8);
+                note.created_at_ms = statement.integer(9);
+                page.push_back(std::move(note));
+            }
+        }
+        for (StoredNote& note : page) {
+            note.revisions = all_revisions(*connection, user, note.id);
+            visit(note);
+            std::vector<Revision>().swap(note.revisions);
+        }
+        if (page.size() < static_cast<std::size_t>(page_size)) return;
+        after_created = page.back().created_at_ms;
+        after_id = page.back().id;
     }
 }
 

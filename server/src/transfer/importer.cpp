@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -422,9 +423,37 @@ std::optional<std::vector<storage::Revision>> archived_history(const json& note)
 }
 
 // A Kov export: notes keep their ids when free; catalogs merge by id.
-void import_kov(const json& index, storage::StorageBackend& backend, const std::string& user, ImportReport& report) {
-    const json notes = index.value("notes", json::array());
-    report.set_total(notes.is_array() ? notes.size() : 0);
+// A JSON export read with the top-level `notes` handed one at a time to
+// `each` (when given) and dropped, so that a large export is never held
+// whole; the rest of it, and how many notes it had.
+struct JsonExport {
+    json rest;
+    std::size_t notes = 0;
+};
+
+JsonExport read_json_export(const std::string& text, const std::function<void(const json&)>& each) {
+    JsonExport result;
+    std::string top_key;
+    auto callback = [&](int depth, json::parse_event_t event, json& parsed) {
+        if (depth == 1 && event == json::parse_event_t::key) top_key = parsed.get<std::string>();
+        if (depth == 2 && top_key == "notes" && event == json::parse_event_t::object_end) {
+            ++result.notes;
+            if (each) each(parsed);
+            return false;
+        }
+        return true;
+    };
+    result.rest = json::parse(text, callback, false);
+    if (result.rest.is_discarded()) throw ImportRefused("Файл JSON повреждён.");
+    return result;
+}
+
+void import_kov(const std::string& text, storage::StorageBackend& backend, const std::string& user,
+                ImportReport& report) {
+    // A first reading counts the notes and keeps the catalogs; the second adds the notes.
+    const JsonExport scanned = read_json_export(text, nullptr);
+    const json& index = scanned.rest;
+    report.set_total(scanned.notes);
     NoteAdder adder(backend, user);
     EntityCatalog catalog(backend, user);
     for (const json& entity : index.value("entities", json::array())) catalog.merge(entity);
@@ -452,24 +481,23 @@ void import_kov(const json& index, storage::StorageBackend& backend, const std::
         bool created = false;
         backend.add_mood_activity(user, label, kind, created);
     }
-    if (!notes.is_array()) return;
-    for (const json& note : notes) {
-        std::string name = note.is_object() ? note.value("title", std::string("?")) : "?";
-        if (!note.is_object() || !note.contains("content") || !note["content"].is_string() || !note.contains("title") ||
+    read_json_export(text, [&](const json& note) {
+        std::string name = note.value("title", std::string("?"));
+        if (!note.contains("content") || !note["content"].is_string() || !note.contains("title") ||
             !note["title"].is_string()) {
             report.failed_file("kov.json: " + name, "У заметки нет заголовка или содержимого.");
-            continue;
+            return;
         }
         std::string id = adder.add(note.value("id", std::string()), note["title"].get<std::string>(),
                                    note["content"].get<std::string>(), instant_member(note, "createdAt"),
                                    instant_member(note, "entryDate"));
         if (id.empty()) {
             report.skipped();
-            continue;
+            return;
         }
         if (auto history = archived_history(note)) backend.replace_history(user, id, *history);
         report.imported(id);
-    }
+    });
 }
 
 bool is_day_one(const json& value) {
@@ -547,7 +575,7 @@ PreparedImport PreparedImport::from_body(std::string body, const std::string& me
         if (prepared.zip_->find("kov.json") != nullptr) {
             prepared.kind_ = Kind::kov_archive;
             prepared.json_entry_ = "kov.json";
-            if (!is_kov_export(parse_json_entry(prepared.zip_->read(*prepared.zip_->find("kov.json")))))
+            if (!is_kov_export(read_json_export(prepared.zip_->read(*prepared.zip_->find("kov.json")), nullptr).rest))
                 throw ImportRefused("kov.json в архиве не является экспортом Kov.");
             return prepared;
         }
@@ -575,8 +603,7 @@ PreparedImport PreparedImport::from_body(std::string body, const std::string& me
         return prepared;
     }
     if (type == "application/json") {
-        json value = json::parse(body, nullptr, false);
-        if (value.is_discarded()) throw ImportRefused("Файл JSON повреждён.");
+        json value = read_json_export(body, nullptr).rest;
         if (is_kov_export(value))
             prepared.kind_ = Kind::kov_json;
         else if (is_day_one(value))
@@ -591,10 +618,8 @@ PreparedImport PreparedImport::from_body(std::string body, const std::string& me
 
 void PreparedImport::run(storage::StorageBackend& backend, const std::string& user, ImportReport& report) {
     switch (kind_) {
-        case Kind::kov_archive:
-            import_kov(parse_json_entry(zip_->read(*zip_->find(json_entry_))), backend, user, report);
-            return;
-        case Kind::kov_json: import_kov(parse_json_entry(text_), backend, user, report); return;
+        case Kind::kov_archive: import_kov(zip_->read(*zip_->find(json_entry_)), backend, user, report); return;
+        case Kind::kov_json: import_kov(text_, backend, user, report); return;
         case Kind::day_one_json: import_day_one(parse_json_entry(text_), backend, user, report); return;
         case Kind::day_one_zip:
             import_day_one(parse_json_entry(zip_->read(*zip_->find(json_entry_))), backend, user, report);

@@ -356,6 +356,17 @@ TEST_F(Transfer, OneMarkdownFileIsOneNote) {
     EXPECT_TRUE(told) << notifications.body;
 }
 
+TEST_F(Transfer, AnImportMayBeLargerThanOtherRequests) {
+    Tokens user = fresh_user("large");
+    std::string body = "# Большой файл\n\n";
+    while (body.size() < 6 * 1024 * 1024) body += "Строка длинного дневника, записанная много раз подряд.\n";
+    json job = import_and_wait(user.access, body, "text/markdown");
+    EXPECT_EQ(job["imported"], 1) << job.dump();
+    // A note that large is still refused by the note route.
+    HttpResult put = client().call("PUT", "/api/notes/too-large", user.access, {{"title", "x"}, {"content", body}});
+    EXPECT_EQ(put.status, 413);
+}
+
 TEST_F(Transfer, DayOneExportBecomesOneNotePerEntry) {
     Tokens user = fresh_user("dayone");
     json journal = {{"metadata", {{"version", "1.0"}}},

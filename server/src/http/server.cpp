@@ -590,11 +590,7 @@ awaitable<void> accept_loop(std::shared_ptr<tcp::acceptor> acceptor, std::shared
 
 }  // namespace
 
-std::size_t body_limit_for(std::string_view method, std::string_view target) {
-    std::string_view path = target.substr(0, target.find('?'));
-    if (method == "POST" && (path == "/api/import" || path == "/import")) return max_upload_bytes;
-    return max_body_bytes;
-}
+std::size_t body_limit_for(std::string_view, std::string_view) { return max_body_bytes; }
 
 struct Server::Impl {
     Impl(std::size_t threads, std::size_t workers, ConnectionLimits limits)

@@ -42,9 +42,6 @@ using RequestHandler = std::function<Response(Request&)>;
 using BodyLimit = std::function<std::size_t(const std::string& method, std::string_view path)>;
 
 inline constexpr std::size_t max_body_bytes = default_body_limit;
-// The larger limit of uploads (`POST /api/import`, or `/import` on the
-// storage service's own port).
-inline constexpr std::size_t max_upload_bytes = 512ull * 1024 * 1024;
 // The body limit of a request for that method and target that no route's
 // own limit raises.
 std::size_t body_limit_for(std::string_view method, std::string_view target);

@@ -246,7 +246,7 @@ public:
         std::sort(sorted.begin(), sorted.end(), [](const json& a, const json& b) { return a.dump() < b.dump(); });
         sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
         if (!runs_.empty() && runs_.back()["marks"] == sorted)
-            runs_.back()["text"] = runs_.back()["text"].get<std::string>() + text;
+            runs_.back()["text"].get_ref<std::string&>() += text;
         else
             runs_.push_back({{"text", text}, {"marks", sorted}});
         position_ += utf16_units(text);

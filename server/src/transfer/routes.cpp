@@ -237,21 +237,25 @@ void register_transfer_routes(http::Router& router, Services& services) {
         return http::json_response(201, backup_state(config));
     });
 
-    router.add(S, "POST", "/import", [transfer, jobs](http::Request& request) {
-        std::string user = transfer->connected_user(request);
-        if (request.body_too_large) throw http::HttpError(413, "payload_too_large", "Файл для импорта больше 512 МиБ.");
-        std::string name = request.query_param("name").value_or("note.md");
-        std::optional<transfer::PreparedImport> prepared;
-        try {
-            prepared =
-                transfer::PreparedImport::from_body(std::move(request.body), request.header("content-type"), name);
-        } catch (const transfer::ImportRefused& refused) {
-            throw http::HttpError(400, "import_refused", refused.what());
-        }
-        std::string id = jobs->start(user, std::move(*prepared), transfer);
-        if (id.empty()) throw http::HttpError(409, "import_running", "Предыдущий импорт ещё идёт.");
-        return http::json_response(202, {{"importId", id}});
-    });
+    router.add(
+        S, "POST", "/import",
+        [transfer, jobs](http::Request& request) {
+            std::string user = transfer->connected_user(request);
+            if (request.body_too_large)
+                throw http::HttpError(413, "payload_too_large", "Файл для импорта больше 512 МиБ.");
+            std::string name = request.query_param("name").value_or("note.md");
+            std::optional<transfer::PreparedImport> prepared;
+            try {
+                prepared =
+                    transfer::PreparedImport::from_body(std::move(request.body), request.header("content-type"), name);
+            } catch (const transfer::ImportRefused& refused) {
+                throw http::HttpError(400, "import_refused", refused.what());
+            }
+            std::string id = jobs->start(user, std::move(*prepared), transfer);
+            if (id.empty()) throw http::HttpError(409, "import_running", "Предыдущий импорт ещё идёт.");
+            return http::json_response(202, {{"importId", id}});
+        },
+        transfer::import_limit_bytes);
     router.add(S, "GET", "/import/{importId}", [transfer, jobs](http::Request& request) {
         std::string user = transfer->connected_user(request);
         auto report = jobs->find(user, request.param("importId"));

@@ -89,9 +89,15 @@ TEST_F(Backups, CopyMadeWhileSavesRunRestoresIntoAnEmptyFolderOnly) {
     std::string token = fragment_of(sign_in.header("location"))["access_token"];
     ASSERT_FALSE(token.empty()) << sign_in.header("location");
     std::set<std::string> ids = note_ids(again.port(), token);
-    // Every note that had an acknowledged save before the copy began is in it.
+    // Ten notes had an acknowledged save before the copy began; each note in
+    // the copy is one the server acknowledged, at a version it had reached.
     EXPECT_GE(ids.size(), 10u);
-    for (const std::string& id : ids) EXPECT_TRUE(acknowledged.count(id)) << id;
+    for (const std::string& id : ids) {
+        ASSERT_TRUE(acknowledged.count(id)) << id;
+        HttpResult note = KovClient(again.port()).call("GET", "/api/notes/" + id, token);
+        ASSERT_EQ(note.status, 200) << note.body;
+        EXPECT_LE(note.json()["version"].get<int>(), acknowledged[id]) << id;
+    }
 }
 
 TEST_F(Backups, RunningServerKeepsADailyCopyAndListsIt) {

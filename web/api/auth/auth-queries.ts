@@ -100,7 +100,9 @@ export function endLocalSession(store: AuthStore = authStore): string | null {
 
 /**
  * Revokes a refresh token on the server (failures ignored); when it settles
- * every cached query is removed.
+ * every cached query of the account is removed. The sign-in providers are
+ * no one's: the sign-in screen, shown at once, keeps observing them, so they
+ * stay and are read again.
  */
 export function logoutMutation(queryClient: QueryClient, client: AuthClient = authClient) {
   return mutationOptions<void, Error, string | null>({
@@ -109,7 +111,9 @@ export function logoutMutation(queryClient: QueryClient, client: AuthClient = au
       if (refreshToken) await client.logout(refreshToken).catch(() => undefined);
     },
     onSettled: () => {
-      queryClient.removeQueries();
+      const providers = QueryKeys.auth.providers;
+      queryClient.removeQueries({ predicate: (query) => query.queryKey[0] !== providers[0] || query.queryKey[1] !== providers[1] });
+      void queryClient.invalidateQueries({ queryKey: providers });
     },
   });
 }

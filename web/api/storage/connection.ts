@@ -1,8 +1,8 @@
-import { BackendClientError } from '../transport/errors';
+import { ApiClientError, BackendClientError } from '../transport/errors';
 import type { StorageSession } from './wire';
 
 /** The storage connection as the workspace shows it. */
-export type StorageConnectionStatus = 'checking' | 'connected' | 'disconnected' | 'server-error';
+export type StorageConnectionStatus = 'checking' | 'connected' | 'disconnected' | 'server-error' | 'unreachable';
 
 /** The connection state with the session's other members (`storageMode` ...). */
 export interface StorageConnection {
@@ -43,6 +43,12 @@ export function serverErrorFromQuery(error: unknown, source: ServerErrorInfo['so
   return info;
 }
 
+/** Whether a request got no answer at all (no network, nothing listening): not a refusal, and not given up on purpose. */
+export function isUnreachableError(error: unknown): boolean {
+  if (error === null || error === undefined || error instanceof ApiClientError) return false;
+  return !(error instanceof DOMException && error.name === 'AbortError');
+}
+
 /** The connection state from the session query, by the first rule that applies. */
 export function connectionFromSessionQuery(query: QueryView<StorageSession>): StorageConnection {
   if (query.data === undefined && query.isLoading) return { status: 'checking', authenticated: false };
@@ -51,6 +57,7 @@ export function connectionFromSessionQuery(query: QueryView<StorageSession>): St
     return { ...query.data, status: authenticated ? 'connected' : 'disconnected', authenticated };
   }
   if (serverErrorFromQuery(query.error, 'session') !== null) return { status: 'server-error', authenticated: false };
+  if (isUnreachableError(query.error)) return { status: 'unreachable', authenticated: false };
   return { status: 'disconnected', authenticated: false };
 }
 

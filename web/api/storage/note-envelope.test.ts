@@ -118,6 +118,8 @@ describe('storage connection', () => {
     ['a 503', { data: undefined, error: new BackendClientError('x', { statusCode: 503 }), isLoading: false }, { status: 'server-error', authenticated: false }],
     ['a 401', { data: undefined, error: new BackendClientError('x', { statusCode: 401 }), isLoading: false }, { status: 'disconnected', authenticated: false }],
     ['disabled', { data: undefined, error: null, isLoading: false }, { status: 'disconnected', authenticated: false }],
+    ['no answer at all', { data: undefined, error: new TypeError('Failed to fetch'), isLoading: false }, { status: 'unreachable', authenticated: false }],
+    ['a request given up on purpose', { data: undefined, error: new DOMException('aborted', 'AbortError'), isLoading: false }, { status: 'disconnected', authenticated: false }],
   ])('%s', (_name, query, expected) => {
     expect(connectionFromSessionQuery(query)).toEqual(expected);
   });

@@ -25,7 +25,7 @@ function panelState(controller: NotesWorkspaceController) {
     onToggleEntityFilter: controller.handleToggleEntityFilter,
     onClearEntityFilter: controller.clearEntityFilter,
     onSelectNote: controller.handleSelectNote,
-    onDeleteNote: controller.handleDeleteNoteFromSidebar,
+    onDeleteNote: controller.handleDeleteNoteFromList,
     touchLayout: controller.touchLayout,
   };
 }

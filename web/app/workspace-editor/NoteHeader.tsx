@@ -2,6 +2,7 @@ import { memo, type ReactNode } from 'react';
 import { SaveStatusDot } from '../../editor-ui/chrome';
 import { cx } from '../shared';
 import { useNotesWorkspaceSelector } from '../workspace/controllerStore';
+import { OFFLINE_SAVE_TEXT, saveStatusLine } from './saveStatusLine';
 
 export interface NoteHeaderProps {
   readonly immersiveChrome: boolean;
@@ -37,8 +38,10 @@ function HeaderButton({ label, d, onClick }: { readonly label: string; readonly 
 
 /**
  * The open note's header: the notes list, the note's details, its
- * entities and (once it is stored) its history on the left; the editor controls, the AI action and the save dot
- * on the right. Nothing without an open note.
+ * entities and (once it is stored) its history on the left; the editor
+ * controls, the AI action, what is happening to the words ("Сохраняем…",
+ * "Сохранено", no server) and the save dot on the right. Nothing without
+ * an open note.
  */
 export const NoteHeader = memo(function NoteHeader({
   immersiveChrome,
@@ -57,6 +60,12 @@ export const NoteHeader = memo(function NoteHeader({
     touchLayout: controller.touchLayout,
     dirty: controller.workspace.isDirty,
     error: controller.workspace.error,
+    line: saveStatusLine({
+      dirty: controller.workspace.isDirty,
+      saving: controller.workspace.saving,
+      trouble: controller.workspace.saveTrouble,
+      everSaved: controller.workspace.lastSavedAt !== null,
+    }),
   }));
   if (!state.hasNote) return null;
   const placement = inSurface ? 'surface' : 'outside';
@@ -72,7 +81,12 @@ export const NoteHeader = memo(function NoteHeader({
       <div className="kov-note-header-end">
         {editorControlsSlot}
         {aiActionSlot}
-        <SaveStatusDot authenticated={state.authenticated} dirty={state.dirty} error={state.error} />
+        {state.line !== null ? (
+          <span className="kov-save-status" data-save-line={state.line === OFFLINE_SAVE_TEXT ? 'offline' : undefined}>
+            {state.line}
+          </span>
+        ) : null}
+        <SaveStatusDot authenticated={state.authenticated} dirty={state.dirty} error={state.line === OFFLINE_SAVE_TEXT ? OFFLINE_SAVE_TEXT : state.error} />
       </div>
     </div>
   );

@@ -1,12 +1,13 @@
 import { memo } from 'react';
 import { NotesServerError } from '../notes-list/NotesServerError';
 import { useNotesWorkspaceSelector } from './controllerStore';
+import { ServerUnreachable } from './ServerUnreachable';
 import { StorageCard } from './StorageCard';
 import { WorkspaceNotices } from './WorkspaceNotices';
 import { WorkspaceEditorSkeleton, WorkspaceEditorView } from '../workspace-editor';
 
 /** Which pane the main area shows, by the first rule that applies. */
-export type MainPane = 'skeleton' | 'server-error' | 'editor' | 'storage-card';
+export type MainPane = 'skeleton' | 'server-error' | 'unreachable' | 'editor' | 'storage-card';
 
 /** The main area's pane from the connection, the server error and the open and loading notes. */
 export function mainPane(facts: {
@@ -17,6 +18,7 @@ export function mainPane(facts: {
 }): MainPane {
   if (facts.status === 'checking') return 'skeleton';
   if (facts.serverError && (facts.activeNoteId === null || facts.status === 'server-error')) return 'server-error';
+  if (facts.status === 'unreachable') return 'unreachable';
   if (facts.status === 'connected') {
     const otherLoading = facts.loadingNoteId !== null && facts.loadingNoteId !== facts.activeNoteId;
     return otherLoading || facts.activeNoteId === null ? 'skeleton' : 'editor';
@@ -47,6 +49,7 @@ export const WorkspaceMain = memo(function WorkspaceMain() {
       {state.pane === 'server-error' && state.serverError !== null ? (
         <NotesServerError error={state.serverError} touchLayout={state.touchLayout} immersiveChrome onRetry={state.retry} />
       ) : null}
+      {state.pane === 'unreachable' ? <ServerUnreachable onRetry={state.retry} /> : null}
       {state.pane === 'editor' ? <WorkspaceEditorView /> : null}
       {state.pane === 'storage-card' ? <StorageCard storageMode={state.storageMode} onConnect={state.connect} /> : null}
     </main>

@@ -1,6 +1,7 @@
 import { useState } from 'react';
 import { backendClient, buildNoteContent, displayTitle, titleForSave, UNTITLED_NOTE_TITLE, type ActiveNote } from '../../api';
 import { useNotesWorkspaceSelector } from './controllerStore';
+import { RESTORED_MESSAGE } from './notesSession';
 import { draftKey } from './localDrafts';
 
 /** The question before the stored version replaces this tab's words in a conflict. */
@@ -18,21 +19,24 @@ async function keepTabText(note: ActiveNote | null): Promise<void> {
 /**
  * Beside the open note: the version conflict with its two ways out (keep the
  * local text as a new note, or load the stored one, which first keeps the
- * tab's text in the note's history), and unsaved words of earlier visits
- * that can be brought back.
+ * tab's text in the note's history), a draft put back into the note as it
+ * opened (with "Отменить"), and unsaved words of earlier visits that can be
+ * brought back.
  */
 export function WorkspaceNotices() {
   const [keepError, setKeepError] = useState<string | null>(null);
-  const { conflict, note, drafts, saveCopy, reload, restore, discard } = useNotesWorkspaceSelector((controller) => ({
+  const { conflict, note, drafts, restored, saveCopy, reload, restore, discard, undo } = useNotesWorkspaceSelector((controller) => ({
     conflict: controller.workspace.conflict,
     note: controller.workspace.activeNote,
     drafts: controller.workspace.restorableDrafts,
+    restored: controller.workspace.restoredDraft,
     saveCopy: controller.handleSaveConflictAsCopy,
     reload: controller.workspace.reloadConflictedNote,
     restore: controller.handleRestoreDraft,
     discard: controller.workspace.discardDraft,
+    undo: controller.workspace.undoRestore,
   }));
-  if (conflict === null && drafts.length === 0) return null;
+  if (conflict === null && drafts.length === 0 && restored === null) return null;
   const keepAndReload = async () => {
     if (!window.confirm(CONFLICT_RELOAD_QUESTION)) return;
     setKeepError(null);
@@ -54,6 +58,14 @@ export function WorkspaceNotices() {
           </button>
           <button type="button" className="kov-notice-action" onClick={() => void keepAndReload()}>
             Загрузить сохранённую
+          </button>
+        </div>
+      ) : null}
+      {restored !== null ? (
+        <div role="status" className="kov-notice flex flex-wrap items-center gap-2 rounded-2xl px-4 py-3 text-sm">
+          <span className="min-w-0 flex-1">{RESTORED_MESSAGE}</span>
+          <button type="button" className="kov-notice-action" onClick={undo}>
+            Отменить
           </button>
         </div>
       ) : null}

@@ -5,7 +5,7 @@ import { NotesWorkspaceControllerProvider } from './controllerStore';
 import { useDesktopOpenEvent, useDesktopWindowTitle } from './desktopWindow';
 import { DrawerScrim, WorkspaceDrawer } from './WorkspaceDrawer';
 import { WorkspaceMain } from './WorkspaceMain';
-import { useEdgeSwipe, usePageLeaveFlush, useSaveShortcut } from './workspaceHooks';
+import { useEdgeSwipe, useKeysThroughSwitch, usePageLeaveFlush, useSaveShortcut } from './workspaceHooks';
 
 const WorkspaceLayout = memo(function WorkspaceLayout() {
   return (
@@ -20,9 +20,10 @@ const WorkspaceLayout = memo(function WorkspaceLayout() {
 /**
  * The notes workspace, the editor view of the root: builds the controller
  * and provides it to the main area and the sidebar; saves on Ctrl/Cmd+S,
- * opens the sidebar by an edge swipe on touch, and flushes the open note
- * before the page or window goes; in the desktop window, its title follows
- * the open note and a clicked notification opens the note it names.
+ * opens the sidebar by an edge swipe on touch, flushes the open note
+ * before the page or window goes and keeps keys typed through a note
+ * switch; in the desktop window, its title follows the open note and a
+ * clicked notification opens the note it names.
  */
 export function WorkspaceView() {
   const { touchLayout } = useChrome();
@@ -31,6 +32,7 @@ export function WorkspaceView() {
   usePageLeaveFlush(workspace);
   useDesktopWindowTitle(workspace.activeNote);
   useDesktopOpenEvent();
+  useKeysThroughSwitch(workspace.currentNoteId, workspace.typeInto);
   useSaveShortcut(workspace.canSave, workspace.saveActiveNote);
   useEdgeSwipe(touchLayout && controller.authenticated && !controller.isChecking && !controller.leftDrawerOpen, controller.openNotesPanel);
   return (

@@ -15,6 +15,7 @@ import { normaliseMood, sortEntities, type Entity, type MoodEntry } from '../../
 import { contentHash, draftKey, localDrafts, type LocalDraft, type LocalDraftStore } from './localDrafts';
 import { notesListCaches } from './notesListCaches';
 import { hasNoteContent, storedSnapshot } from './noteSnapshot';
+import { appendTypedText } from './typedText';
 import {
   isOpenDirty,
   leavePlan,
@@ -230,6 +231,11 @@ export class NotesSession {
     this.left = request;
     this.queue.keepDraft(request);
     void this.queue.save(request);
+  }
+
+  /** Text typed for a note whose editor is gone (the next note is opening, or opened): added at the end of its words. */
+  typeInto(noteId: string, text: string): void {
+    this.edit(noteId, (note) => ({ ...note, document: appendTypedText(note.document, text) }));
   }
 
   /** The editor's document changed; it names its note by its id. */

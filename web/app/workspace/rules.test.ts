@@ -192,6 +192,7 @@ test.each([
   [{ status: 'connected', serverError: false, activeNoteId: 'n1', loadingNoteId: 'n2' }, 'skeleton'],
   [{ status: 'connected', serverError: false, activeNoteId: 'n1', loadingNoteId: 'n1' }, 'editor'],
   [{ status: 'disconnected', serverError: false, activeNoteId: null, loadingNoteId: null }, 'storage-card'],
+  [{ status: 'unreachable', serverError: false, activeNoteId: null, loadingNoteId: null }, 'unreachable'],
 ])('main pane %j → %s', (facts, pane) => {
   expect(mainPane(facts)).toBe(pane);
 });

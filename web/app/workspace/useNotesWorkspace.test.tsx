@@ -477,3 +477,30 @@ describe('saves that find no server are tried again by themselves', () => {
     expect(t.drafts.read('u1')).toHaveLength(1);
   });
 });
+
+describe('keys typed through a note switch', () => {
+  test('go to the note they were typed into, while the next one loads and after it opened', async () => {
+    const storage = new FakeStorage();
+    storage.seed('note-a', 'А', 'a');
+    storage.seed('note-b', 'Б', 'b');
+    let releaseB = () => {};
+    storage.getDelay = (id) => (id === 'note-b' ? new Promise<void>((resolve) => (releaseB = resolve)) : Promise.resolve());
+    const t = setup(storage);
+    await advance(50);
+    await act(async () => void (await t.ws().openNote('note-a')));
+    type(t.ws, 'один');
+    let opening: Promise<unknown> = Promise.resolve();
+    act(() => void (opening = t.ws().openNote('note-b')));
+    act(() => t.ws().typeInto('note-a', ' два'));
+    await advance(0);
+    await act(async () => {
+      releaseB();
+      await opening;
+    });
+    expect(t.ws().activeNote?.id).toBe('note-b');
+    act(() => t.ws().typeInto('note-a', ' три'));
+    await advance(10);
+    expect(JSON.parse(storage.notes.get('note-a')!.content).document.blocks[0].content[0].text).toBe('один два три');
+    expect(t.ws().activeNote?.document.blocks[0]!.content[0]!.text).toBe('b');
+  });
+});

@@ -4,6 +4,7 @@ import {
   backendClient,
   buildNoteContent,
   connectionFromSessionQuery,
+  isUnreachableError,
   newNoteId,
   notesListQuery,
   QueryKeys,
@@ -79,6 +80,10 @@ export interface NotesWorkspace {
   /** Resolves when the note opened ("opened"), failed ("failed") or a later open or create replaced it ("replaced"). */
   openNote(id: string): Promise<OpenResult>;
   updateDocument(document: NoteDocument): void;
+  /** Text typed for a note whose editor went away during a switch: added at the end of its words. */
+  typeInto(noteId: string, text: string): void;
+  /** The open note's id as it is now (for handlers outside a render). */
+  currentNoteId(): string | null;
   updateTitle(title: string): void;
   addEntityLink: EntityCatalog['addEntityLink'];
   removeEntityLink: EntityCatalog['removeEntityLink'];
@@ -111,6 +116,9 @@ export interface NotesWorkspace {
 
 const NO_DRAFTS: LocalDraft[] = [];
 
+/** How often an unanswering server is asked again. */
+export const UNREACHABLE_POLL_MS = 3000;
+
 /**
  * The notes workspace for the views: the page's notes session (the open
  * note, its saves and drafts, see `NotesSession`) joined with the server
@@ -133,7 +141,11 @@ export function useNotesWorkspace({ userId, client = backendClient, drafts = pag
   const deletingNoteId = deletingId ?? (settled.phase === 'deleting' ? settled.open.note.id : null);
 
   // Server state.
-  const sessionResult = useQuery(sessionQuery(client));
+  // While the server gives no answer at all, it is asked again every few seconds: the workspace comes back by itself.
+  const sessionResult = useQuery({
+    ...sessionQuery(client),
+    refetchInterval: (query) => (query.state.data === undefined && isUnreachableError(query.state.error) ? UNREACHABLE_POLL_MS : false),
+  });
   const rawAuthenticated = sessionResult.data?.authenticated === true;
   const sessionView = useMemo(
     () => ({ data: sessionResult.data, error: sessionResult.error, isLoading: sessionResult.isLoading }),
@@ -203,6 +215,8 @@ export function useNotesWorkspace({ userId, client = backendClient, drafts = pag
 
   const updateDocument = useCallback((document: NoteDocument) => notesSession.updateDocument(document), [notesSession]);
   const updateTitle = useCallback((title: string) => notesSession.updateTitle(title), [notesSession]);
+  const typeInto = useCallback((noteId: string, text: string) => notesSession.typeInto(noteId, text), [notesSession]);
+  const currentNoteId = useCallback(() => notesSession.activeNote?.id ?? null, [notesSession]);
   const setMood = useCallback((mood: MoodEntry | null) => notesSession.setMood(mood), [notesSession]);
 
   const notesRef = useRef(notes);
@@ -320,6 +334,8 @@ export function useNotesWorkspace({ userId, client = backendClient, drafts = pag
     createNote,
     openNote,
     updateDocument,
+    typeInto,
+    currentNoteId,
     updateTitle,
     addEntityLink: catalog.addEntityLink,
     removeEntityLink: catalog.removeEntityLink,

@@ -1,5 +1,6 @@
 import { useEffect } from 'react';
 import { EdgeSwipeTracker } from './edgeSwipe';
+import { typesCharacter } from './typedText';
 import type { NotesWorkspace } from './useNotesWorkspace';
 
 function points(list: TouchList): { x: number; y: number }[] {
@@ -51,6 +52,43 @@ export function useSaveShortcut(canSave: boolean, save: () => Promise<void>): vo
   }, [canSave, save]);
 }
 
+/** The editor of the open note, while it is shown. */
+const EDITOR_SELECTOR = '.kov-editor-work-area .kov-editable';
+
+/**
+ * Keys typed through a note switch are not lost: a character typed while
+ * nothing has the focus, after the editor it was being typed into went
+ * away (the next note is opening or has just opened), goes to the note it
+ * was typed into, until something else takes the focus.
+ */
+export function useKeysThroughSwitch(activeNoteId: () => string | null, typeInto: (noteId: string, text: string) => void): void {
+  useEffect(() => {
+    let typedInto: string | null = null;
+    const onKeyDown = (event: KeyboardEvent) => {
+      const target = event.target as Element | null;
+      if (target instanceof Element && target.closest(EDITOR_SELECTOR) !== null) {
+        typedInto = activeNoteId();
+        return;
+      }
+      if (typedInto === null || !typesCharacter(event) || (target !== document.body && target !== document.documentElement)) return;
+      const editorGone = document.querySelector(EDITOR_SELECTOR) === null || activeNoteId() !== typedInto;
+      if (!editorGone) return;
+      event.preventDefault();
+      typeInto(typedInto, event.key);
+    };
+    const onFocusIn = (event: FocusEvent) => {
+      const target = event.target as Element | null;
+      if (target instanceof Element && target.closest(EDITOR_SELECTOR) === null) typedInto = null;
+    };
+    window.addEventListener('keydown', onKeyDown, true);
+    window.addEventListener('focusin', onFocusIn);
+    return () => {
+      window.removeEventListener('keydown', onKeyDown, true);
+      window.removeEventListener('focusin', onFocusIn);
+    };
+  }, [activeNoteId, typeInto]);
+}
+
 declare global {
   interface Window {
     /** Awaited by the desktop shell before its window closes (at most 5 s). */
@@ -62,16 +100,29 @@ declare global {
  * Nothing is lost when the page goes: the desktop shell awaits
  * `window.__kovBeforeClose` (the running save, then the open note's), and a
  * browser page that is hidden for good sends the open note with `keepalive`
- * after keeping its words in browser storage.
+ * after keeping its words in browser storage. Saves that wait for the
+ * server are tried again at once when the browser is back online, the
+ * window gets the focus or the page is shown again.
  */
-export function usePageLeaveFlush(workspace: Pick<NotesWorkspace, 'flushAndWait' | 'flushAsPageLeaves'>): void {
-  const { flushAndWait, flushAsPageLeaves } = workspace;
+export function usePageLeaveFlush(workspace: Pick<NotesWorkspace, 'flushAndWait' | 'flushAsPageLeaves' | 'retrySaves'>): void {
+  const { flushAndWait, flushAsPageLeaves, retrySaves } = workspace;
   useEffect(() => {
     const beforeClose = () => flushAndWait();
     window.__kovBeforeClose = beforeClose;
     const onPageHide = () => flushAsPageLeaves();
+    const onVisible = () => {
+      if (document.visibilityState === 'visible') retrySaves();
+    };
     window.addEventListener('pagehide', onPageHide);
+    window.addEventListener('online', retrySaves);
+    window.addEventListener('focus', retrySaves);
+    document.addEventListener('visibilitychange', onVisible);
     // The hook stays after the view goes: its saves run outside the view and the window may close meanwhile.
-    return () => window.removeEventListener('pagehide', onPageHide);
-  }, [flushAndWait, flushAsPageLeaves]);
+    return () => {
+      window.removeEventListener('pagehide', onPageHide);
+      window.removeEventListener('online', retrySaves);
+      window.removeEventListener('focus', retrySaves);
+      document.removeEventListener('visibilitychange', onVisible);
+    };
+  }, [flushAndWait, flushAsPageLeaves, retrySaves]);
 }

@@ -21,12 +21,12 @@ export interface OwnedListSyncState<T> {
 
 /**
  * Keeps additions to a list the user owns (written whole) until the service
- * has stored them. A write always starts from a list that was read
- * successfully with the pending additions merged in, so a failed or missing
- * read never replaces the stored list; writes run one at a time and each
- * takes the latest additions; a failed write is retried once after a fresh
- * read, and a second failure is reported while the additions stay pending
- * for the next successful read.
+ * has stored them. Every write reads the list afresh just before and merges
+ * the pending additions into it by key, so additions made meanwhile by
+ * another page are kept and a failed or missing read never replaces the
+ * stored list; writes run one at a time and each takes the latest
+ * additions; a failed write is retried once, and a second failure is
+ * reported while the additions stay pending for the next successful read.
  */
 export class OwnedListSync<T> {
   private readonly options: OwnedListSyncOptions<T>;
@@ -116,9 +116,9 @@ export class OwnedListSync<T> {
     this.running = true;
     try {
       try {
-        return await this.attempt(false, generation);
+        return await this.attempt(generation);
       } catch {
-        return await this.attempt(true, generation);
+        return await this.attempt(generation);
       }
     } catch (error) {
       if (generation === this.generation) {
@@ -131,8 +131,8 @@ export class OwnedListSync<T> {
     }
   }
 
-  private async attempt(fresh: boolean, generation: number): Promise<T[]> {
-    const base = await this.base(fresh);
+  private async attempt(generation: number): Promise<T[]> {
+    const base = await this.freshBase();
     const sent = this.merge(base, this.state.pending);
     const answer = await this.options.write(sent);
     if (generation !== this.generation) return answer;
@@ -142,9 +142,7 @@ export class OwnedListSync<T> {
     return answer;
   }
 
-  private async base(fresh: boolean): Promise<T[]> {
-    const stored = this.stored();
-    if (!fresh && stored !== undefined) return stored;
+  private freshBase(): Promise<T[]> {
     return this.options.queryClient.fetchQuery({
       queryKey: this.options.queryKey,
       queryFn: ({ signal }) => this.options.read(signal),

@@ -121,7 +121,7 @@ export class NotesSession {
   private lastDraftAt = Number.NEGATIVE_INFINITY;
   private applied: { origin: number; key: string } | null = null;
   /** The last words sent of the note left last: keys that still arrive for it are added to them. */
-  private left: SaveRequest | null = null;
+  private left: { readonly request: SaveRequest; readonly send: boolean } | null = null;
 
   constructor(
     private readonly queryClient: QueryClient,
@@ -222,15 +222,16 @@ export class NotesSession {
   }
 
   private editLeftNote(noteId: string, change: (note: ActiveNote) => ActiveNote): void {
-    const left = this.left;
-    if (left === null || left.noteId !== noteId) return;
+    const left = this.left?.request;
+    if (left === undefined || left.noteId !== noteId) return;
     const before: ActiveNote = { id: noteId, title: left.title, document: left.document, entities: [...left.entities], mood: left.mood ?? null, isNew: left.baseVersion === undefined };
     const after = change(before);
     if (after === before) return;
     const request: SaveRequest = { ...left, title: after.title, document: after.document, entities: sortEntities(after.entities), mood: normaliseMood(after.mood ?? null), seq: this.queue.sequence() };
-    this.left = request;
+    const send = this.left?.send === true;
+    this.left = { request, send };
     this.queue.keepDraft(request);
-    void this.queue.save(request);
+    if (send) void this.queue.save(request);
   }
 
   /** Text typed for a note whose editor is gone (the next note is opening, or opened): added at the end of its words. */
@@ -365,13 +366,15 @@ export class NotesSession {
     this.autosaveTimer = undefined;
     const open = this.open();
     const plan = leavePlan(this.current.state, reason, open !== null && this.worthKeeping(open));
+    // Keys that still arrive for the note are added to its words as they stood now.
+    if (open !== null && plan.send !== 'keepalive') this.left = { request: this.capture(open), send: plan.send !== 'none' || !plan.draft };
     let done: Promise<unknown> | null = null;
     if (open !== null && plan.send !== 'none' && plan.send !== 'keepalive') this.dispatch({ type: 'save-started', origin: open.origin, revision: open.revision });
     if (open !== null && (plan.draft || plan.send !== 'none')) {
       const request = this.capture(open);
       if (plan.draft) this.queue.keepDraft(request);
       if (plan.send === 'queue' || plan.send === 'wait') {
-        this.left = request;
+        this.left = { request, send: true };
         const sent = this.queue.save(request);
         if (plan.send === 'wait') done = sent.then(() => this.queue.idle());
       } else if (plan.send === 'keepalive') this.queue.saveAsPageLeaves(request);
@@ -417,7 +420,10 @@ export class NotesSession {
       const origin = this.origin;
       const note = draft === null ? stored : withDraft(stored, draft);
       this.dispatch({ type: 'loaded', seq, note, origin, editorKey: `${id}:${stored.updatedAt ?? ''}${draft === null ? '' : ':restored'}`, edited: draft !== null });
-      this.update({ restored: draft === null ? null : { noteId: id, origin, stored, draft } });
+      // The same note opened again (the address and the automatic choice may both ask) keeps the notice of its restored words.
+      const kept = this.current.restored;
+      const restored = draft !== null ? { noteId: id, origin, stored, draft } : kept !== null && kept.noteId === id ? { ...kept, origin } : null;
+      this.update({ restored });
       if (draft !== null) {
         this.applied = { origin, key: draftKey(draft) };
         void this.save();
@@ -534,6 +540,8 @@ export class NotesSession {
     await this.leave('conflict-reload');
     this.setError(null);
     await this.openNote(state.open.note.id, 'conflict-reload');
+    // The words that were on the screen stay offered back, as a draft to restore.
+    if (this.userId !== null) this.queue.releaseDraft(this.userId, state.open.note.id);
   }
 
   /**
@@ -595,6 +603,8 @@ export class NotesSession {
     this.draftTimer = undefined;
     this.dispatch({ type: 'closed' });
     this.update({ restored: null });
+    // After signing in again, what this page kept is offered back like another page's words.
+    this.queue.renewSession();
     this.queryClient.removeQueries({ queryKey: QueryKeys.backend.notes.all });
     this.queryClient.removeQueries({ queryKey: QueryKeys.backend.entities });
     this.queryClient.removeQueries({ queryKey: QueryKeys.backend.entityCategories });

@@ -56,34 +56,57 @@ export function useSaveShortcut(canSave: boolean, save: () => Promise<void>): vo
 const EDITOR_SELECTOR = '.kov-editor-work-area .kov-editable';
 
 /**
- * Keys typed through a note switch are not lost: a character typed while
- * nothing has the focus, after the editor it was being typed into went
- * away (the next note is opening or has just opened), goes to the note it
- * was typed into, until something else takes the focus.
+ * Keys typed through a note switch are not lost: after a key typed into the
+ * open note's editor, characters go to that note until the person points
+ * somewhere (a press, or the focus moving outside the editor): while the
+ * next note opens (its editor is gone) and after it opened (its editor may
+ * have taken the focus with the caret at its start).
  */
 export function useKeysThroughSwitch(activeNoteId: () => string | null, typeInto: (noteId: string, text: string) => void): void {
   useEffect(() => {
     let typedInto: string | null = null;
     const onKeyDown = (event: KeyboardEvent) => {
       const target = event.target as Element | null;
-      if (target instanceof Element && target.closest(EDITOR_SELECTOR) !== null) {
-        typedInto = activeNoteId();
+      const inEditor = target instanceof Element && target.closest(EDITOR_SELECTOR) !== null;
+      const onPage = target === document.body || target === document.documentElement || target === null;
+      const current = activeNoteId();
+      if (typedInto !== null && typedInto !== current && typesCharacter(event) && (inEditor || onPage)) {
+        event.preventDefault();
+        event.stopPropagation();
+        typeInto(typedInto, event.key);
         return;
       }
-      if (typedInto === null || !typesCharacter(event) || (target !== document.body && target !== document.documentElement)) return;
-      const editorGone = document.querySelector(EDITOR_SELECTOR) === null || activeNoteId() !== typedInto;
-      if (!editorGone) return;
+      if (typedInto !== null && typedInto === current && onPage && typesCharacter(event) && document.querySelector(EDITOR_SELECTOR) === null) {
+        event.preventDefault();
+        typeInto(typedInto, event.key);
+        return;
+      }
+      if (inEditor) typedInto = current;
+    };
+    // Text that arrives without a key press of its own (an input method, a character off the layout).
+    const onBeforeInput = (event: InputEvent) => {
+      const target = event.target as Element | null;
+      if (typedInto === null || typedInto === activeNoteId() || event.inputType !== 'insertText' || !event.data) return;
+      if (!(target instanceof Element && target.closest(EDITOR_SELECTOR) !== null)) return;
       event.preventDefault();
-      typeInto(typedInto, event.key);
+      event.stopPropagation();
+      typeInto(typedInto, event.data);
+    };
+    const onPointerDown = () => {
+      typedInto = null;
     };
     const onFocusIn = (event: FocusEvent) => {
       const target = event.target as Element | null;
       if (target instanceof Element && target.closest(EDITOR_SELECTOR) === null) typedInto = null;
     };
     window.addEventListener('keydown', onKeyDown, true);
+    window.addEventListener('beforeinput', onBeforeInput, true);
+    window.addEventListener('pointerdown', onPointerDown, true);
     window.addEventListener('focusin', onFocusIn);
     return () => {
       window.removeEventListener('keydown', onKeyDown, true);
+      window.removeEventListener('beforeinput', onBeforeInput, true);
+      window.removeEventListener('pointerdown', onPointerDown, true);
       window.removeEventListener('focusin', onFocusIn);
     };
   }, [activeNoteId, typeInto]);

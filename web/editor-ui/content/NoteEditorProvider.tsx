@@ -1,4 +1,4 @@
-import { startTransition, useEffect, useRef, useState, type ReactNode } from 'react';
+import { startTransition, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { defaultEditorPlugins, type NoteDocument, type NoteLinkPlugin } from '../../core';
 import { KovEditorRoot, useBindingValue, useKovEditor } from '../context';
 import type { NoteResolver } from './types';
@@ -11,19 +11,37 @@ export interface NoteEditorProviderProps {
   readonly onNoteNavigate?: (noteId: string) => void;
 }
 
-/** Reports each new document (and the first, after mount) in a low-priority update. */
+/**
+ * Reports each new document (and the first, after mount) in a low-priority
+ * update; the last one is reported at once when the editor goes, so a key
+ * typed just before never stays behind unreported.
+ */
 function DocumentChangeReporter({ onDocumentChange }: { readonly onDocumentChange?: (doc: NoteDocument) => void }) {
   const { state } = useKovEditor();
   const doc = useBindingValue(state, (s) => s.doc);
   const callback = useRef(onDocumentChange);
   callback.current = onDocumentChange;
   const reported = useRef<NoteDocument | null>(null);
+  const latest = useRef(doc);
+  latest.current = doc;
   useEffect(() => {
     const report = callback.current;
     if (!report || reported.current === doc) return;
     reported.current = doc;
     startTransition(() => report(doc));
   }, [doc]);
+  const { editor } = state;
+  // A layout effect: its clean-up runs as the editor leaves the page, before anything typed afterwards.
+  useLayoutEffect(
+    () => () => {
+      const last = editor.doc ?? latest.current;
+      if (callback.current && reported.current !== last) {
+        reported.current = last;
+        callback.current(last);
+      }
+    },
+    [editor],
+  );
   return null;
 }
 

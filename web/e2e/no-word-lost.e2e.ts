@@ -12,6 +12,8 @@ import { saveNoteThroughApi, words } from './support/notes';
 
 const gateway = inject('gatewayOrigin');
 let browser: Browser;
+/** The server of the tests that do not stop it (the page-wide one counts registrations for every suite). */
+let calm: FaultyServer;
 const servers: FaultyServer[] = [];
 const contexts: BrowserContext[] = [];
 
@@ -81,6 +83,7 @@ async function conflictingPages(page: Page, context: BrowserContext): Promise<{ 
 describe.skipIf(gateway === '')('no word is lost', () => {
   beforeAll(async () => {
     browser = await launchBrowser();
+    calm = await ownServer('calm');
   });
   afterAll(async () => {
     for (const context of contexts) await context.close().catch(() => undefined);
@@ -108,11 +111,11 @@ describe.skipIf(gateway === '')('no word is lost', () => {
   });
 
   test('a 70 KiB note reloaded 50 ms after typing: the words come back and are saved at the next open', async () => {
-    const { page } = await newUser(gateway);
+    const { page } = await newUser(calm.origin);
     const long = words(7000, 'слово');
     expect(new TextEncoder().encode(long).length).toBeGreaterThan(70 * 1024);
     await saveNoteThroughApi(page, 'note-long-70k', 'Длинная', long);
-    await page.goto(`${gateway}/?noteId=note-long-70k`);
+    await page.goto(`${calm.origin}/?noteId=note-long-70k`);
     await expect.poll(() => editor(page).innerText(), { timeout: 20_000 }).toContain('слово6999');
     await typeAtEnd(page, ' Конец длинной заметки.');
     await page.waitForTimeout(50);
@@ -154,7 +157,7 @@ describe.skipIf(gateway === '')('no word is lost', () => {
   });
 
   test('words typed after a conflict survive signing out: after signing in again they are offered and restored', async () => {
-    const { context, page, email } = await newUser(gateway);
+    const { context, page, email } = await newUser(calm.origin);
     const { second } = await conflictingPages(page, context);
     await typeAtEnd(second, ' После конфликта.');
     await page.close();
@@ -200,7 +203,7 @@ describe.skipIf(gateway === '')('no word is lost', () => {
   });
 
   test('"Загрузить сохранённую" asks first, and the words on the screen stay as a draft to restore', async () => {
-    const { context, page } = await newUser(gateway);
+    const { context, page } = await newUser(calm.origin);
     const { second } = await conflictingPages(page, context);
     const question = new Promise<string>((resolve) => second.once('dialog', (dialog) => void dialog.accept().then(() => resolve(dialog.message()))));
     await second.getByRole('button', { name: 'Загрузить сохранённую' }).click();
@@ -214,10 +217,10 @@ describe.skipIf(gateway === '')('no word is lost', () => {
   });
 
   test('two pages each add an entity: the catalog keeps both', async () => {
-    const { context, page } = await newUser(gateway);
+    const { context, page } = await newUser(calm.origin);
     await writeNote(page, 'Встреча', 'Разговор.');
     const second = await context.newPage();
-    await second.goto(gateway);
+    await second.goto(calm.origin);
     await editor(second).waitFor({ timeout: 15_000 });
     for (const [target, name] of [
       [page, 'Алиса Первая'],
@@ -238,7 +241,7 @@ describe.skipIf(gateway === '')('no word is lost', () => {
   });
 
   test('a renderer that dies 100 ms after typing leaves the words in browser storage; the next page puts them back and saves them', async () => {
-    const { context, page } = await newUser(gateway);
+    const { context, page } = await newUser(calm.origin);
     const noteId = await writeNote(page, 'Крах', 'Начало.');
     const cdp = await context.newCDPSession(page);
     // Written at once on the first change of a burst: the words of the burst before stay too.
@@ -249,14 +252,14 @@ describe.skipIf(gateway === '')('no word is lost', () => {
     void cdp.send('Page.crash').catch(() => undefined);
     await page.waitForEvent('crash', { timeout: 5000 }).catch(() => undefined);
     const next = await context.newPage();
-    await next.goto(`${gateway}/?noteId=${encodeURIComponent(noteId)}`);
+    await next.goto(`${calm.origin}/?noteId=${encodeURIComponent(noteId)}`);
     await expect.poll(() => editor(next).innerText(), { timeout: 20_000 }).toContain('Начало. Первое.!');
     await saved(next);
     expect(await storedNoteText(next, noteId)).toContain('Начало. Первое.!');
   });
 
   test('keys typed through a note switch all go to the note they were typed into', async () => {
-    const { page, errors } = await newUser(gateway);
+    const { page, errors } = await newUser(calm.origin);
     const other = await writeNote(page, 'Другая', 'Текст другой.');
     await page.getByRole('button', { name: 'Новая заметка' }).click();
     const noteId = await writeNote(page, 'Эта', 'Старт');

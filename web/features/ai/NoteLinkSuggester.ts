@@ -59,6 +59,16 @@ interface TypedText {
 
 const NOTHING_TYPED: TypedText = { noteId: null, text: '' };
 const IDLE_QUERY = { activeNoteId: '', text: '', limit: 0 };
+
+/** A short fingerprint of a text and its length (FNV-1a, 32 bits). */
+function textFingerprint(text: string): string {
+  let hash = 0x811c9dc5;
+  for (let index = 0; index < text.length; index += 1) {
+    hash ^= text.charCodeAt(index);
+    hash = Math.imul(hash, 0x01000193);
+  }
+  return `${text.length}:${(hash >>> 0).toString(36)}`;
+}
 const NO_IDS: readonly string[] = [];
 
 /**
@@ -121,8 +131,10 @@ export function NoteLinkSuggester(input: NoteLinkSuggesterInput): NoteLinkSugges
   const queryText = query.noteId === activeNoteId ? query.text : '';
   const due = enabled && eligible && queryText.length >= MIN_SUGGESTION_TEXT;
   const params = due ? { activeNoteId: activeNoteId ?? '', text: queryText, limit: SUGGESTION_LIMIT } : IDLE_QUERY;
+  // The cache key names the text by a fingerprint taken once per query, never the whole text on every render.
+  const textKey = useMemo(() => textFingerprint(params.text), [params.text]);
   const answer = useQuery({
-    queryKey: QueryKeys.ai.similar(params),
+    queryKey: QueryKeys.ai.similar({ activeNoteId: params.activeNoteId, text: textKey, limit: params.limit }),
     queryFn: ({ signal }) =>
       client.findSimilar(params.text, { excludeNoteId: params.activeNoteId || undefined, limit: SUGGESTION_LIMIT, signal }),
     enabled: due,

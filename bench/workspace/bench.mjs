@@ -1,8 +1,10 @@
 // Notes workspace bench in Chromium against a real kov-server holding 5,000
 // notes of one user: time from opening the workspace to the first painted
-// list, time from choosing another grouping to its paint with all 5,000
-// entries loaded, and frame times while scrolling through the loaded list.
-// Writes workspace.md and workspace.json into the output folder.
+// list, time to load all 5,000 entries by scrolling, time from choosing
+// another grouping to its paint, frame times while scrolling through the
+// loaded list, and the characters the page serializes (JSON.stringify) per
+// keystroke while typing into a 5,000-character note. Writes workspace.md
+// and workspace.json into the output folder.
 import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
 import { mkdtempSync, rmSync, writeFileSync, mkdirSync } from 'node:fs';
@@ -68,10 +70,70 @@ async function signUp(page, origin) {
   await page.locator('input[name="password"]').fill(PASSWORD);
   await page.locator('button[name="mode"][value="register"]').click();
   await page.getByRole('button', { name: 'Подключить Yandex Disk' }).click();
-  await page.locator('input[name="email"]').fill(email);
-  await page.locator('input[name="password"]').fill(PASSWORD);
-  await Promise.all([page.waitForURL((url) => !url.pathname.startsWith('/api/')), page.locator('form button[type="submit"]').first().click()]);
-  await page.locator('[data-note-editor]').waitFor({ timeout: 30_000 });
+  await page.waitForURL(/\/auth\/yandex\/start/);
+  const backInApp = () => page.waitForURL((url) => !url.pathname.startsWith('/api/'));
+  // The connect page shows one button while the browser is signed in to Kov's provider, else the form.
+  if ((await page.locator('input[name="password"]').count()) === 0) {
+    await Promise.all([backInApp(), page.getByRole('button', { name: 'Подключить хранилище' }).click()]);
+  } else {
+    await page.locator('input[name="email"]').fill(email);
+    await page.locator('input[name="password"]').fill(PASSWORD);
+    await Promise.all([backInApp(), page.locator('form button[type="submit"]').first().click()]);
+  }
+  await page.locator(EDITOR).waitFor({ timeout: 30_000 });
+}
+
+const EDITOR = '.kov-editor-work-area .kov-editable';
+/** Keys typed into the long note, and the length of its text. */
+const KEYSTROKES = 11;
+const LONG_NOTE_CHARS = 5000;
+
+/** Counts what JSON.stringify writes in the page (installed before the app's scripts). */
+function countStringify() {
+  const original = JSON.stringify;
+  window.__kovStringified = 0;
+  JSON.stringify = function (...args) {
+    const text = original.apply(this, args);
+    if (typeof text === 'string') window.__kovStringified += text.length;
+    return text;
+  };
+}
+
+/**
+ * Opens a note of 5,000 characters and types 11 keys into it, 40 ms apart;
+ * the characters serialized per keystroke while typing, and again with the
+ * quiet second after (its autosave and draft included).
+ */
+async function serializedPerKeystroke(page, origin, notesUrl) {
+  const id = 'note-long-5000';
+  await page.evaluate(
+    async ({ notesUrl, id, length }) => {
+      const token = JSON.parse(localStorage.getItem('kov.auth.tokens')).accessToken;
+      const text = 'долгая строка текста '.repeat(Math.ceil(length / 21)).slice(0, length);
+      const document = { id, version: 1, blocks: [{ id: 'long', type: 'paragraph', content: [{ text, marks: [] }], attrs: {}, children: [], annotations: [] }], crossBlockAnnotations: [] };
+      const content = JSON.stringify({ format: 'kov.document', version: 1, document }, null, 2);
+      const answer = await fetch(`${notesUrl}/${id}`, {
+        method: 'PUT',
+        credentials: 'include',
+        headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
+        body: JSON.stringify({ title: 'Длинная', content }),
+      });
+      if (!answer.ok) throw new Error(`long note: HTTP ${answer.status}`);
+    },
+    { notesUrl, id, length: LONG_NOTE_CHARS },
+  );
+  await page.goto(`${origin}/?noteId=${id}`);
+  await page.locator(EDITOR).waitFor({ timeout: 30_000 });
+  await page.waitForFunction((selector) => (document.querySelector(selector)?.textContent ?? '').length >= 5000, EDITOR);
+  await page.locator(EDITOR).click();
+  await page.keyboard.press('Control+End');
+  await page.waitForTimeout(1500);
+  await page.evaluate(() => (window.__kovStringified = 0));
+  await page.keyboard.type('абвгдежзийк'.slice(0, KEYSTROKES), { delay: 40 });
+  const typing = await page.evaluate(() => window.__kovStringified);
+  await page.waitForTimeout(1500);
+  const withSave = await page.evaluate(() => window.__kovStringified);
+  return { whileTyping: Math.round(typing / KEYSTROKES), withSave: Math.round(withSave / KEYSTROKES) };
 }
 
 /** Saves the notes through the page's own storage address, eight at a time. */
@@ -195,6 +257,7 @@ const browser = await chromium.launch({
 });
 try {
   const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+  await context.addInitScript(countStringify);
   const page = await context.newPage();
   let notesUrl = null;
   page.on('request', (request) => {
@@ -217,12 +280,15 @@ try {
 
   const loadStart = performance.now();
   const loaded = await loadWholeList(page);
-  progress(`loaded ${loaded} entries by scrolling in ${((performance.now() - loadStart) / 1000).toFixed(1)} s`);
+  const loadSeconds = (performance.now() - loadStart) / 1000;
+  progress(`loaded ${loaded} entries by scrolling in ${loadSeconds.toFixed(1)} s`);
   const toWeeks = await regroup(page, 'Дни', 'Недели');
   const toMonths = await regroup(page, 'Недели', 'Месяцы');
   const toDays = await regroup(page, 'Месяцы', 'Дни');
   progress(`regroup: ${toWeeks.toFixed(1)} / ${toMonths.toFixed(1)} / ${toDays.toFixed(1)} ms`);
   const frames = (await scrollFrames(page)).sort((a, b) => a - b);
+  const serialized = await serializedPerKeystroke(page, origin, notesUrl);
+  progress(`serialized per keystroke on a ${LONG_NOTE_CHARS}-character note: ${serialized.whileTyping} while typing, ${serialized.withSave} with the save`);
 
   const result = {
     notes: NOTES,
@@ -230,6 +296,9 @@ try {
     openToFirstListMedianMs: ms(percentile(opens, 50)),
     openToFirstListMaxMs: ms(opens.at(-1)),
     loadedEntries: loaded,
+    loadAllByScrollingSeconds: ms(loadSeconds),
+    serializedCharsPerKeystroke: serialized.whileTyping,
+    serializedCharsPerKeystrokeWithSave: serialized.withSave,
     regroupMs: { week: ms(toWeeks), month: ms(toMonths), day: ms(toDays) },
     scrollFrames: frames.length,
     scrollFrameMedianMs: ms(percentile(frames, 50)),
@@ -245,6 +314,8 @@ try {
     `| open → first painted list, median of ${OPEN_RUNS} (ms) | ${result.openToFirstListMedianMs} |`,
     `| open → first painted list, worst (ms) | ${result.openToFirstListMaxMs} |`,
     `| entries loaded by scrolling | ${loaded} |`,
+    `| time to load them all by scrolling (s) | ${result.loadAllByScrollingSeconds} |`,
+    `| characters serialized per keystroke, ${LONG_NOTE_CHARS}-character note: while typing / with the autosave | ${serialized.whileTyping} / ${serialized.withSave} |`,
     `| regroup ${loaded} entries to weeks / months / days, click → paint (ms) | ${toWeeks.toFixed(1)} / ${toMonths.toFixed(1)} / ${toDays.toFixed(1)} |`,
     `| scrolling the loaded list: frame median / p95 (ms, ${frames.length} frames) | ${result.scrollFrameMedianMs} / ${result.scrollFrameP95Ms} |`,
     '',

@@ -202,18 +202,21 @@ describe.skipIf(gateway === '')('no word is lost', () => {
     expect(await storedNoteText(page, noteId)).toContain('Предложение 8.');
   });
 
-  test('"Загрузить сохранённую" asks first, and the words on the screen stay as a draft to restore', async () => {
+  test('"Загрузить сохранённую" asks first, and the words on the screen are kept in the note\'s history', async () => {
     const { context, page } = await newUser(calm.origin);
-    const { second } = await conflictingPages(page, context);
+    const { second, noteId } = await conflictingPages(page, context);
     const question = new Promise<string>((resolve) => second.once('dialog', (dialog) => void dialog.accept().then(() => resolve(dialog.message()))));
     await second.getByRole('button', { name: 'Загрузить сохранённую' }).click();
-    expect(await question).toMatch(/^Заменить ваш текст сохранённой версией\?/);
+    expect(await question).toMatch(/^Загрузить сохранённую версию\?/);
     await expect.poll(() => editor(second).innerText()).toContain('Из первой вкладки.');
-    const offer = second.getByRole('status').filter({ hasText: 'Несохранённый текст' });
-    await offer.getByRole('button', { name: 'Восстановить несохранённый текст' }).click();
-    await expect.poll(() => editor(second).innerText()).toContain('Из второй вкладки.');
-    await saved(second);
-    expect(await storedNoteText(second, openNoteId(second)!)).toContain('Из второй вкладки.');
+    const kept = await second.evaluate(async (id) => {
+      const headers = { Authorization: `Bearer ${(JSON.parse(localStorage.getItem('kov.auth.tokens') ?? '{}') as { accessToken?: string }).accessToken}` };
+      const list = (await (await fetch(`/api/notes/${encodeURIComponent(id)}/revisions`, { headers })).json()) as { revisions: { id: string; kind: string }[] };
+      const conflict = list.revisions.find((revision) => revision.kind === 'conflict');
+      if (conflict === undefined) return null;
+      return ((await (await fetch(`/api/notes/${encodeURIComponent(id)}/revisions/${encodeURIComponent(conflict.id)}`, { headers })).json()) as { content: string }).content;
+    }, noteId);
+    expect(kept).toContain('Из второй вкладки.');
   });
 
   test('two pages each add an entity: the catalog keeps both', async () => {

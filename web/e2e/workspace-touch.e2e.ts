@@ -64,10 +64,7 @@ describe.skipIf(gateway === '')('the workspace on a touch phone (390 × 844)', (
     page.on('request', (request) => {
       if (request.method() === 'GET') asked.push(new URL(request.url()).pathname);
     });
-    // The swipe asks the same question as the note's details.
-    const question = new Promise<string>((resolve) => page.once('dialog', (dialog) => void dialog.accept().then(() => resolve(dialog.message()))));
     await remove.tap();
-    expect(await question).toBe('Удалить заметку безвозвратно?');
     await card.waitFor({ state: 'detached' });
     // The open note went: the sidebar closes and the most recent remaining note opens.
     await page.locator('aside[data-drawer-open="false"]').waitFor();

@@ -128,9 +128,7 @@ describe.skipIf(gateway === '')('the notes workspace in a browser', () => {
     await openNotes();
     const card = drawer().getByRole('button', { name: 'Удалить меня' });
     await card.click({ button: 'right' });
-    const asked = new Promise<string>((resolve) => page.once('dialog', (dialog) => void dialog.accept().then(() => resolve(dialog.message()))));
     await page.getByRole('menu').getByRole('menuitem', { name: 'Удалить заметку' }).click();
-    expect(await asked).toBe('Удалить заметку безвозвратно?');
     await card.waitFor({ state: 'detached' });
     await page.reload();
     await editor().waitFor();

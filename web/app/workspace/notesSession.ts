@@ -533,15 +533,18 @@ export class NotesSession {
     if (this.userId !== null) this.drafts.drop(this.userId, note.id, this.sessionId);
   }
 
-  /** "Загрузить сохранённую": the stored version opens; the words of this page stay as a draft to restore. */
+  /**
+   * "Загрузить сохранённую" (the view has kept the words in the note's
+   * history first): the stored version opens; this page's draft of the
+   * words stays until a save of the note, and other pages' drafts are never
+   * touched.
+   */
   async reloadConflictedNote(): Promise<void> {
     const { state } = this.current;
     if (state.phase !== 'conflict') return;
     await this.leave('conflict-reload');
     this.setError(null);
     await this.openNote(state.open.note.id, 'conflict-reload');
-    // The words that were on the screen stay offered back, as a draft to restore.
-    if (this.userId !== null) this.queue.releaseDraft(this.userId, state.open.note.id);
   }
 
   /**

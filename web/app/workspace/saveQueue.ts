@@ -151,19 +151,6 @@ export class NoteSaveQueue {
     return this.current?.request.noteId === noteId || this.pending.has(noteId);
   }
 
-  /**
-   * Hands the note's draft of this page session over to the person: it is
-   * kept under another session's name, so it is offered back and no save of
-   * this page drops it.
-   */
-  releaseDraft(userId: string, noteId: string): void {
-    const mine = this.drafts.read(userId).filter((draft) => draft.noteId === noteId && draft.sessionId === this.sessionId);
-    this.ownDrafts.delete(noteId);
-    if (mine.length === 0) return;
-    this.drafts.drop(userId, noteId, this.sessionId);
-    for (const draft of mine) this.drafts.keep(userId, { ...draft, sessionId: `${this.sessionId}-kept` });
-  }
-
   /** Starts a new page session (after a sign-out): every draft written so far is offered back like another page's. */
   renewSession(): void {
     this.sessionId = newSessionId();

@@ -419,7 +419,7 @@ describe('drafts are written while typing and always come back', () => {
     expect(text(t)).toEqual(['мой текст после конфликта']);
   });
 
-  test('"Загрузить сохранённую" keeps the words of this page as a draft and leaves other pages\' drafts alone', async () => {
+  test('"Загрузить сохранённую" keeps the words of this page in browser storage and leaves other pages\' drafts alone', async () => {
     const storage = new FakeStorage();
     storage.seed('note-a', 'Общая', 'исходный текст');
     const drafts = memoryDrafts();

@@ -48,7 +48,8 @@ std::unique_ptr<platform::WebWindow> open_main_window(const ShellContext& contex
         if (shown.is_focused()) return;
         if (const auto notification = notification_of(text)) shown.notify(*notification);
     });
-    window->on_notification_clicked([&shown](std::string_view target) { shown.run_script(open_event_script(target)); });
+    window->on_notification_clicked(
+        [&shown](std::string_view target) { shown.run_script(app_origin(), open_event_script(target)); });
     return window;
 }
 

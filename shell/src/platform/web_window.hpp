@@ -139,8 +139,10 @@ public:
     // JavaScript expression `text` evaluates to as a message under the name.
     virtual std::string message_call(std::string_view name, std::string_view text) const = 0;
 
-    // Runs JavaScript in the page the view shows now; its result is not awaited.
-    virtual void run_script(const std::string& source) = 0;
+    // Runs JavaScript in the page the view shows now, if that page belongs to
+    // the origin (another origin's page, such as a sign-in form, never gets
+    // it); its result is not awaited.
+    virtual void run_script(const Origin& origin, const std::string& source) = 0;
 
     virtual void set_title(const std::string& title) = 0;
 

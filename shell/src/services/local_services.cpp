@@ -34,11 +34,15 @@ std::optional<ProcessId> read_started_server(const fs::path& file) {
 // executable leaves the running server the same.
 bool is_started_server(const ProcessId& recorded) {
     const auto now = running_process(recorded.pid);
-    if (!now || now->start_time != recorded.start_time) return false;
-    std::ifstream name_file("/proc/" + std::to_string(recorded.pid) + "/comm");
-    std::string name;
-    std::getline(name_file, name);
-    return name == "kov-server";
+    return now && now->start_time == recorded.start_time && process_name(recorded.pid) == "kov-server";
+}
+
+// Whether a window that runs now started the server (it is still its child):
+// that window's server is not ours to stop. A server whose window has gone has
+// been handed to another parent.
+bool held_by_a_window(const ProcessId& server) {
+    const auto parent = parent_of(server.pid);
+    return parent && process_name(*parent).starts_with("kov-desktop");
 }
 
 std::string with_log(std::string message, const fs::path& log) {
@@ -88,7 +92,8 @@ ServicesStatus LocalServices::start_server() {
     // The server of an earlier window may still be finishing its work on the
     // same data folder, which it keeps to itself until it ends.
     const auto record = options_.paths.state_dir / kStartedServer;
-    if (const auto earlier = read_started_server(record); earlier && is_started_server(*earlier)) {
+    if (const auto earlier = read_started_server(record);
+        earlier && is_started_server(*earlier) && !held_by_a_window(*earlier)) {
         stop_process(*earlier, options_.stop_grace);
     }
     const auto log = options_.paths.state_dir / kServerLog;

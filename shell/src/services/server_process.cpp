@@ -90,6 +90,26 @@ std::optional<ProcessId> running_process(pid_t pid) {
     return id;
 }
 
+std::string process_name(pid_t pid) {
+    std::ifstream name_file("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(name_file, name);
+    return name;
+}
+
+std::optional<pid_t> parent_of(pid_t pid) {
+    std::ifstream stat_file("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(stat_file)), std::istreambuf_iterator<char>());
+    const auto name_end = stat.rfind(')');
+    if (name_end == std::string::npos || name_end + 4 >= stat.size()) return std::nullopt;
+    // After the name: the state, then the parent's id.
+    std::string_view rest(stat);
+    rest.remove_prefix(name_end + 4);
+    pid_t parent = 0;
+    if (std::from_chars(rest.data(), rest.data() + rest.size(), parent).ec != std::errc()) return std::nullopt;
+    return parent;
+}
+
 ProcessId spawn_tied(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& log_file) {
     // Everything the child needs is made before the fork: between fork and
     // exec only async-signal-safe calls are allowed.

@@ -32,6 +32,12 @@ struct ProcessId {
 // The process now running under the id, when it runs (a zombie does not).
 std::optional<ProcessId> running_process(pid_t pid);
 
+// The command name of a running process (at most 15 characters), empty when none runs under the id.
+std::string process_name(pid_t pid);
+
+// The id of a process's parent, or nothing when none runs under the id.
+std::optional<pid_t> parent_of(pid_t pid);
+
 // Starts the program in a session of its own (so a closing terminal does not
 // end it) with standard output and error appended to the log file, tied to
 // the calling thread: when that thread ends, or the whole process ends in any

@@ -237,6 +237,53 @@ TEST_F(LocalServicesTest, TheServerEndsWhenTheThreadThatStartedItEnds) {
     EXPECT_TRUE(gone(server->pid)) << "kov-server " << server->pid << " outlived the thread that started it";
 }
 
+// The server of an earlier window may still be finishing on the data folder
+// when the next window starts: it is stopped first, unless a window that
+// still runs holds it (its parent), which is then not this window's to stop.
+TEST_F(LocalServicesTest, AnEarlierWindowsServerIsStoppedFirstUnlessARunningWindowHoldsIt) {
+    fs::create_directories(home_.path() / "state/kov");
+    const auto record = home_.path() / "state/kov/started-server";
+
+    const auto log = home_.path() / "earlier.log";
+    const auto earlier =
+        spawn_tied(kServer, {"--listen", "127.0.0.1:0", "--data-dir", (home_.path() / "earlier").string()}, log);
+    ASSERT_EQ(wait_until_listening(earlier, "127.0.0.1", log, milliseconds(15000)).kind, Readiness::Kind::listening);
+    std::ofstream(record) << earlier.format() << '\n';
+    {
+        LocalServices window(options(kServer.parent_path(), std::nullopt));
+        EXPECT_EQ(window.status().kind, ServicesStatus::Kind::started) << window.status().message;
+        EXPECT_FALSE(running_process(earlier.pid).has_value()) << "the earlier server was stopped first";
+    }
+
+    // A stand-in for a running window: a program named kov-desktop whose child is the server.
+    const auto window_program = home_.path() / "bin/kov-desktop";
+    fs::create_directories(window_program.parent_path());
+    std::ofstream(window_program)
+        << "#!/bin/sh\n\"$1\" --listen 127.0.0.1:0 --data-dir \"$2\" &\necho $! > \"$3\"\nwait\n";
+    fs::permissions(window_program, fs::perms::owner_all);
+    const auto held_log = home_.path() / "held.log";
+    const auto child_file = home_.path() / "held.pid";
+    const auto holder =
+        spawn_tied(window_program, {kServer.string(), (home_.path() / "held").string(), child_file.string()}, held_log);
+    std::optional<ProcessId> held;
+    for (int waited = 0; waited < 100 && !held; ++waited) {
+        std::this_thread::sleep_for(milliseconds(50));
+        std::ifstream in(child_file);
+        pid_t pid = 0;
+        if (in >> pid) held = running_process(pid);
+    }
+    ASSERT_TRUE(held.has_value());
+    ASSERT_EQ(wait_until_listening(*held, "127.0.0.1", held_log, milliseconds(15000)).kind, Readiness::Kind::listening);
+    std::ofstream(record, std::ios::trunc) << held->format() << '\n';
+    {
+        LocalServices window(options(kServer.parent_path(), std::nullopt));
+        EXPECT_EQ(window.status().kind, ServicesStatus::Kind::started) << window.status().message;
+        EXPECT_TRUE(running_process(held->pid).has_value()) << "a running window's server is left to it";
+    }
+    stop_process(*held, milliseconds(5000));
+    stop_process(holder, milliseconds(5000));
+}
+
 TEST_F(LocalServicesTest, AServerThatCannotStartIsReportedWithItsOwnWords) {
     fs::create_directories(home_.path() / "data");
     std::ofstream(home_.path() / "data/kov") << "a file where the data folder should be";

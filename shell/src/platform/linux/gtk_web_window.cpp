@@ -188,8 +188,11 @@ public:
                "));";
     }
 
-    void run_script(const std::string& source) override {
-        if (view_ == nullptr) return;
+    void run_script(const Origin& origin, const std::string& source) override {
+        const char* uri = view_ != nullptr ? webkit_web_view_get_uri(view_) : nullptr;
+        if (uri == nullptr) return;
+        const auto shown = origin_of(uri);
+        if (shown.scheme != origin.scheme || shown.host != origin.host) return;
         webkit_web_view_evaluate_javascript(view_, source.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
     }
 

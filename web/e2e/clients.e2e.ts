@@ -1,5 +1,6 @@
 import { QueryClient } from '@tanstack/react-query';
 import { afterAll, beforeAll, describe, expect, inject, test } from 'vitest';
+import { nextClientAddress } from './support/accounts';
 
 // Every service client once against a real kov-server: an account registered
 // through the local provider's page, the storage connected through its form,
@@ -51,7 +52,13 @@ async function submitPageForm(pageUrl: string, fields: Record<string, string>): 
   return fetch(target, {
     method: 'POST',
     redirect: 'manual',
-    headers: { 'Content-Type': 'application/x-www-form-urlencoded', Cookie: jar.header(), Origin: gateway, Referer: pageUrl },
+    headers: {
+      'Content-Type': 'application/x-www-form-urlencoded',
+      Cookie: jar.header(),
+      Origin: gateway,
+      Referer: pageUrl,
+      'X-Forwarded-For': nextClientAddress(),
+    },
     body: new URLSearchParams({ ...fields, csrf: csrfValue }),
   });
 }

@@ -8,11 +8,20 @@ export function freshEmail(prefix = 'reader'): string {
   return `${prefix}-${Date.now()}-${Math.random().toString(36).slice(2, 7)}@example.com`;
 }
 
+let clientCount = 0;
+
+/** A client address of its own for each account the suite registers (the gateway trusts loopback as its proxy). */
+export function nextClientAddress(): string {
+  clientCount += 1;
+  return `10.${process.pid % 250}.${Math.floor(clientCount / 250) % 250}.${(clientCount % 250) + 1}`;
+}
+
 /**
  * Registers a new account as a new user does: "Продолжить с Kov" on the
  * sign-in screen, the local provider's form, back into the application frame.
  */
 export async function registerInApp(page: Page, gateway: string, email = freshEmail()): Promise<string> {
+  await page.setExtraHTTPHeaders({ 'X-Forwarded-For': nextClientAddress() });
   await page.goto(`${gateway}/`);
   await page.getByRole('button', { name: /Продолжить с Kov/ }).click();
   await page.waitForURL(/\/auth\/kov\/start\?/);

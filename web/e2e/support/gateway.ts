@@ -48,7 +48,10 @@ export async function startGateway({ dataDir, allowOrigin, env, logName = 'e2e-k
   const frontEnd = process.env.KOV_E2E_WEB_ROOT ?? path.join(repoRoot, 'build/web-e2e');
   if (!existsSync(KOV_SERVER_BINARY)) return null;
   const port = await freePort(GATEWAY_HOST);
-  const args = ['--listen', `${GATEWAY_HOST}:${port}`, '--data-dir', dataDir];
+  // The browser reaches the gateway from loopback; trusting it as a proxy lets each test
+  // account register as its own client (see registerInApp), so the suite's many sign-ups
+  // do not meet the per-address registration limit that a real client meets.
+  const args = ['--listen', `${GATEWAY_HOST}:${port}`, '--data-dir', dataDir, '--trusted-proxy', '127.0.0.1', '--trusted-proxy', GATEWAY_HOST];
   if (allowOrigin) args.push('--allow-origin', allowOrigin);
   if (existsSync(frontEnd)) args.push('--web-root', frontEnd);
   const logDir = path.join(repoRoot, 'build/artifacts');

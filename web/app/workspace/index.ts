@@ -22,7 +22,7 @@ export { noteSnapshot, storedSnapshot, hasNoteContent } from './noteSnapshot';
 export { chooseAutoOpen, type AutoOpenAction } from './autoOpen';
 export { overlayActiveNote, draftNoteOf, searchNoteHits, type DraftNote, type NoteSearchHit } from './shownNotes';
 export { NOTE_ID_PARAM, noteIdFromAddress, addressWithNoteId, addressAction, noteAddressDecision } from './noteRouting';
-export { NoteSaveQueue, saveQueueFor, isVersionConflict, type SaveRequest, type SaveOutcome } from './saveQueue';
+export { NoteSaveQueue, isVersionConflict, type SaveRequest, type SaveOutcome } from './saveQueue';
 export { LocalDraftStore, localDrafts, localDraftsKey, draftKey, mergeDraft, type LocalDraft } from './localDrafts';
 export { NotesSession, notesSessionFor, DRAFT_INTERVAL_MS, RESTORED_MESSAGE, type NotesSessionView, type RestoredNotice } from './notesSession';
 export { openNoteTransition, leavePlan, openedNote, isOpenDirty, type OpenNoteState, type OpenNoteEvent, type LeaveReason, type LeavePlan } from './openNote';

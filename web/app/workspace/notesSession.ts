@@ -179,6 +179,7 @@ export class NotesSession {
     for (const listener of [...this.listeners]) listener();
   }
 
+  /** Replaces the error shown beside the open note. */
   setError(error: string | null): void {
     if (error !== this.current.error) this.update({ error });
   }
@@ -245,16 +246,19 @@ export class NotesSession {
     if (id !== undefined) this.edit(id, (note) => (note.document === document ? note : { ...note, document }));
   }
 
+  /** The open note's title changed. */
   updateTitle(title: string): void {
     const id = this.activeNote?.id;
     if (id !== undefined) this.edit(id, (note) => (note.title === title ? note : { ...note, title }));
   }
 
+  /** Replaces the open note's entity list (functional, so it never works on a stale list). */
   updateEntities(update: (current: readonly Entity[]) => Entity[]): void {
     const id = this.activeNote?.id;
     if (id !== undefined) this.edit(id, (note) => ({ ...note, entities: update(note.entities) }));
   }
 
+  /** Sets the open note's mood; the cached lists show it at once. */
   setMood(mood: MoodEntry | null): void {
     const note = this.activeNote;
     if (note === null) return;
@@ -585,11 +589,6 @@ export class NotesSession {
   deletingOpen(id: string): boolean {
     const { state } = this.current;
     return state.phase === 'deleting' && state.open.note.id === id;
-  }
-
-  /** Closes the open note after it was deleted. */
-  closeDeleted(id: string): void {
-    if (this.deletingOpen(id)) this.dispatch({ type: 'closed' });
   }
 
   /**

@@ -398,15 +398,3 @@ export class NoteSaveQueue {
     this.ownDrafts.delete(request.noteId);
   }
 }
-
-const queues = new WeakMap<QueryClient, NoteSaveQueue>();
-
-/** The save queue of a cache: one per page, shared by every workspace that uses the cache. */
-export function saveQueueFor(queryClient: QueryClient, client?: SaveClient, drafts?: LocalDraftStore): NoteSaveQueue {
-  let queue = queues.get(queryClient);
-  if (queue === undefined) {
-    queue = new NoteSaveQueue(queryClient, client, drafts);
-    queues.set(queryClient, queue);
-  }
-  return queue;
-}

@@ -79,7 +79,7 @@ export class OwnedListSync<T> {
     return this.flush();
   }
 
-  /** A read succeeded at `updatedAt`: pending additions left by a failure are written now. */
+  /** A read succeeded at `updatedAt`: pending additions left by a failure are written now, once per newer read. */
   readSucceeded(updatedAt: number): void {
     if (this.state.pending.length > 0 && this.queued === null && !this.running && updatedAt > this.failedAt) void this.flush();
   }
@@ -122,7 +122,8 @@ export class OwnedListSync<T> {
       }
     } catch (error) {
       if (generation === this.generation) {
-        this.failedAt = Date.now();
+        // Only a read newer than the last one this write saw tries again (a failed read saw none).
+        this.failedAt = this.options.queryClient.getQueryState(this.options.queryKey)?.dataUpdatedAt ?? 0;
         this.update({ failed: true });
       }
       throw error;

@@ -8,6 +8,8 @@ import { afterAll, beforeAll, describe, expect, inject, test } from 'vitest';
 import { signedInWithStorage, submitConnectPage, TEST_PASSWORD } from './support/accounts';
 import { artifactPath, collectPageErrors, launchBrowser } from './support/browser';
 import { faultyServer, openNoteId, storedNoteText, type FaultyServer } from './support/faults';
+import { buildNoteContent } from '../api/storage/note-envelope';
+import { createBlock, createDocument } from '../core/model/document';
 import { saveNoteThroughApi, words } from './support/notes';
 
 const gateway = inject('gatewayOrigin');
@@ -279,6 +281,32 @@ describe.skipIf(gateway === '')('no word is lost', () => {
     await typing;
     await expect.poll(() => storedNoteText(page, noteId), { timeout: 15_000 }).toContain(`Старт${text}`);
     expect(await storedNoteText(page, other)).not.toContain('words');
+    expect(errors).toEqual([]);
+  });
+
+  test('a note link keeps navigating after "Open note" and Back', async () => {
+    const { page, errors } = await newUser(calm.origin);
+    await saveNoteThroughApi(page, 'note-link-target', 'Цель', 'Текст цели');
+    const link = { type: 'noteLink', attrs: { noteId: 'note-link-target', noteTitle: 'Цель' } };
+    const content = buildNoteContent(createDocument([createBlock('paragraph', [{ text: 'См. ', marks: [] }, { text: 'Цель', marks: [link] }, { text: ' тут', marks: [] }] as never)], 'note-link-source'), [], null);
+    const status = await page.evaluate(async (body) => {
+      const token = (JSON.parse(localStorage.getItem('kov.auth.tokens') ?? '{}') as { accessToken?: string }).accessToken;
+      const answer = await fetch('/api/notes/note-link-source', { method: 'PUT', headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' }, body });
+      return answer.status;
+    }, JSON.stringify({ title: 'Источник', content }));
+    expect(status).toBe(200);
+    await page.goto(`${calm.origin}/?noteId=note-link-source`);
+    await expect.poll(() => editor(page).innerText(), { timeout: 15_000 }).toContain('См.');
+    for (let round = 0; round < 2; round += 1) {
+      await page.locator('.kov-note-link').hover();
+      const card = page.locator('.kov-note-preview');
+      await card.getByRole('button', { name: 'Open note' }).click();
+      await expect.poll(() => openNoteId(page), { timeout: 10_000 }).toBe('note-link-target');
+      await page.goBack();
+      await expect.poll(() => editor(page).innerText(), { timeout: 10_000 }).toContain('См.');
+    }
+    await page.locator('.kov-note-link').click();
+    await expect.poll(() => openNoteId(page), { timeout: 10_000 }).toBe('note-link-target');
     expect(errors).toEqual([]);
   });
 });

@@ -122,6 +122,19 @@ describe.skipIf(gateway === '')('pictures in a note', () => {
     await page.screenshot({ path: artifactPath('images-after-reload.png') });
   });
 
+  test("the note's card shows the 320 px copy of its first picture", async () => {
+    await page.getByRole('button', { name: 'Список заметок' }).click();
+    const cover = page.locator('[data-note-id] img.kov-note-card-cover');
+    await cover.waitFor({ timeout: 10_000 });
+    await expect.poll(() => cover.evaluate((i) => (i as HTMLImageElement).naturalWidth)).toBe(320);
+    const card = page.getByRole('button', { name: 'Поездка' });
+    expect(await card.locator('img.kov-note-card-cover').count()).toBe(1);
+    await page.screenshot({ path: artifactPath('images-card-cover.png') });
+    await card.click();
+    await editable().waitFor();
+    await picturesDrawn(3);
+  });
+
   test('a click opens the picture full size and Escape closes it; the description is kept', async () => {
     await images().first().click();
     const viewer = page.locator('.kov-image-viewer');

@@ -135,6 +135,20 @@ export class AttachmentClient {
     return URL.createObjectURL(await response.blob());
   }
 
+  /** The first attachment each note shows, by note id (notes without one are left out). */
+  async covers(noteIds: readonly string[], signal?: AbortSignal): Promise<Record<string, string>> {
+    const covers: Record<string, string> = {};
+    for (let at = 0; at < noteIds.length; at += 100) {
+      const query = noteIds.slice(at, at + 100).map(encodeURIComponent).join(',');
+      const response = await this.fetcher(`${this.baseUrl}/attachments/covers?notes=${query}`, { credentials: 'include', signal, headers: { Accept: 'application/json' } });
+      const body = await readResponseBody(response);
+      if (!response.ok) throw answerError(response.status, body);
+      if (!isRecord(body) || !isRecord(body.covers)) throw answerError(500, null);
+      for (const [note, id] of Object.entries(body.covers)) if (typeof id === 'string') covers[note] = id;
+    }
+    return covers;
+  }
+
   /** The user's attachments count and bytes. */
   async usage(signal?: AbortSignal): Promise<AttachmentUsage> {
     const response = await this.fetcher(`${this.baseUrl}/attachments/usage`, { credentials: 'include', signal, headers: { Accept: 'application/json' } });

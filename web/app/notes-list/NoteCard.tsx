@@ -4,6 +4,7 @@ import { moodLevels, type Entity } from '../../features/records';
 import { cx, LoadingOrbit } from '../shared';
 import type { NoteListItem } from '../workspace/notesListCache';
 import { CardEntities } from './CardEntities';
+import { NoteCover } from './NoteCover';
 import { SwipeToDelete } from './SwipeToDelete';
 import { cardTime } from './timeline';
 
@@ -28,7 +29,7 @@ export function shownTitle(note: Pick<NoteListItem, 'title' | 'preview'>): strin
   return note.title || note.preview || 'Без названия';
 }
 
-/** A stored note in the timeline: a button named by its shown title, inside its swipe-to-delete. */
+/** A stored note in the timeline: a button named by its shown title (with its first picture on top), inside its swipe-to-delete. */
 export const NoteCard = memo(function NoteCard({
   note,
   now,
@@ -80,6 +81,7 @@ export const NoteCard = memo(function NoteCard({
         className={cx('kov-note-card relative block w-full cursor-pointer rounded-[18px] border p-3 text-left', active && 'kov-note-card-active')}
       >
         <div className={cx(deleting && 'pointer-events-none opacity-40')} inert={deleting || undefined}>
+          <NoteCover noteId={note.id} updatedAt={note.updatedAt} />
           <div className="flex items-start gap-2">
             <div className="min-w-0 flex-1">
               <p className="truncate font-display text-sm font-semibold text-ink-strong">{title}</p>

@@ -159,6 +159,20 @@ describe.skipIf(gateway === '')('pictures in a note', () => {
     await expect.poll(async () => (await storedImages()).length, { timeout: 10_000 }).toBe(2);
   });
 
+  test('Settings count the pictures kept and their size', async () => {
+    await page.getByRole('button', { name: 'Список заметок' }).click();
+    await page.locator('.kov-account-button').click();
+    const section = page.getByRole('region', { name: 'Вложения' });
+    await section.waitFor();
+    // Three uploaded, one block removed: the attachment stays until the clean-up.
+    await expect.poll(() => section.getByTestId('attachments-usage').textContent()).toMatch(/^Изображений: 3, занимают \d+(,\d)? КиБ$/);
+    await page.screenshot({ path: artifactPath('images-settings.png') });
+    await page.getByRole('button', { name: 'Закрыть настройки' }).click();
+    await page.getByRole('button', { name: 'Поездка' }).click();
+    await editable().waitFor();
+    await picturesDrawn(2);
+  });
+
   test('an upload that fails says why and is sent again with "Повторить"', async () => {
     let refused = false;
     const uploads = (url: URL) => url.pathname.endsWith('/attachments');

@@ -23,6 +23,7 @@ export const QueryKeys = {
     trash: ['backend', 'trash'] as const,
     entities: ['backend', 'entities'] as const,
     backups: ['backend', 'backups'] as const,
+    attachmentUsage: ['backend', 'attachments', 'usage'] as const,
     entityCategories: ['backend', 'entity-categories'] as const,
     mood: {
       activities: ['backend', 'mood', 'activities'] as const,

@@ -1,4 +1,5 @@
 import type { ComponentType } from 'react';
+import { AttachmentsSection } from './AttachmentsSection';
 import { DataSection } from './DataSection';
 
 /** One section of the settings panel: a heading and the component below it. */
@@ -13,4 +14,7 @@ export interface SettingsSection {
  * settings of its own adds one entry here, with its component in a file of
  * its own in this folder.
  */
-export const SETTINGS_SECTIONS: readonly SettingsSection[] = [{ id: 'data', title: 'Данные', Component: DataSection }];
+export const SETTINGS_SECTIONS: readonly SettingsSection[] = [
+  { id: 'data', title: 'Данные', Component: DataSection },
+  { id: 'attachments', title: 'Вложения', Component: AttachmentsSection },
+];

@@ -13,6 +13,7 @@
 #include "support/kov_client.hpp"
 #include "support/pictures.hpp"
 #include "support/server_suite.hpp"
+#include "support/zip_reading.hpp"
 
 using namespace kov::test;
 using nlohmann::json;
@@ -232,6 +233,45 @@ TEST_F(Attachments, ACoverIsTheFirstPictureOfItsNote) {
     std::string many;
     for (int i = 0; i < 101; ++i) many += (i ? "," : "") + std::to_string(i);
     EXPECT_EQ(client().call("GET", "/api/attachments/covers?notes=" + many, user.access).status, 400);
+}
+
+TEST_F(Attachments, TheExportHoldsThePicturesAndTheNotesShowThem) {
+    auto user = fresh_user("attach");
+    std::string png = make_picture("png", 40, 30);
+    auto created = upload(port(), user, "image/png", png, "%D0%BF%D0%BB%D1%8F%D0%B6.png");
+    ASSERT_EQ(created.status, 201);
+    std::string id = id_of(png);
+    json envelope = {{"format", "kov.document"},
+                     {"version", 1},
+                     {"document", json::parse(note_showing(id)["content"].get<std::string>())}};
+    envelope["document"]["id"] = "beach";
+    envelope["document"]["version"] = 1;
+    envelope["document"]["crossBlockAnnotations"] = json::array();
+    ASSERT_EQ(
+        client().call("PUT", "/api/notes/beach", user.access, {{"title", "Пляж"}, {"content", envelope.dump()}}).status,
+        200);
+
+    auto archive = client().call("GET", "/api/export", user.access);
+    ASSERT_EQ(archive.status, 200) << archive.body;
+    auto entries = zip_entries(archive.body);
+    std::string file = "attachments/" + id + ".png";
+    ASSERT_TRUE(entries.count(file)) << file;
+    EXPECT_EQ(entries[file], png);
+    EXPECT_EQ(json::parse(entries.at("kov.json"))["attachments"], json::array({{{"id", id},
+                                                                                {"type", "image/png"},
+                                                                                {"name", "пляж.png"},
+                                                                                {"size", png.size()},
+                                                                                {"width", 40},
+                                                                                {"height", 30},
+                                                                                {"file", file}}}));
+    std::string markdown;
+    for (const auto& [name, body] : entries)
+        if (name.rfind("notes/", 0) == 0) markdown += body;
+    EXPECT_NE(markdown.find("](" + file + ")"), std::string::npos) << markdown;
+    // The stored note itself still names the attachment.
+    EXPECT_NE(
+        json::parse(entries.at("kov.json"))["notes"][0]["content"].get<std::string>().find("kov-attachment:" + id),
+        std::string::npos);
 }
 
 TEST_F(Attachments, BelongToTheirUser) {

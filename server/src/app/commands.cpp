@@ -14,6 +14,7 @@
 #include "common/utc_time.hpp"
 #include "crypto/encoding.hpp"
 #include "db/database.hpp"
+#include "storage/attachments.hpp"
 #include "storage/database_backend.hpp"
 #include "storage/note_events.hpp"
 #include "storage/note_links.hpp"
@@ -87,8 +88,11 @@ void require_sqlite(const Config& config) {
 struct OpenData {
     // Notes written here (an import) keep the links between notes in step, as saves through the server do.
     explicit OpenData(const Config& config)
-        : database(open(config)), backend(storage::make_database_backend(database, events)) {
+        : database(open(config)),
+          backend(storage::make_database_backend(database, events)),
+          attachments(database, storage::make_attachment_bytes(database, config.data_dir)) {
         events.subscribe(std::make_shared<storage::LinkIndex>());
+        attachments.subscribe(events);
     }
 
     static db::Database open(const Config& config) {
@@ -109,6 +113,7 @@ struct OpenData {
     db::Database database;
     storage::NoteEvents events;
     std::unique_ptr<storage::DatabaseBackend> backend;
+    storage::AttachmentCatalog attachments;
 };
 
 std::string media_type_of(const std::string& file) {
@@ -153,7 +158,8 @@ int export_notes(const CommandArgs& args) {
     const std::string& email = require(args.user, "export needs --user EMAIL");
     fs::path out = require(args.out, "export needs --out FILE.zip");
     OpenData data(args.config);
-    std::size_t count = transfer::write_export(*data.backend, data.user_id(email), out, common::now_ms());
+    std::size_t count =
+        transfer::write_export(*data.backend, data.user_id(email), out, common::now_ms(), &data.attachments);
     std::cout << "kov-server: " << count << " notes exported to " << out.string() << "\n";
     return 0;
 }

@@ -43,9 +43,7 @@ struct AttachmentService {
     explicit AttachmentService(Services& services)
         : services(services),
           access(services.database),
-          catalog(services.database, services.database.engine() == db::Engine::sqlite
-                                         ? storage::make_file_bytes(services.config.data_dir / "attachments")
-                                         : storage::make_database_bytes()) {}
+          catalog(services.database, storage::make_attachment_bytes(services.database, services.config.data_dir)) {}
 
     // Sweeps now, then every kSweepInterval until the service ends.
     void start_sweeping() {

@@ -19,7 +19,7 @@ namespace kov::storage {
 
 namespace {
 
-constexpr std::string_view kScheme = "kov-attachment:";
+constexpr std::string_view kScheme = kAttachmentScheme;
 constexpr std::string_view kIdPrefix = "sha256-";
 constexpr std::size_t kHexDigits = 64;
 
@@ -397,6 +397,44 @@ int AttachmentCatalog::sweep(std::int64_t now_ms) {
     }
     transaction.commit();
     return deleted;
+}
+
+void AttachmentCatalog::each_attachment(const std::string& user,
+                                        const std::function<void(const Attachment&, const std::string& bytes)>& visit) {
+    std::vector<Attachment> attachments;
+    auto connection = database_.acquire();
+    {
+        auto select = connection->prepare(
+            "SELECT id, type, name, size, width, height, blob FROM attachments WHERE user_id = ?1 ORDER BY id");
+        select.bind(1, user);
+        while (select.step()) attachments.push_back(attachment_of(select, 0));
+    }
+    for (const Attachment& attachment : attachments) {
+        std::optional<std::string> bytes;
+        {
+            db::Transaction transaction(*connection, db::Transaction::Kind::read);
+            bytes = bytes_->get(*connection, attachment.blob, "");
+            transaction.commit();
+        }
+        if (!bytes) throw std::runtime_error("the file of attachment " + attachment.id + " is missing");
+        visit(attachment, *bytes);
+    }
+}
+
+std::unique_ptr<AttachmentBytes> make_attachment_bytes(const db::Database& database,
+                                                       const std::filesystem::path& data_dir) {
+    if (database.engine() == db::Engine::sqlite) return make_file_bytes(data_dir / "attachments");
+    return make_database_bytes();
+}
+
+std::string_view extension_of(images::PictureType type) {
+    switch (type) {
+        case images::PictureType::jpeg: return "jpg";
+        case images::PictureType::png: return "png";
+        case images::PictureType::webp: return "webp";
+        case images::PictureType::gif: return "gif";
+    }
+    return "bin";
 }
 
 void AttachmentCatalog::subscribe(NoteEvents& events) { events.subscribe(std::make_shared<ReferenceKeeper>()); }

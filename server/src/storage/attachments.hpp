@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -53,6 +55,8 @@ struct AttachmentUsage {
     std::int64_t bytes = 0;
 };
 
+// The `src` of an image block that shows an attachment, before its id.
+inline constexpr std::string_view kAttachmentScheme = "kov-attachment:";
 // The widths resized copies are made at.
 inline constexpr int kCopyWidths[] = {320, 640, 1280};
 // How long an attachment nothing refers to is kept.
@@ -62,6 +66,14 @@ inline constexpr std::int64_t kUnreferencedLifetimeMs = 30LL * 24 * 60 * 60 * 10
 bool valid_attachment_id(std::string_view id);
 // The attachment ids a stored note's content refers to (`kov-attachment:<id>`), each once.
 std::vector<std::string> referenced_attachment_ids(std::string_view content);
+
+// Where this server keeps the bytes: files under DATA_DIR/attachments with
+// SQLite, the database with PostgreSQL.
+std::unique_ptr<AttachmentBytes> make_attachment_bytes(const db::Database& database,
+                                                       const std::filesystem::path& data_dir);
+
+// The file extension of a picture type, without the dot.
+std::string_view extension_of(images::PictureType type);
 
 class AttachmentCatalog {
 public:
@@ -85,6 +97,9 @@ public:
     // deletes those unreferenced for kUnreferencedLifetimeMs; returns how many
     // were deleted.
     int sweep(std::int64_t now_ms);
+    // Calls `visit` with each of the user's attachments and its file, in id order.
+    void each_attachment(const std::string& user,
+                         const std::function<void(const Attachment&, const std::string& bytes)>& visit);
     // Follows the references of saved and deleted notes.
     void subscribe(NoteEvents& events);
 

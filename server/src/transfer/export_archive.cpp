@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "common/utc_time.hpp"
+#include "images/picture.hpp"
+#include "storage/attachments.hpp"
 #include "storage/backend.hpp"
 #include "transfer/markdown_reader.hpp"
 #include "transfer/markdown_writer.hpp"
@@ -105,6 +107,26 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Image blocks (at any depth) that show an attachment get its file in the
+// archive as their source.
+void point_images_at_files(json& blocks, const std::map<std::string, std::string>& files) {
+    if (!blocks.is_array()) return;
+    for (json& block : blocks) {
+        if (!block.is_object()) continue;
+        if (block.value("type", "") == "image" && block.contains("attrs") && block["attrs"].is_object()) {
+            json& attrs = block["attrs"];
+            if (attrs.contains("src") && attrs["src"].is_string())
+                if (auto file = files.find(attrs["src"].get<std::string>()); file != files.end())
+                    attrs["src"] = file->second;
+        }
+        if (block.contains("children")) point_images_at_files(block["children"], files);
+    }
+}
+
+}  // namespace
+
 json document_of_content(const std::string& content) {
     json parsed = json::parse(content, nullptr, false);
     if (parsed.is_object()) {
@@ -121,8 +143,26 @@ std::string export_file_name(std::int64_t now_ms) {
 }
 
 std::size_t write_export(storage::StorageBackend& backend, const std::string& user, const fs::path& zip_path,
-                         std::int64_t now_ms) {
+                         std::int64_t now_ms, storage::AttachmentCatalog* attachments) {
     ArchiveParts parts(fs::path(zip_path).concat(".parts"));
+    // The pictures first: the notes' Markdown points at their files.
+    json attachment_list = json::array();
+    std::map<std::string, std::string> attachment_files;
+    if (attachments != nullptr) {
+        attachments->each_attachment(user, [&](const storage::Attachment& attachment, const std::string& bytes) {
+            std::string file =
+                "attachments/" + attachment.id + "." + std::string(storage::extension_of(attachment.type));
+            write_file(parts.add(file, now_ms), bytes);
+            attachment_files[std::string(storage::kAttachmentScheme) + attachment.id] = file;
+            attachment_list.push_back({{"id", attachment.id},
+                                       {"type", images::media_type_of(attachment.type)},
+                                       {"name", attachment.name},
+                                       {"size", attachment.size},
+                                       {"width", attachment.width},
+                                       {"height", attachment.height},
+                                       {"file", file}});
+        });
+    }
     json entities = backend.get_catalog(user, storage::Catalog::entities);
     json categories = backend.get_catalog(user, storage::Catalog::categories);
     std::map<std::string, std::string> category_names;
@@ -160,12 +200,15 @@ std::size_t write_export(storage::StorageBackend& backend, const std::string& us
         index << (count == 0 ? "" : ",") << record.dump(-1, ' ', false, json::error_handler_t::replace);
         FrontMatterInput header{note.id,       note.title, note.created_at_ms, note.updated_at_ms,
                                 note.entities, note.mood,  &category_names};
-        std::string file = front_matter(header) + "\n" + markdown_of_document(document_of_content(note.content));
+        json document = document_of_content(note.content);
+        if (!attachment_files.empty() && document.is_object() && document.contains("blocks"))
+            point_images_at_files(document["blocks"], attachment_files);
+        std::string file = front_matter(header) + "\n" + markdown_of_document(document);
         write_file(parts.add("notes/" + names.take(note.title, ".md"), note.updated_at_ms), file);
         ++count;
     });
     index << R"(],"entities":)" << entities.dump() << R"(,"categories":)" << categories.dump() << R"(,"activities":)"
-          << activities.dump() << R"(,"attachments":[]})";
+          << activities.dump() << R"(,"attachments":)" << attachment_list.dump() << "}";
     index.close();
     if (!index) throw std::runtime_error("cannot write " + index_path.string());
     parts.zip_into(zip_path, now_ms);

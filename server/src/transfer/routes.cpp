@@ -18,6 +18,7 @@
 #include "http/json.hpp"
 #include "http/router.hpp"
 #include "storage/access.hpp"
+#include "storage/attachments.hpp"
 #include "storage/database_backend.hpp"
 #include "transfer/backups.hpp"
 #include "transfer/export_archive.hpp"
@@ -37,11 +38,13 @@ struct Transfer {
     explicit Transfer(Services& services)
         : services(services),
           access(services.database),
-          backend(storage::make_database_backend(services.database, services.note_events)) {}
+          backend(storage::make_database_backend(services.database, services.note_events)),
+          attachments(services.database, storage::make_attachment_bytes(services.database, services.config.data_dir)) {}
 
     Services& services;
     storage::StorageAccess access;
     std::unique_ptr<storage::StorageBackend> backend;
+    storage::AttachmentCatalog attachments;
 
     std::string connected_user(const http::Request& request) {
         std::string user = services.require_user(request);
@@ -268,7 +271,7 @@ void register_transfer_routes(http::Router& router, Services& services) {
         std::int64_t now = common::now_ms();
         fs::path zip = transfer->work_file("export-", ".zip");
         try {
-            transfer::write_export(*transfer->backend, user, zip, now);
+            transfer::write_export(*transfer->backend, user, zip, now, &transfer->attachments);
         } catch (const std::exception&) {
             std::error_code ignored;
             fs::remove(zip, ignored);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "common/utc_time.hpp"
 #include "crypto/encoding.hpp"
@@ -111,6 +112,21 @@ TEST_F(Attachments, UploadAnswersTheFileItsCopiesAndTheSameBytesOnce) {
     auto usage = client().call("GET", "/api/attachments/usage", user.access);
     ASSERT_EQ(usage.status, 200);
     EXPECT_EQ(usage.json(), (json{{"count", 1}, {"bytes", png.size()}}));
+}
+
+// The desktop window and the development server call from another origin: the
+// upload's file name header must pass the preflight.
+TEST_F(Attachments, AnUploadFromAnotherAllowedOriginPassesThePreflight) {
+    std::string origin = "http://127.0.0.1:" + std::to_string(port());
+    auto preflight =
+        send_request(port(), {"OPTIONS",
+                              "/api/attachments",
+                              {{"Origin", origin},
+                               {"Access-Control-Request-Method", "POST"},
+                               {"Access-Control-Request-Headers", "authorization,content-type,x-file-name"}},
+                              ""});
+    EXPECT_EQ(preflight.header("access-control-allow-origin"), origin);
+    EXPECT_NE(preflight.header("access-control-allow-headers").find("X-File-Name"), std::string::npos);
 }
 
 TEST_F(Attachments, EachOfTheFourTypesIsTaken) {
@@ -235,7 +251,7 @@ TEST_F(Attachments, ACoverIsTheFirstPictureOfItsNote) {
     EXPECT_EQ(client().call("GET", "/api/attachments/covers?notes=" + many, user.access).status, 400);
 }
 
-TEST_F(Attachments, TheExportHoldsThePicturesAndTheNotesShowThem) {
+TEST_F(Attachments, TheExportHoldsThePicturesAndAnImportBringsThemBack) {
     auto user = fresh_user("attach");
     std::string png = make_picture("png", 40, 30);
     auto created = upload(port(), user, "image/png", png, "%D0%BF%D0%BB%D1%8F%D0%B6.png");

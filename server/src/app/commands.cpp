@@ -14,6 +14,7 @@
 #include "common/utc_time.hpp"
 #include "crypto/encoding.hpp"
 #include "db/database.hpp"
+#include "images/picture.hpp"
 #include "storage/attachments.hpp"
 #include "storage/database_backend.hpp"
 #include "storage/note_events.hpp"
@@ -178,7 +179,8 @@ int import_notes(const CommandArgs& args) {
     std::string user = data.user_id(email);
     auto prepared = transfer::PreparedImport::from_body(std::move(body), type, fs::path(file).filename().string());
     transfer::ImportReport report;
-    prepared.run(*data.backend, user, report);
+    images::start_pictures();
+    prepared.run(*data.backend, user, report, &data.attachments);
     report.finish(transfer::ImportReport::State::done);
     nlohmann::json result = report.snapshot();
     std::cout << "Импортировано: " << result["imported"] << ", пропущено: " << result["skipped"] << "\n";

@@ -44,7 +44,7 @@ Response OriginPolicy::preflight(const Request& request) const {
     if (origin.empty() || !allows(origin)) return response;
     decorate(request, response);
     response.with_header("Access-Control-Allow-Methods", "GET, POST, PUT, PATCH, DELETE")
-        .with_header("Access-Control-Allow-Headers", "Authorization, Content-Type")
+        .with_header("Access-Control-Allow-Headers", "Authorization, Content-Type, X-File-Name")
         .with_header("Access-Control-Max-Age", "600");
     return response;
 }

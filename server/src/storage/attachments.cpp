@@ -175,36 +175,52 @@ bool AttachmentCatalog::keeps_location(db::Connection& connection, const std::st
     return keep != settings.end() && keep->is_boolean() && keep->get<bool>();
 }
 
+std::optional<StoredAttachment> AttachmentCatalog::existing(const std::string& user, const std::string& id) {
+    auto connection = database_.acquire();
+    db::Transaction transaction(*connection);
+    auto row = find(*connection, user, id);
+    if (row) {
+        // Sent again: it is about to be used, whatever the sweep thought.
+        connection
+            ->prepare(
+                "UPDATE attachments SET unreferenced_since = ?3 WHERE user_id = ?1 AND id = ?2"
+                " AND unreferenced_since IS NOT NULL")
+            .bind(1, user)
+            .bind(2, id)
+            .bind(3, common::now_ms())
+            .run();
+    }
+    transaction.commit();
+    if (!row) return std::nullopt;
+    return StoredAttachment{*row, false};
+}
+
 StoredAttachment AttachmentCatalog::store(const std::string& user, std::string_view bytes, images::PictureType type,
                                           const std::string& name) {
     std::string id = std::string(kIdPrefix) + crypto::hex_encode(crypto::sha256(bytes));
-    auto connection = database_.acquire();
+    if (auto found = existing(user, id)) return *found;
     bool keep_location = false;
     {
-        db::Transaction transaction(*connection);
-        if (auto existing = find(*connection, user, id)) {
-            // Uploaded again: it is about to be used, whatever the sweep thought.
-            connection
-                ->prepare(
-                    "UPDATE attachments SET unreferenced_since = ?3 WHERE user_id = ?1 AND id = ?2"
-                    " AND unreferenced_since IS NOT NULL")
-                .bind(1, user)
-                .bind(2, id)
-                .bind(3, common::now_ms())
-                .run();
-            transaction.commit();
-            return {*existing, false};
-        }
+        auto connection = database_.acquire();
         keep_location = keeps_location(*connection, user);
-        transaction.commit();
     }
-
-    // The slow part (decoding) runs outside any transaction.
-    images::PictureSize size = images::measure(bytes, type);
     std::optional<std::string> cleaned = keep_location ? std::nullopt : images::without_location(bytes, type);
-    std::string_view stored = cleaned ? std::string_view(*cleaned) : bytes;
-    images::PictureCopy wide = images::resized_copy(stored, type, kCopyWidths[2]);
+    return keep(user, id, cleaned ? std::string_view(*cleaned) : bytes, type, name);
+}
 
+StoredAttachment AttachmentCatalog::restore(const std::string& user, const std::string& id, std::string_view bytes,
+                                            images::PictureType type, const std::string& name) {
+    std::string kept_id =
+        valid_attachment_id(id) ? id : std::string(kIdPrefix) + crypto::hex_encode(crypto::sha256(bytes));
+    if (auto found = existing(user, kept_id)) return *found;
+    return keep(user, kept_id, bytes, type, name);
+}
+
+StoredAttachment AttachmentCatalog::keep(const std::string& user, const std::string& id, std::string_view stored,
+                                         images::PictureType type, const std::string& name) {
+    // The slow part (decoding) runs outside any transaction.
+    images::PictureSize size = images::measure(stored, type);
+    images::PictureCopy wide = images::resized_copy(stored, type, kCopyWidths[2]);
     Attachment attachment{id,
                           type,
                           name,
@@ -212,6 +228,7 @@ StoredAttachment AttachmentCatalog::store(const std::string& user, std::string_v
                           size.width,
                           size.height,
                           crypto::hex_encode(crypto::sha256(stored))};
+    auto connection = database_.acquire();
     db::Transaction transaction(*connection);
     bytes_->put(*connection, attachment.blob, "", stored);
     bytes_->put(*connection, attachment.blob, variant_of(kCopyWidths[2]), wide.bytes);

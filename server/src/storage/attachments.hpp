@@ -85,6 +85,11 @@ public:
     // answer the row already there. Throws images::InvalidPicture.
     StoredAttachment store(const std::string& user, std::string_view bytes, images::PictureType type,
                            const std::string& name);
+    // Keeps a picture brought back from an export under the id it had (a
+    // computed one when that is not an attachment id), its bytes as they
+    // are; checked as an upload is. Throws images::InvalidPicture.
+    StoredAttachment restore(const std::string& user, const std::string& id, std::string_view bytes,
+                             images::PictureType type, const std::string& name);
     // The file (`width` 0) or the copy no wider than `width` (one of
     // kCopyWidths), made on first use and kept; none for an id the user does
     // not have.
@@ -106,6 +111,11 @@ public:
 private:
     std::optional<Attachment> find(db::Connection& connection, const std::string& user, const std::string& id);
     bool keeps_location(db::Connection& connection, const std::string& user);
+    // The user's row of that id, marked as about to be used; none without one.
+    std::optional<StoredAttachment> existing(const std::string& user, const std::string& id);
+    // Stores the bytes (and their 1280 copy) as the user's attachment `id`.
+    StoredAttachment keep(const std::string& user, const std::string& id, std::string_view stored,
+                          images::PictureType type, const std::string& name);
 
     db::Database& database_;
     std::unique_ptr<AttachmentBytes> bytes_;

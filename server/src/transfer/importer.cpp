@@ -11,6 +11,8 @@
 #include "common/utc_time.hpp"
 #include "common/utf8.hpp"
 #include "crypto/encoding.hpp"
+#include "images/picture.hpp"
+#include "storage/attachments.hpp"
 #include "storage/backend.hpp"
 #include "storage/wire.hpp"
 #include "transfer/export_archive.hpp"
@@ -423,6 +425,30 @@ std::optional<std::vector<storage::Revision>> archived_history(const json& note)
 }
 
 // A Kov export: notes keep their ids when free; catalogs merge by id.
+// The pictures a Kov archive lists under `attachments`, kept under the ids its
+// notes name them by; a file missing or not a picture is reported, not fatal.
+void import_attachments(const json& index, const ZipInput& zip, storage::AttachmentCatalog& attachments,
+                        const std::string& user, ImportReport& report) {
+    const json list = index.value("attachments", json::array());
+    if (!list.is_array()) return;
+    for (const json& entry : list) {
+        if (!entry.is_object() || !entry.contains("file") || !entry["file"].is_string()) continue;
+        std::string file = entry["file"].get<std::string>();
+        const ZipEntry* found = zip.find(file);
+        auto type = images::picture_type_of(entry.value("type", std::string()));
+        if (found == nullptr || !type) {
+            report.failed_file(file, "Изображение не найдено в архиве или его тип не поддерживается.");
+            continue;
+        }
+        try {
+            attachments.restore(user, entry.value("id", std::string()), zip.read(*found), *type,
+                                entry.value("name", std::string()));
+        } catch (const images::InvalidPicture&) {
+            report.failed_file(file, "Файл не удалось прочитать как изображение.");
+        }
+    }
+}
+
 // A JSON export read with the top-level `notes` handed one at a time to
 // `each` (when given) and dropped, so that a large export is never held
 // whole; the rest of it, and how many notes it had.
@@ -616,9 +642,16 @@ PreparedImport PreparedImport::from_body(std::string body, const std::string& me
     throw ImportRefused("Импортируются zip-архивы, файлы Markdown (.md) и JSON.");
 }
 
-void PreparedImport::run(storage::StorageBackend& backend, const std::string& user, ImportReport& report) {
+void PreparedImport::run(storage::StorageBackend& backend, const std::string& user, ImportReport& report,
+                         storage::AttachmentCatalog* attachments) {
     switch (kind_) {
-        case Kind::kov_archive: import_kov(zip_->read(*zip_->find(json_entry_)), backend, user, report); return;
+        case Kind::kov_archive: {
+            std::string text = zip_->read(*zip_->find(json_entry_));
+            if (attachments != nullptr)
+                import_attachments(read_json_export(text, nullptr).rest, *zip_, *attachments, user, report);
+            import_kov(text, backend, user, report);
+            return;
+        }
         case Kind::kov_json: import_kov(text_, backend, user, report); return;
         case Kind::day_one_json: import_day_one(parse_json_entry(text_), backend, user, report); return;
         case Kind::day_one_zip:

@@ -13,8 +13,9 @@
 #include "transfer/import_source.hpp"
 
 namespace kov::storage {
+class AttachmentCatalog;
 class StorageBackend;
-}
+}  // namespace kov::storage
 
 namespace kov::transfer {
 
@@ -54,8 +55,10 @@ public:
     static PreparedImport from_body(std::string body, const std::string& media_type,
                                     const std::string& file_name = "note.md");
 
-    // Runs the import into the user's notes, reporting as it goes.
-    void run(storage::StorageBackend& backend, const std::string& user, ImportReport& report);
+    // Runs the import into the user's notes, reporting as it goes; a Kov
+    // archive's pictures go into `attachments`, when given, before its notes.
+    void run(storage::StorageBackend& backend, const std::string& user, ImportReport& report,
+             storage::AttachmentCatalog* attachments = nullptr);
 
 private:
     Kind kind_ = Kind::markdown_file;

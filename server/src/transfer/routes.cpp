@@ -97,7 +97,7 @@ private:
     static void run(Transfer& transfer, const std::string& user, transfer::PreparedImport& prepared,
                     transfer::ImportReport& report) {
         try {
-            prepared.run(*transfer.backend, user, report);
+            prepared.run(*transfer.backend, user, report, &transfer.attachments);
             report.finish(transfer::ImportReport::State::done);
         } catch (const transfer::ImportRefused& refused) {
             report.failed_file("", refused.what());

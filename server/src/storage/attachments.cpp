@@ -25,7 +25,12 @@ constexpr std::size_t kHexDigits = 64;
 
 bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
-std::string variant_of(int width) { return width == 0 ? std::string() : "w" + std::to_string(width); }
+std::string variant_of(int width) {
+    if (width == 0) return {};
+    std::string variant = std::to_string(width);
+    variant.insert(variant.begin(), 'w');
+    return variant;
+}
 
 Attachment attachment_of(const db::Statement& row, int first) {
     Attachment attachment;

@@ -5,6 +5,7 @@ import { join } from 'node:path';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, inject, test } from 'vitest';
 import { signedInWithStorage } from './support/accounts';
+import { startGateway, type Gateway } from './support/gateway';
 import { artifactPath, collectPageErrors, launchBrowser } from './support/browser';
 import { closeCardsWhenShown } from './support/cards';
 
@@ -18,6 +19,8 @@ let context: BrowserContext;
 let page: Page;
 let errors: string[];
 let folder = '';
+// A server of this file's own, so that its sign-up does not count against the shared one's limits.
+let own: Gateway | null = null;
 const pictures: Record<string, string> = {};
 
 const editable = () => page.locator('.kov-editor-work-area .kov-editable');
@@ -74,18 +77,20 @@ beforeAll(async () => {
   pictures.png = makePicture('море.png', '800x400', 'gradient:#3a6ea5-#f2d7a0');
   pictures.jpeg = makePicture('лес.jpg', '600x900', 'plasma:green-yellow');
   pictures.gif = makePicture('поле.gif', '300x200', 'gradient:orange-purple');
+  own = await startGateway({ dataDir: join(folder, 'data'), logName: 'e2e-images-kov-server.log' });
   browser = await launchBrowser();
   context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
-  ({ page } = await signedInWithStorage(context, gateway));
+  ({ page } = await signedInWithStorage(context, own!.origin));
   errors = collectPageErrors(page);
   await closeCardsWhenShown(page);
   await editable().waitFor({ timeout: 15_000 });
 });
 
 afterAll(async () => {
-  if (folder !== '') rmSync(folder, { recursive: true, force: true });
   await context?.close();
   await browser?.close();
+  own?.child.kill('SIGTERM');
+  if (folder !== '') rmSync(folder, { recursive: true, force: true });
 });
 
 describe.skipIf(gateway === '')('pictures in a note', () => {

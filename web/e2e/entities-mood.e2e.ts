@@ -64,7 +64,7 @@ describe.skipIf(!gateway)(`entities and mood against kov-server${gateway ? '' : 
     await picker.getByRole('button', { name: 'Добавить в заметку' }).click();
 
     const catalog = panel().getByRole('region', { name: 'Каталог' });
-    await expect.poll(() => catalog.getByText('2 замет.').count()).toBe(1);
+    await expect.poll(() => catalog.getByText('2 заметки').count()).toBe(1);
     await expect.poll(async () => (await storage<{ entities: { name: string }[] }>('/entities')).entities.map((entity) => entity.name)).toEqual([
       'Анна Петрова',
     ]);

@@ -98,7 +98,7 @@ describe.skipIf(!gateway)(`the statistics page against kov-server${gateway ? '' 
     expect((await tile('Слова').textContent())?.replace(/\s/g, ' ')).toContain('160');
     expect(await tile('Дни').textContent()).toContain('1 из 30');
     expect(await tile('Настроение').textContent()).toContain('58/100');
-    expect(await tile('Настроение').textContent()).toContain('2 отмет.');
+    expect(await tile('Настроение').textContent()).toContain('2 отметки');
     for (const chart of ['Слова', 'Заметки', 'Настроение']) {
       // A chart is drawn layer by layer; its reference lines come last.
       await region(chart).locator('svg.recharts-surface .recharts-reference-line').first().waitFor({ state: 'attached' });

@@ -63,10 +63,10 @@ describe.skipIf(gateway === '')('the workspace editor on a desktop (1440 × 960)
     await page.keyboard.type('Пишу без остановки');
     const dot = page.locator('.kov-save-dot');
     expect(await dot.getAttribute('data-save-state')).toBe('dirty');
-    expect(await dot.getAttribute('title')).toBe('Unsaved changes');
+    expect(await dot.getAttribute('title')).toBe('Есть несохранённые изменения');
     const amber = await dot.evaluate((element) => getComputedStyle(element).backgroundColor);
     await page.locator('.kov-save-dot[data-save-state="saved"]').waitFor({ timeout: 10_000 });
-    expect(await dot.getAttribute('title')).toBe('Saved');
+    expect(await dot.getAttribute('title')).toBe('Сохранено');
     const green = await dot.evaluate((element) => getComputedStyle(element).backgroundColor);
     expect([amber, green]).toEqual(['rgb(214, 169, 79)', 'rgb(47, 143, 131)']);
     // Typing and the note's first save keep the same editor surface.
@@ -134,10 +134,10 @@ describe.skipIf(gateway === '')('the workspace editor on a desktop (1440 × 960)
     const menu = page.getByRole('menu', { name: 'Настройки интерфейса' });
     await menu.waitFor();
     expect(await page.locator('.kov-editor-work-area-content-rounded').count()).toBe(1);
-    await menu.getByRole('menuitemcheckbox', { name: /Скругленная область редактора/ }).click();
+    await menu.getByRole('menuitemcheckbox', { name: /Скруглённая область редактора/ }).click();
     await page.locator('.kov-editor-work-area-content-square').waitFor();
     expect(await page.locator('[data-header-placement="surface"]').count()).toBe(1);
-    await menu.getByRole('menuitemcheckbox', { name: /Chrome внутри редактора/ }).click();
+    await menu.getByRole('menuitemcheckbox', { name: /Кнопки заметки над текстом/ }).click();
     await page.locator('[data-header-placement="outside"]').waitFor();
     await page.screenshot({ path: artifactPath('workspace-editor-settings-menu.png') });
     await page.keyboard.press('Escape');
@@ -147,8 +147,8 @@ describe.skipIf(gateway === '')('the workspace editor on a desktop (1440 × 960)
     await page.getByPlaceholder('Название').click({ button: 'right' });
     await menu.waitFor();
     expect(await page.getByRole('menu').count()).toBe(1);
-    await menu.getByRole('menuitemcheckbox', { name: /Скругленная область редактора/ }).click();
-    await menu.getByRole('menuitemcheckbox', { name: /Chrome внутри редактора/ }).click();
+    await menu.getByRole('menuitemcheckbox', { name: /Скруглённая область редактора/ }).click();
+    await menu.getByRole('menuitemcheckbox', { name: /Кнопки заметки над текстом/ }).click();
     await page.locator('[data-header-placement="surface"]').waitFor();
     await page.locator('.kov-editor-work-area-content-rounded').waitFor();
     await page.keyboard.press('Escape');

@@ -111,7 +111,7 @@ export const NotesList = memo(function NotesList(props: NotesListProps) {
   }, [canPage, onLoadMoreNotes, notes.length]);
 
   let body;
-  if (!authenticated) body = <EmptyCard text="Connect to storage backend to fetch the live note list." />;
+  if (!authenticated) body = <EmptyCard text="Нет связи с хранилищем: войдите снова, чтобы увидеть заметки." />;
   else if (loading && notes.length === 0 && draftNote === null) body = <ListSkeleton />;
   else if (notes.length > 0 || showDraft) {
     let previousMonth: string | undefined;

@@ -1,6 +1,7 @@
 import { useRef, useState } from 'react';
 import type { ServerErrorInfo } from '../../api';
 import { Badge, BrandMark, LoadingOrbit } from '../shared';
+import { errorText } from '../../lib/errors';
 
 export interface NotesServerErrorProps {
   readonly error: ServerErrorInfo;
@@ -68,7 +69,7 @@ export function NotesServerError({ error, touchLayout, immersiveChrome, onRetry 
             </button>
             <code className="text-xs text-ink-soft">{error.code ?? 'server_error'}</code>
           </div>
-          <p className="mt-3 text-sm text-ink-soft">{error.message || 'Сервер временно не смог отдать заметки.'}</p>
+          <p className="mt-3 text-sm text-ink-soft">{errorText(error, 'Сервер временно не смог отдать заметки.')}</p>
         </div>
       </div>
       {immersiveChrome ? null : (

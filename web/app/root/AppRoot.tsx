@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { ChromeProvider, useTouchLayout } from '../../editor-ui/context';
+import { ChromeProvider, EditorTextsProvider, useTouchLayout } from '../../editor-ui/context';
 import { UndoToastView } from '../../ui';
 import { NotificationToast, NotificationsProvider } from '../notifications';
 import { useAuthController } from '../session';
@@ -7,6 +7,7 @@ import { SignInScreen } from '../sign-in';
 import { AppFrame, loadWorkspace } from './AppFrame';
 import { LoadingScreen } from './LoadingScreen';
 import { detectRuntime } from './runtime';
+import { russianEditorTexts } from './russianEditorTexts';
 import { chooseScreen } from './screen';
 import { useTouchClass } from './touchClass';
 import { ViewContext, useViewRouting } from './ViewContext';
@@ -35,19 +36,21 @@ export function AppRoot() {
 
   return (
     <ChromeProvider value={{ runtime, touchLayout, chromeMode: 'immersive' }}>
-      <ViewContext.Provider value={routing}>
-        <NotificationsProvider>
-          <AppFrame
-            user={auth.user}
-            profileLoading={auth.status === 'checking'}
-            view={routing.view}
-            setView={routing.setView}
-            onLogout={auth.logout}
-          />
-          <NotificationToast />
-          <UndoToastView />
-        </NotificationsProvider>
-      </ViewContext.Provider>
+      <EditorTextsProvider texts={russianEditorTexts}>
+        <ViewContext.Provider value={routing}>
+          <NotificationsProvider>
+            <AppFrame
+              user={auth.user}
+              profileLoading={auth.status === 'checking'}
+              view={routing.view}
+              setView={routing.setView}
+              onLogout={auth.logout}
+            />
+            <NotificationToast />
+            <UndoToastView />
+          </NotificationsProvider>
+        </ViewContext.Provider>
+      </EditorTextsProvider>
     </ChromeProvider>
   );
 }

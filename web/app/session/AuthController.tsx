@@ -12,6 +12,7 @@ import {
   type AuthUser,
 } from '../../api/auth';
 import { AuthClientError } from '../../api/transport';
+import { errorText } from '../../lib/errors';
 
 /** What views read of the session and the two things they can do with it. */
 export interface AuthControllerValue {
@@ -52,7 +53,7 @@ function useAuthControllerState(active: boolean): AuthControllerValue {
   useEffect(() => {
     if (!active || profileError === null) return;
     if (profileError instanceof AuthClientError && profileError.statusCode === 401) authStore.clearSession();
-    else authStore.setError(profileError.message || 'Сессия недоступна');
+    else authStore.setError(errorText(profileError, 'Сессия недоступна'));
   }, [active, profileError, profile.errorUpdatedAt]);
 
   const login = useCallback((providerId: string) => {

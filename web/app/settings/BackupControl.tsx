@@ -2,6 +2,7 @@ import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import { format } from 'date-fns';
 import { ru } from 'date-fns/locale';
 import { createBackup, getBackupState, QueryKeys } from '../../api';
+import { errorText } from '../../lib/errors';
 
 /** "5 янв. 2027 в 08:15" for an ISO time. */
 export function backupTimeText(iso: string | null): string {
@@ -34,7 +35,7 @@ export function BackupControl() {
       </button>
       {create.isError ? (
         <p role="status" className="text-xs text-[#b65a6b]">
-          Не удалось создать копию: {create.error instanceof Error ? create.error.message : 'сервер недоступен'}
+          Не удалось создать копию: {errorText(create.error, 'сервер недоступен')}
         </p>
       ) : null}
     </div>

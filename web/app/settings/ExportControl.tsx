@@ -1,6 +1,7 @@
 import { useCallback, useRef, useState } from 'react';
 import { downloadExport } from '../../api';
 import { EXPORT_IDLE, exportFraction, exportStatusText, type ExportState } from './exportState';
+import { errorText } from '../../lib/errors';
 
 /** Hands a downloaded file to the browser as a saved file. */
 function saveFile(blob: Blob, fileName: string): void {
@@ -15,7 +16,7 @@ function saveFile(blob: Blob, fileName: string): void {
 }
 
 function messageOf(error: unknown): string {
-  return error instanceof Error && error.message !== '' ? error.message : 'сервер недоступен';
+  return errorText(error, 'сервер недоступен');
 }
 
 /** "Экспортировать всё": downloads the archive with its progress, then saves it. */

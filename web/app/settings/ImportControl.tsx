@@ -2,12 +2,13 @@ import { useQueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { getImportJob, importMediaType, QueryKeys, startImport } from '../../api';
 import { IMPORT_IDLE, importErrors, importFraction, importStatusText, withJob, type ImportState } from './importState';
+import { errorText } from '../../lib/errors';
 
 /** How often the job is asked about while it runs. */
 export const IMPORT_POLL_MS = 400;
 
 function messageOf(error: unknown): string {
-  return error instanceof Error && error.message !== '' ? error.message : 'сервер недоступен';
+  return errorText(error, 'сервер недоступен');
 }
 
 /** "Импортировать…": picks a .zip, .md or .json, sends it and follows the job to its end. */

@@ -2,7 +2,7 @@ import { BrandLockup } from '../../ui';
 
 const TAGS = [
   { text: '#идея', className: 'bg-[#2f8f831a] text-[#23736a] ring-[#2f8f8333]' },
-  { text: 'mood 72%', className: 'bg-[#b65a6b17] text-[#9c4657] ring-[#b65a6b33]' },
+  { text: 'настроение 72%', className: 'bg-[#b65a6b17] text-[#9c4657] ring-[#b65a6b33]' },
   { text: '2 связи', className: 'bg-[#325b6f14] text-[#325b6f] ring-[#325b6f2e]' },
 ] as const;
 

@@ -1,5 +1,6 @@
 import { useQuery } from '@tanstack/react-query';
 import { QueryKeys, authClient, type AuthProvider } from '../../api';
+import { errorText } from '../../lib/errors';
 
 /** The sign-in providers as the sign-in screen sees them. */
 export interface ProviderListState {
@@ -27,7 +28,7 @@ export function useProviderList(): ProviderListState {
   return {
     providers: query.data ?? NO_PROVIDERS,
     loading: query.status === 'pending',
-    error: failed ? query.error.message || 'Не удалось загрузить список провайдеров' : null,
+    error: failed ? errorText(query.error, 'Не удалось загрузить список провайдеров') : null,
     reloading: failed && query.fetchStatus === 'fetching',
     reload: () => {
       void query.refetch();

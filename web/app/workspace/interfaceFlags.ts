@@ -10,18 +10,18 @@ export type InterfaceFlagValues = Readonly<Record<InterfaceFlagName, boolean>>;
 export const INTERFACE_FLAGS: readonly { readonly name: InterfaceFlagName; readonly label: string; readonly description: string }[] = [
   {
     name: 'editorHeaderInSurface',
-    label: 'Chrome внутри редактора',
-    description: 'Показывать верхнюю панель прямо над заметкой в immersive-режиме.',
+    label: 'Кнопки заметки над текстом',
+    description: 'Полоса с кнопками заметки стоит внутри белой области, прямо над заголовком, а не у края окна.',
   },
   {
     name: 'editorFocusBlur',
     label: 'Фокусирующие боковые панели',
-    description: 'Подсвечивать рабочую ширину редактора на desktop.',
+    description: 'На компьютере поля слева и справа от заметки приглушены, чтобы взгляд оставался на тексте.',
   },
   {
     name: 'editorRoundedSurface',
-    label: 'Скругленная область редактора',
-    description: 'Скруглять белую рабочую область редактора на desktop.',
+    label: 'Скруглённая область редактора',
+    description: 'На компьютере у белой области с заметкой скруглены углы.',
   },
 ];
 

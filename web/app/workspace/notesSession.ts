@@ -28,6 +28,7 @@ import {
   type OpenNoteState,
 } from './openNote';
 import { draftOf, isRetryable, NoteSaveQueue, type SaveClient, type SaveOutcome, type SaveRequest } from './saveQueue';
+import { errorText } from '../../lib/errors';
 
 /** Quiet time after the last change before the open note saves by itself. */
 export const AUTOSAVE_DELAY_MS = 600;
@@ -68,7 +69,7 @@ export interface NotesSessionView {
 export type SessionClient = SaveClient & Pick<BackendClient, 'getNote' | 'deleteNote'>;
 
 function errorMessage(error: unknown, fallback: string): string {
-  return error instanceof Error && error.message !== '' ? error.message : fallback;
+  return errorText(error, fallback);
 }
 
 function isUnauthorized(error: unknown): boolean {

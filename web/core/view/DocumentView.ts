@@ -14,7 +14,7 @@ import {
   type BlockGroup,
   type BlockGrouping,
 } from './blockGroups';
-import { presentGroupMembers, renderCollapsedLine } from './collapsedLine';
+import { englishFoldedSize, presentGroupMembers, renderCollapsedLine } from './collapsedLine';
 import { GroupHeights } from './groupHeights';
 import { isListRow, listNumbers } from '../lists/listRules';
 import { renderImageBlock } from './imageBlock';
@@ -39,6 +39,8 @@ interface Drawn {
 /** How a view draws: `grouping` null draws every note flat. */
 export interface DocumentViewOptions {
   grouping?: BlockGrouping | null;
+  /** The size of a folded group, counting the folded block ("3 blocks" by default). */
+  foldedSize?: (blocks: number) => string;
 }
 
 /** A block animation to start once the page has laid the blocks out. */
@@ -66,6 +68,7 @@ interface Animation {
  */
 export class DocumentView {
   private readonly grouping: BlockGrouping | null;
+  private readonly foldedSize: (blocks: number) => string;
   /** The groups of the last call, in order; null while the note is drawn flat. */
   private groups: BlockGroup[] | null = null;
   private readonly groupEls = new Map<number, HTMLElement>();
@@ -92,6 +95,7 @@ export class DocumentView {
 
   constructor(options: DocumentViewOptions = {}) {
     this.grouping = options.grouping === undefined ? defaultBlockGrouping : options.grouping;
+    this.foldedSize = options.foldedSize ?? englishFoldedSize;
   }
 
   /** Stops following the groups' heights; the drawing stays as it is. */
@@ -436,7 +440,7 @@ export class DocumentView {
     } else if (state === 'collapsed') {
       element.setAttribute('contenteditable', 'false');
       element.style.display = '';
-      element.appendChild(renderCollapsedLine(block, members));
+      element.appendChild(renderCollapsedLine(block, members, this.foldedSize));
     } else if (block.type === 'horizontal-rule') {
       element.setAttribute('contenteditable', 'false');
       element.style.display = '';

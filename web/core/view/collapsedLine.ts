@@ -7,8 +7,14 @@ export function presentGroupMembers(block: Block, isTopLevel: (id: string) => bo
   return ids.filter((id) => typeof id === 'string' && isTopLevel(id)).length;
 }
 
-/** The one line of a folded block: "▸", its summary ("…" when empty), and the group's size when it has members. */
-export function renderCollapsedLine(block: Block, presentMembers: number): HTMLSpanElement {
+/** The size of a folded group in the engine's own words: "3 blocks". */
+export const englishFoldedSize = (blocks: number): string => `${blocks} blocks`;
+
+/**
+ * The one line of a folded block: "▸", its summary ("…" when empty), and the
+ * group's size, counting the folded block, in `sizeText`'s words when it has members.
+ */
+export function renderCollapsedLine(block: Block, presentMembers: number, sizeText: (blocks: number) => string = englishFoldedSize): HTMLSpanElement {
   const wrapper = document.createElement('span');
   wrapper.className = 'kov-collapsed-wrapper';
   const icon = document.createElement('span');
@@ -22,7 +28,7 @@ export function renderCollapsedLine(block: Block, presentMembers: number): HTMLS
   if (presentMembers > 0) {
     const badge = document.createElement('span');
     badge.className = 'kov-collapsed-badge';
-    badge.textContent = `${presentMembers + 1} blocks`;
+    badge.textContent = sizeText(presentMembers + 1);
     wrapper.appendChild(badge);
   }
   return wrapper;

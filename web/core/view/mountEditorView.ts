@@ -28,6 +28,8 @@ export interface EditorViewOptions {
   onNoteNavigate?: (noteId: string) => void;
   /** Creates a note for the "[[" list's "create" row; without it the row is not offered. */
   createNote?: NoteCreator;
+  /** The size of a folded group, counting the folded block ("3 blocks" by default). */
+  foldedSize?: (blocks: number) => string;
 }
 
 /** A mounted editor surface and its parts. */
@@ -49,7 +51,7 @@ export interface MountedEditorView {
  * clicks into commands, and runs the highlight tool's pointer strokes.
  */
 export function mountEditorView(element: HTMLElement, editor: Editor, options: EditorViewOptions = {}): MountedEditorView {
-  return mountDocumentView(new DocumentView(), element, editor, options);
+  return mountDocumentView(new DocumentView({ foldedSize: options.foldedSize }), element, editor, options);
 }
 
 /** `mountEditorView` with a document view of the caller's making (for example one that never groups blocks). */

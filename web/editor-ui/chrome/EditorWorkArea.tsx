@@ -2,6 +2,7 @@ import { useState, type CSSProperties, type MouseEvent, type ReactNode } from 'r
 import { cx } from '../../ui';
 import type { NoteCreator } from '../../core';
 import { EditorContent, type NotePreviewResolver, type NoteResolver } from '../content';
+import { useEditorTexts } from '../context';
 import type { ContextMenuItem } from '../menus';
 import { useWorkAreaResize } from './useWorkAreaResize';
 import { WidthResizeHandle } from './WidthResizeHandle';
@@ -50,7 +51,7 @@ export function workAreaTrackAttributes(width: number | null, resizing: boolean)
  * [520, the track's width]; a stored width wider than the track shows clamped.
  */
 export function EditorWorkArea({
-  placeholder = 'Start writing your note...',
+  placeholder,
   className,
   pinnedHeaderSlot,
   titleSlot,
@@ -70,6 +71,7 @@ export function EditorWorkArea({
   onContentWidthCommit,
   onOuterContextMenu,
 }: EditorWorkAreaProps) {
+  const texts = useEditorTexts();
   const [track, setTrack] = useState<HTMLDivElement | null>(null);
   const [content, setContent] = useState<HTMLDivElement | null>(null);
   const resizeActive = enableWidthResize && !touchLayout;
@@ -128,7 +130,7 @@ export function EditorWorkArea({
           ) : null}
           <EditorContent
             className={className}
-            placeholder={placeholder}
+            placeholder={placeholder ?? texts.workAreaPlaceholder}
             noteSearch={noteSearch}
             createLinkedNote={createLinkedNote}
             noteLinkTitle={noteLinkTitle}

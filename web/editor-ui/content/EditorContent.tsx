@@ -1,7 +1,7 @@
 import { useLayoutEffect, useRef, useState, type MouseEvent } from 'react';
 import { mountEditorView, type MountedEditorView, type NoteCreator, type NoteDocument } from '../../core';
 import { cx } from '../../ui';
-import { useBindingValue, useKovEditor } from '../context';
+import { useBindingValue, useEditorTexts, useKovEditor } from '../context';
 import { EditorContextMenu, useContextMenuState, type BlockTypeOption, type ContextMenuItem } from '../menus';
 import { NoteLinkSuggestions } from './NoteLinkSuggestions';
 import { NotePreviewCard } from './NotePreviewCard';
@@ -42,7 +42,7 @@ function isBlankDocument(doc: NoteDocument): boolean {
  */
 export function EditorContent({
   className,
-  placeholder = 'Start typing...',
+  placeholder: placeholderProp,
   noteSearch,
   notePreview,
   onNoteNavigate,
@@ -54,12 +54,14 @@ export function EditorContent({
   disableContextMenu = false,
 }: EditorContentProps) {
   const { state, highlight } = useKovEditor();
+  const texts = useEditorTexts();
+  const placeholder = placeholderProp ?? texts.placeholder;
   const [element, setElement] = useState<HTMLDivElement | null>(null);
   const [surface, setSurface] = useState<HTMLDivElement | null>(null);
   const [mounted, setMounted] = useState<MountedEditorView | null>(null);
   const blank = useBindingValue(state, (s) => isBlankDocument(s.doc));
   const contextMenu = useContextMenuState();
-  const { card, hide } = useNoteLinkHover(element, notePreview);
+  const { card, hide } = useNoteLinkHover(element, notePreview, texts.untitledNote);
   useImageViews(surface, element, state.editor);
 
   // The view fixes its callbacks at mount; these read the latest props.
@@ -77,6 +79,7 @@ export function EditorContent({
       binding: state,
       noteSearch: (query) => latest.current.noteSearch?.(query) ?? [],
       onNoteNavigate: (noteId) => latest.current.onNoteNavigate?.(noteId),
+      foldedSize: texts.foldedSize,
     });
     view.trigger.setNoteCreator(canCreate ? (title) => latest.current.createLinkedNote!(title) : undefined);
     setMounted(view);
@@ -84,7 +87,7 @@ export function EditorContent({
       view.destroy();
       setMounted(null);
     };
-  }, [element, state, canCreate]);
+  }, [element, state, canCreate, texts.foldedSize]);
 
   const onContextMenu = (event: MouseEvent) => {
     if (disableContextMenu || highlight.active) return;

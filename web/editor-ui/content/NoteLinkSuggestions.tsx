@@ -2,6 +2,7 @@ import { useEffect, useRef, useSyncExternalStore, type MouseEvent } from 'react'
 import { createPortal } from 'react-dom';
 import { cx } from '../../ui';
 import type { NoteLinkTrigger } from '../../core';
+import { useEditorTexts } from '../context';
 
 export interface NoteLinkSuggestionsProps {
   /** The "[[" trigger of the mounted surface; nothing is shown without one. */
@@ -17,7 +18,8 @@ const noTrigger = () => () => {};
  * under the caret on the page body. The chosen row
  * follows the keyboard and stays in view; pressing a row links that note.
  */
-export function NoteLinkSuggestions({ trigger, title = 'Link to note' }: NoteLinkSuggestionsProps) {
+export function NoteLinkSuggestions({ trigger, title: titleProp }: NoteLinkSuggestionsProps) {
+  const title = titleProp ?? useEditorTexts().linkToNote;
   const state = useSyncExternalStore(
     trigger ? (listener) => trigger.subscribe(listener) : noTrigger,
     () => trigger?.state ?? null,

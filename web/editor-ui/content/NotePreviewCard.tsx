@@ -1,4 +1,5 @@
 import { useLayoutEffect, useRef, type MouseEvent } from 'react';
+import { useEditorTexts } from '../context';
 import { placeFloatingCard } from './placeFloatingCard';
 import type { NoteHoverCard } from './useNoteLinkHover';
 
@@ -20,12 +21,13 @@ function PageGlyph() {
 }
 
 /**
- * The card of a hovered note link: glyph, title, "Linked note", up to three
- * lines of preview, and "Open note" when navigation is possible. Placed under
+ * The card of a hovered note link: glyph, title, the "linked note" caption, up
+ * to three lines of preview, and the open button when navigation is possible. Placed under
  * the link and moved inside the window in the next frame.
  */
 export function NotePreviewCard({ card, container, onNoteNavigate, onMouseLeave }: NotePreviewCardProps) {
   const ref = useRef<HTMLDivElement | null>(null);
+  const texts = useEditorTexts();
 
   useLayoutEffect(() => {
     if (!card || !container || !ref.current) return;
@@ -45,14 +47,14 @@ export function NotePreviewCard({ card, container, onNoteNavigate, onMouseLeave 
           <PageGlyph />
         </span>
         <div className="min-w-0">
-          <div className="kov-note-preview-title">{card.title || 'Untitled note'}</div>
-          <div className="kov-note-preview-caption">Linked note</div>
+          <div className="kov-note-preview-title">{card.title || texts.untitledNote}</div>
+          <div className="kov-note-preview-caption">{texts.linkedNote}</div>
         </div>
       </div>
       {preview ? <p className="kov-note-preview-text">{card.preview}</p> : null}
       {onNoteNavigate ? (
         <button type="button" className="kov-note-preview-open" onMouseDown={open}>
-          Open note
+          {texts.openNote}
         </button>
       ) : null}
     </div>

@@ -24,6 +24,7 @@ function closestWithin(target: EventTarget | null, selector: string): Element | 
 export function useNoteLinkHover(
   element: HTMLElement | null,
   notePreview?: NotePreviewResolver,
+  untitled: string = UNTITLED,
 ): { card: NoteHoverCard | null; hide: () => void } {
   const [card, setCard] = useState<NoteHoverCard | null>(null);
   const previewRef = useRef(notePreview);
@@ -44,7 +45,7 @@ export function useNoteLinkHover(
     const show = (link: Element) => {
       const id = (link.getAttribute('data-note-id') ?? '').trim();
       if (!id) return;
-      const title = (link.getAttribute('data-note-title') ?? '').trim() || UNTITLED;
+      const title = (link.getAttribute('data-note-title') ?? '').trim() || untitled;
       const request = ++requests.current;
       setCard({ id, title, preview: null, anchor: link.getBoundingClientRect() });
       const resolve = previewRef.current;

@@ -17,3 +17,4 @@ export {
   useBindingValue,
   type KovEditorContextValue,
 } from './editorContext';
+export { EditorTextsProvider, englishEditorTexts, useEditorTexts, type EditorTexts } from './texts';

@@ -2,7 +2,7 @@ import { useId, useRef, useState, type CSSProperties } from 'react';
 import { createPortal } from 'react-dom';
 import { calloutVariants, findBlock, normalizeCalloutVariant, type EditorStateBinding } from '../../core';
 import { cx } from '../../ui';
-import { useBindingValue, useKovEditor } from '../context';
+import { useBindingValue, useEditorTexts, useKovEditor } from '../context';
 import { calloutVariantInfo, type CalloutVariant } from './options';
 import type { PopoverPlacement } from './placement';
 import { useAnchoredPopover } from './useAnchoredPopover';
@@ -41,7 +41,7 @@ export function CalloutPicker({
   panelClassName,
   appearance = 'toolbar',
   placement = 'below',
-  triggerLabel = 'Callout',
+  triggerLabel: triggerLabelProp,
   variantLabels,
   variantDescriptions,
   showCurrentVariant = true,
@@ -55,7 +55,9 @@ export function CalloutPicker({
   useDismiss(open, [triggerRef, panelRef], () => setOpen(false));
   const idPrefix = useId();
 
-  const labelOf = (variant: CalloutVariant) => variantLabels?.[variant] ?? calloutVariantInfo[variant].label;
+  const texts = useEditorTexts();
+  const triggerLabel = triggerLabelProp ?? texts.callout;
+  const labelOf = (variant: CalloutVariant) => variantLabels?.[variant] ?? texts.calloutLabels[variant] ?? calloutVariantInfo[variant].label;
   const text = current && showCurrentVariant ? `${triggerLabel}: ${labelOf(current)}` : triggerLabel;
   const mark = calloutVariantInfo[current ?? 'info'].mark;
 
@@ -115,7 +117,7 @@ export function CalloutPicker({
                     <span className="kov-callout-option-text">
                       <span className="kov-callout-option-label">{label}</span>
                       <span id={descriptionId} className="kov-callout-option-description">
-                        {variantDescriptions?.[variant] ?? info.description}
+                        {variantDescriptions?.[variant] ?? texts.calloutDescriptions[variant] ?? info.description}
                       </span>
                     </span>
                     {checked ? <span className="kov-menu-check" aria-hidden="true">✓</span> : null}

@@ -1,7 +1,7 @@
 import { useLayoutEffect, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { cx } from '../../ui';
-import { useEditorState } from '../context';
+import { useEditorState, useEditorTexts } from '../context';
 import { BlockTypeIcon, MarkIcon } from '../controls';
 import { menuKeyHandler, useMenuFocus } from './menuKeyboard';
 import { MenuRow } from './MenuRow';
@@ -16,6 +16,7 @@ import {
   type BlockTypeOption,
 } from './options';
 import { clampMenuPosition, currentViewport } from './placement';
+import { platformShortcut } from './shortcutHints';
 import type { ContextMenuItem } from './types';
 import type { ContextMenuState } from './useContextMenuState';
 
@@ -53,12 +54,15 @@ function OpenContextMenu({
   blockTypes = blockTypeList,
   items = [],
   className,
-  formattingLabel = 'Formatting',
-  blockTypeLabel = 'Block type',
+  formattingLabel,
+  blockTypeLabel,
   onMenuPointerEnter,
   onMenuPointerLeave,
 }: EditorContextMenuProps & { readonly position: { readonly x: number; readonly y: number } }) {
   const editorState = useEditorState();
+  const texts = useEditorTexts();
+  const formattingHeading = formattingLabel ?? texts.formatting;
+  const blockTypeHeading = blockTypeLabel ?? texts.blockType;
   const { menuRef, dismiss } = contextMenu;
   useMenuFocus(menuRef, contextMenu.state.fromKeyboard === true, editorState);
   const [placed, setPlaced] = useState<{ from: typeof position; x: number; y: number } | null>(null);
@@ -109,16 +113,16 @@ function OpenContextMenu({
       ) : null}
       {items.length > 0 && (marks.length > 0 || blockTypes.length > 0) ? <div className="kov-menu-divider" role="separator" /> : null}
       {marks.length > 0 ? (
-        <div role="group" aria-label={formattingLabel}>
+        <div role="group" aria-label={formattingHeading}>
           <div className="kov-menu-heading" aria-hidden="true">
-            {formattingLabel}
+            {formattingHeading}
           </div>
           {marks.map((mark) => (
             <MenuRow
               key={mark}
-              label={markLabels?.[mark] ?? markDisplayName(mark)}
+              label={markLabels?.[mark] ?? texts.markLabels[mark] ?? markDisplayName(mark)}
               icon={<MarkIcon mark={mark} />}
-              hint={markShortcutHints[mark]}
+              hint={markShortcutHints[mark] === undefined ? undefined : platformShortcut(markShortcutHints[mark])}
               disabled={acrossBlocks}
               active={!acrossBlocks && editorState.isMarkActive(mark)}
               onChoose={() => choose(() => editorState.toggleMark(mark))}
@@ -127,9 +131,9 @@ function OpenContextMenu({
         </div>
       ) : null}
       {blockTypes.length > 0 ? (
-        <div role="group" aria-label={blockTypeLabel}>
+        <div role="group" aria-label={blockTypeHeading}>
           <div className="kov-menu-heading" aria-hidden="true">
-            {blockTypeLabel}
+            {blockTypeHeading}
           </div>
           {blockTypes.map((option) => {
             const matches = optionMatches(option, blockType, blockAttrs);
@@ -137,7 +141,7 @@ function OpenContextMenu({
             return (
               <MenuRow
                 key={option.key ?? `${option.type}:${option.label}`}
-                label={option.label}
+                label={(option.key === undefined ? undefined : texts.blockTypeLabels[option.key]) ?? option.label}
                 icon={<BlockTypeIcon type={option.type} attrs={option.attrs} />}
                 checked={matches}
                 active={matches}

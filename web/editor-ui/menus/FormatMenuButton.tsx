@@ -6,6 +6,7 @@ import { collapseActionOf, collapseLabel, toggleAnchorCollapse } from './collaps
 import { EditorContextMenu } from './EditorContextMenu';
 import { russianBlockTypeOptions, russianMarkLabels, russianMarkOptions } from './options';
 import { useContextMenuState } from './useContextMenuState';
+import { platformShortcut } from './shortcutHints';
 import type { ContextMenuItem } from './types';
 
 const RUSSIAN_MARKS = russianMarkOptions.map((option) => option.mark);
@@ -42,7 +43,7 @@ export function FormatMenuButton({ className }: FormatMenuButtonProps) {
         id: 'collapse',
         label: collapseLabel(collapseAction),
         icon: collapseAction === 'unfold' ? '▸' : '▾',
-        hint: '⌘.',
+        hint: platformShortcut('⌘.'),
         disabled: collapseAction === 'none',
         onSelect: () => toggleAnchorCollapse(state),
       },

@@ -1,7 +1,7 @@
 import { useRef, useState, type CSSProperties, type KeyboardEvent, type MouseEvent, type ReactNode, type RefObject } from 'react';
 import { createPortal } from 'react-dom';
 import { cx } from '../../ui';
-import { useHighlightTool, useKovEditor } from '../context';
+import { useEditorTexts, useHighlightTool, useKovEditor } from '../context';
 import { focusEditorText, menuKeyHandler, useMenuFocus } from './menuKeyboard';
 import { highlightPalette, type HighlightPaletteEntry } from './options';
 import type { PopoverPlacement } from './placement';
@@ -38,6 +38,7 @@ function EraserGlyph({ size }: { readonly size: number }) {
 export function MarkerButton({ placement = 'above', variant = 'floating' }: MarkerButtonProps) {
   const { state } = useKovEditor();
   const highlight = useHighlightTool();
+  const texts = useEditorTexts();
   const [open, setOpen] = useState(false);
   const [fromKeyboard, setFromKeyboard] = useState(false);
   const triggerRef = useRef<HTMLButtonElement | null>(null);
@@ -126,8 +127,8 @@ export function MarkerButton({ placement = 'above', variant = 'floating' }: Mark
                   type="button"
                   role="menuitemradio"
                   tabIndex={-1}
-                  aria-label={`Маркер: ${entry.label}`}
-                  title={entry.label}
+                  aria-label={`Маркер: ${texts.highlightLabels[entry.name] ?? entry.label}`}
+                  title={texts.highlightLabels[entry.name] ?? entry.label}
                   aria-checked={entry.name === color}
                   className={cx('kov-marker-swatch', entry.eraser && 'kov-marker-swatch-eraser', entry.name === color && 'kov-marker-swatch-current')}
                   style={entry.eraser ? undefined : { backgroundColor: entry.swatch }}

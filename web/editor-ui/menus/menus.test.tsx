@@ -63,7 +63,7 @@ describe('choosing the block type already in force', () => {
 test.each([
   ['a tip callout', blockOf('a', 'callout', 'Idea', { variant: 'tip' }), 'Сейчас: Блок: Совет'],
   ['a callout of an unknown variant', blockOf('a', 'callout', 'Idea', { variant: 'odd' }), 'Сейчас: Блок: Инфо'],
-  ['a plain code block', blockOf('a', 'code', 'x = 1', { language: 'plain' }), 'Сейчас: Код'],
+  ['a plain code block', blockOf('a', 'code', 'x = 1', { language: 'plain' }), 'Сейчас: Блок кода'],
   ['a code block of another language', blockOf('a', 'code', 'x = 1', { language: 'ts' }), 'Сейчас: Обычный'],
   ['a heading 3', blockOf('a', 'heading', 'T', { level: 3 }), 'Сейчас: H3'],
 ])('the sheet names %s', (_name, block, label) => {
@@ -99,7 +99,7 @@ describe('mark rows', () => {
     act(() => state.editor.updateSelection(selectionOf('a', 0, 'a', 3)));
     openFormatMenu();
     const strike = screen.getByRole('menuitem', { name: 'Зачеркнутый' });
-    expect(strike).toHaveTextContent('⌘⇧S');
+    expect(strike).toHaveTextContent('Ctrl+Shift+S');
     expect(strike).not.toHaveAttribute('data-active');
     fireEvent.mouseDown(strike);
     expect(state.doc.blocks[0].content[0]).toEqual({ text: 'one', marks: [{ type: 'strikethrough' }] });
@@ -144,13 +144,13 @@ describe('every entry has its role and visible label as its name', () => {
       'Курсив',
       'Подчеркнутый',
       'Зачеркнутый',
-      'Код',
+      'Код в строке',
       'Обычный',
       'H1',
       'H2',
       'H3',
       'Цитата',
-      'Код',
+      'Блок кода',
       'Чек',
       'Маркированный список',
       'Нумерованный список',

@@ -1,5 +1,6 @@
 import { blockOptions, calloutOptions, optionMatches, paragraphOptions, sheetChoice, type BlockTypeOption } from './options';
 import { clampMenuPosition, placePopover } from './placement';
+import { isApplePlatform, platformShortcut } from './shortcutHints';
 
 const option = (key: string): BlockTypeOption =>
   [...paragraphOptions, ...blockOptions, ...calloutOptions].find((o) => o.key === key)!;
@@ -69,5 +70,26 @@ describe('a popover beside its trigger', () => {
     ['at the right edge', trigger(780, 100), 'below', { left: 800 - 236 - 8, top: 148, side: 'below' }],
   ] as const)('%s', (_name, rect, placement, expected) => {
     expect(placePopover(rect, size, viewport, placement)).toEqual(expected);
+  });
+});
+
+describe('shortcut hints follow the system', () => {
+  test.each([
+    ['⌘B', false, 'Ctrl+B'],
+    ['⌘⇧S', false, 'Ctrl+Shift+S'],
+    ['⌘.', false, 'Ctrl+.'],
+    ['⌘⇧S', true, '⌘⇧S'],
+  ])('%s on Apple %s reads %s', (hint, apple, text) => {
+    expect(platformShortcut(hint, apple)).toBe(text);
+  });
+
+  test.each([
+    [{ platform: 'MacIntel', userAgent: '' }, true],
+    [{ platform: 'iPhone', userAgent: '' }, true],
+    [{ platform: 'Linux x86_64', userAgent: 'X11; Linux x86_64' }, false],
+    [{ platform: 'Win32', userAgent: 'Windows NT 10.0' }, false],
+    [{ platform: '', userAgent: 'Mozilla/5.0 (Macintosh; Intel Mac OS X 14_0)' }, true],
+  ])('%j is Apple: %s', (nav, apple) => {
+    expect(isApplePlatform(nav)).toBe(apple);
   });
 });

@@ -136,7 +136,7 @@ describe('NoteDetailsPanel', () => {
   it('shows the analysis as text, with at most 8 themes and 3 questions', () => {
     renderPanel({ aiInsightsRequested: true, aiAnalysis: analysis });
     const card = screen.getByRole('region', { name: 'AI-инсайты' });
-    expect(within(card).getByText('kov-local · кэш')).toBeInTheDocument();
+    expect(within(card).getByText('Локальный анализ · кэш')).toBeInTheDocument();
     expect(within(card).getByText('<b>Про сон</b> и работу.')).toBeInTheDocument();
     expect(card.querySelector('b')).toBeNull();
     expect(within(card).getByText('к8')).toBeInTheDocument();

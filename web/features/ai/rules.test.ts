@@ -151,7 +151,9 @@ describe('modelMetaLabel', () => {
   it.each<[unknown, string]>([
     [null, ''],
     [{}, ''],
-    [{ model: '  ', name: ' kov-local ', id: 'x' }, 'kov-local'],
+    [{ model: '  ', name: ' kov-local ', id: 'x' }, 'Локальный анализ'],
+    [{ model: 'kov-local-1', cached: true }, 'Локальный анализ · кэш'],
+    [{ model: 'kov-localish' }, 'kov-localish'],
     [{ model: 'm', cached: true }, 'm · кэш'],
     [{ id: 'only-id', cached: 'yes' }, 'only-id'],
     [{ cached: true }, 'кэш'],

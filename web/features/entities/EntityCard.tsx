@@ -1,6 +1,6 @@
 import { Badge, cx } from '../../ui';
 import type { Entity } from '../records';
-import { entityTypeGlyphs, entityTypeLabels, noteCountUnit } from './entityTypes';
+import { entityTypeGlyphs, entityTypeLabels, noteCountText } from './entityTypes';
 
 export interface EntityCardProps {
   readonly entity: Entity;
@@ -19,7 +19,7 @@ export interface EntityCardProps {
 
 /**
  * One entity in the catalog: glyph badge, name on one truncated line, then the
- * category line, the note count ("мысл." for books, "замет." otherwise) and
+ * category line, the note count ("2 мысли" for books, "2 заметки" otherwise) and
  * "В заметке"; optional add and remove buttons at the right.
  */
 export function EntityCard({ entity, categoryLabel, noteCount = 0, inNote = false, active = false, onSelect, onAdd, onRemove }: EntityCardProps) {
@@ -32,7 +32,7 @@ export function EntityCard({ entity, categoryLabel, noteCount = 0, inNote = fals
         <span className="w-full truncate text-sm font-semibold text-ink-strong">{entity.name}</span>
         <span className="flex flex-wrap items-center gap-1.5 text-[11px] text-ink-soft">
           <span>{categoryLabel ?? entityTypeLabels[entity.type]}</span>
-          {noteCount > 0 && <Badge>{`${noteCount} ${noteCountUnit(entity.type)}`}</Badge>}
+          {noteCount > 0 && <Badge>{noteCountText(entity.type, noteCount)}</Badge>}
           {inNote && <Badge variant="blue">В заметке</Badge>}
         </span>
       </span>

@@ -1,4 +1,5 @@
 import type { EntityType } from '../records';
+import { countRu, NOTE_FORMS, THOUGHT_FORMS } from '../../lib/records';
 
 /** The glyph drawn for each entity type. */
 export const entityTypeGlyphs: Readonly<Record<EntityType, string>> = {
@@ -27,7 +28,7 @@ export const entityTypeSectionLabels: Readonly<Record<EntityType, string>> = {
   other: 'Другое',
 };
 
-/** The short word after a note count: thoughts on a book, notes for the rest. */
-export function noteCountUnit(type: EntityType): string {
-  return type === 'book' ? 'мысл.' : 'замет.';
+/** A note count in whole words: thoughts on a book ("2 мысли"), notes for the rest ("1 заметка"). */
+export function noteCountText(type: EntityType, count: number): string {
+  return countRu(count, type === 'book' ? THOUGHT_FORMS : NOTE_FORMS);
 }

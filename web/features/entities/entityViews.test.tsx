@@ -110,12 +110,12 @@ describe('EntityCatalogPanel', { timeout: 20_000 }, () => {
   test('lists the note, the books and the catalog groups with counts, and acts on cards', async () => {
     const handlers = renderPanel();
     const note = screen.getByRole('region', { name: 'Эта заметка' });
-    expect(within(note).getByText('2 замет.')).toBeVisible();
+    expect(within(note).getByText('2 заметки')).toBeVisible();
     await userEvent.click(within(note).getByRole('button', { name: 'Убрать сущность Анна' }));
     expect(handlers.onRemoveEntity).toHaveBeenCalledWith('entity-1-a');
 
     const books = screen.getByRole('region', { name: 'Книги' });
-    expect(within(books).getByText('1 мысл.')).toBeVisible();
+    expect(within(books).getByText('1 мысль')).toBeVisible();
 
     const catalog = screen.getByRole('region', { name: 'Каталог' });
     expect(within(catalog).getAllByRole('group').map((group) => group.getAttribute('aria-label'))).toEqual(['Люди', 'Проекты', 'Книги']);

@@ -1,5 +1,5 @@
 export * from './useEntityCatalog';
-export { entityTypeGlyphs, entityTypeLabels, entityTypeSectionLabels, noteCountUnit } from './entityTypes';
+export { entityTypeGlyphs, entityTypeLabels, entityTypeSectionLabels, noteCountText } from './entityTypes';
 export { EntityChip, type EntityChipProps } from './EntityChip';
 export { matchesEntitySearch } from './entitySearch';
 export { groupEntitiesByCategory, groupEntitiesByType, resolveEntityCategoryId, topBooks, type EntityGroup } from './entityGroups';

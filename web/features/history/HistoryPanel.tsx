@@ -7,6 +7,7 @@ import { HISTORY_PANEL_START, historyPanelTransition } from './historyPanelState
 import { revisionDays } from './revisionList';
 import { documentText } from './revisionText';
 import { diffWords, LINE_BREAK, type DiffPiece } from './wordDiff';
+import { errorText } from '../../lib/errors';
 
 export interface HistoryPanelProps {
   readonly touchLayout: boolean;
@@ -83,7 +84,7 @@ export function HistoryPanel({ touchLayout, noteId, currentDocument, onRestore, 
       dispatch({ type: 'restore-done' });
       onClose();
     } catch (failure) {
-      dispatch({ type: 'restore-failed', error: failure instanceof Error && failure.message ? failure.message : 'Не удалось восстановить версию' });
+      dispatch({ type: 'restore-failed', error: errorText(failure, 'Не удалось восстановить версию') });
     }
   };
 

@@ -23,15 +23,15 @@ export interface MoodTrackerProps {
 const STEP_TITLES: Record<MoodStep, string> = { state: 'Состояние', current: 'Сейчас', planned: 'Сегодня' };
 
 const CURRENT_TEXTS: ActivityStepTexts = {
-  title: 'Чем занимаешься сейчас?',
-  text: 'Отметь одно или несколько — это поможет увидеть картину.',
+  title: 'Чем вы заняты сейчас?',
+  text: 'Отметьте одно или несколько — это поможет увидеть картину.',
   notePlaceholder: 'Что на самом деле происходит прямо сейчас?',
 };
 
 const PLANNED_TEXTS: ActivityStepTexts = {
-  title: 'Чем займёшься сегодня?',
-  text: 'Коротко наметь день — без давления, только направление.',
-  notePlaceholder: 'На что хочешь направить сегодняшнюю энергию?',
+  title: 'Чем займётесь сегодня?',
+  text: 'Коротко наметьте день — без давления, только направление.',
+  notePlaceholder: 'На что хотите направить сегодняшнюю энергию?',
 };
 
 /** Follows horizontal swipes on an element and moves the tracker one step; a horizontal swipe does not scroll the page. */

@@ -35,7 +35,7 @@ test('the tracker records a level, a preset and a custom activity, then saves', 
   expect(within(dialog).getByRole('slider', { name: 'Уровень настроения' })).toHaveValue('75');
 
   await userEvent.click(within(dialog).getByRole('button', { name: 'Дальше' }));
-  expect(within(dialog).getByText('Чем занимаешься сейчас?')).toBeVisible();
+  expect(within(dialog).getByText('Чем вы заняты сейчас?')).toBeVisible();
   const options = await within(dialog).findAllByRole('button', { pressed: false });
   expect(options[0]).toHaveTextContent('Гитара');
   await userEvent.click(within(dialog).getByRole('button', { name: 'Спорт' }));

@@ -116,11 +116,11 @@ describe('periodInsights', () => {
     const points = days([1200, 0, 300], [3, 0, 1]);
     const [activity, activeDay, peak, mood] = periodInsights(fixtureReport({ points, moods: { '2026-12-01': [70, 80], '2026-12-03': [90] } }));
     expect(spaces(activity!.value)).toBe('67 %');
-    expect(spaces(activity!.detail)).toBe('2 активных, 1 тихих.');
+    expect(spaces(activity!.detail)).toBe('2 активных дня, 1 тихий день.');
     expect(spaces(activeDay!.value)).toBe('750 слов');
-    expect(activeDay!.detail).toBe('1,3 заметки в среднем по календарю.');
+    expect(activeDay!.detail).toBe('1,3 заметки в день в среднем по календарю.');
     expect(peak!.value).toBe('01 дек.');
-    expect(spaces(peak!.detail)).toBe('1 200 слов, 3 заметок.');
+    expect(spaces(peak!.detail)).toBe('1 200 слов, 3 заметки.');
     expect(mood!.value).toBe('80/100');
     expect(spaces(mood!.detail)).toBe('Светло чаще всего, 67 % покрытия.');
     expect(mood!.tone).toBe('teal');

@@ -11,6 +11,10 @@ import type {
   StatsMoodPoint,
   StatsTone,
 } from './types';
+import { countRu, NOTE_FORMS, WORD_FORMS, type RussianForms } from '../../lib/records';
+
+const ACTIVE_DAY_FORMS: RussianForms = ['активный день', 'активных дня', 'активных дней'];
+const QUIET_DAY_FORMS: RussianForms = ['тихий день', 'тихих дня', 'тихих дней'];
 
 interface Activity {
   readonly noteCount: number;
@@ -81,20 +85,20 @@ export function periodInsights(report: StatisticsReport): StatsInsight[] {
     {
       title: 'Активность',
       value: formatPercent(share),
-      detail: `${formatInteger(totals.activeDays)} активных, ${formatInteger(totals.quietDays)} тихих.`,
+      detail: `${countRu(totals.activeDays, ACTIVE_DAY_FORMS, formatInteger(totals.activeDays))}, ${countRu(totals.quietDays, QUIET_DAY_FORMS, formatInteger(totals.quietDays))}.`,
       tone: share >= 60 ? 'teal' : share >= 30 ? 'amber' : 'neutral',
     },
     {
       title: 'Активный день',
-      value: `${formatCompact(averages.wordsPerActiveDay)} слов`,
-      detail: `${formatDecimal(averages.notesPerDay)} заметки в среднем по календарю.`,
+      value: countRu(Math.round(averages.wordsPerActiveDay), WORD_FORMS, formatCompact(averages.wordsPerActiveDay)),
+      detail: `${countRu(Math.round(averages.notesPerDay * 10) / 10, NOTE_FORMS, formatDecimal(averages.notesPerDay))} в день в среднем по календарю.`,
       tone: 'blue',
     },
     peak
       ? {
           title: 'Пик',
           value: formatDayShort(peak.day),
-          detail: `${formatInteger(peak.wordCount)} слов, ${formatInteger(peak.noteCount)} заметок.`,
+          detail: `${countRu(peak.wordCount, WORD_FORMS, formatInteger(peak.wordCount))}, ${countRu(peak.noteCount, NOTE_FORMS, formatInteger(peak.noteCount))}.`,
           tone: 'rose',
         }
       : { title: 'Пик', value: 'нет', detail: 'Появится после первой активности.', tone: 'rose' },

@@ -2,6 +2,7 @@ import { useMemo, useState } from 'react';
 import { useInfiniteQuery, useQueryClient } from '@tanstack/react-query';
 import { backendClient, displayTitle, QueryKeys, UNTITLED_NOTE_TITLE, type BackendClient, type TrashPage } from '../../api';
 import { deletedLabel } from './trashDates';
+import { errorText } from '../../lib/errors';
 
 /** The question before anything leaves the trash for good. */
 export const DELETE_FOREVER_QUESTION = 'Удалить заметку навсегда? Это нельзя отменить.';
@@ -43,7 +44,7 @@ export function TrashPanel({ onRestore, confirm = (question) => window.confirm(q
     try {
       await action();
     } catch (thrown) {
-      setError(thrown instanceof Error && thrown.message ? `${failure}: ${thrown.message}` : failure);
+      setError(thrown instanceof Error && thrown.message ? `${failure}: ${errorText(thrown, failure)}` : failure);
     } finally {
       setBusy(null);
       await queryClient.invalidateQueries({ queryKey: QueryKeys.backend.trash });

@@ -9,7 +9,7 @@ import {
   sortEntityCategories,
   type Entity,
 } from './entities';
-import { pluralRu } from './plural';
+import { countRu, MARK_FORMS, NOTE_FORMS, pluralRu, THOUGHT_FORMS, WORD_FORMS } from './plural';
 import { moodLabelForValue, nearestMoodLevel, normaliseMood, normaliseMoodActivities, normaliseMoodActivityList, sortMoodActivities } from './mood';
 
 const book = (id: string, name: string, categoryId?: string): Entity => ({ id, name, type: 'book', ...(categoryId ? { categoryId } : {}) });
@@ -136,5 +136,20 @@ describe('pluralRu', () => {
     [0, 'заметок'], [5, 'заметок'], [11, 'заметок'], [12, 'заметок'], [14, 'заметок'], [111, 'заметок'], [112, 'заметок'],
   ])('%i → %s', (count, form) => {
     expect(pluralRu(count, 'заметка', 'заметки', 'заметок')).toBe(form);
+  });
+});
+
+describe('countRu', () => {
+  test.each([
+    [1, NOTE_FORMS, undefined, '1 заметка'],
+    [2, NOTE_FORMS, undefined, '2 заметки'],
+    [33, WORD_FORMS, undefined, '33 слова'],
+    [0, NOTE_FORMS, undefined, '0 заметок'],
+    [9, MARK_FORMS, undefined, '9 отметок'],
+    [1, THOUGHT_FORMS, undefined, '1 мысль'],
+    [1.5, NOTE_FORMS, '1,5', '1,5 заметки'],
+    [12345, WORD_FORMS, '12 345', '12 345 слов'],
+  ] as const)('%s with %j → %s', (count, forms, shown, text) => {
+    expect(countRu(count, forms, shown)).toBe(text);
   });
 });

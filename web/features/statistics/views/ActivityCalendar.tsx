@@ -6,10 +6,11 @@ import type { StatsHeatCell } from '../types';
 import { useFocusDay } from './focus-context';
 import { GridIcon } from './icons';
 import { CardPlaceholder, StatsCard } from './StatsCard';
+import { countRu, NOTE_FORMS, WORD_FORMS } from '../../../lib/records';
 
 /** The label and tooltip of a calendar day. */
 export function calendarCellLabel(cell: StatsHeatCell): string {
-  return `${formatDayShort(cell.day)}: ${formatInteger(cell.noteCount)} заметок, ${formatInteger(cell.wordCount)} слов`;
+  return `${formatDayShort(cell.day)}: ${countRu(cell.noteCount, NOTE_FORMS, formatInteger(cell.noteCount))}, ${countRu(cell.wordCount, WORD_FORMS, formatInteger(cell.wordCount))}`;
 }
 
 const CELL = 'aspect-square w-full rounded-[5px]';

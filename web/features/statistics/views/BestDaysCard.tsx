@@ -5,6 +5,7 @@ import type { StatsDaySummary } from '../types';
 import { useFocusDay } from './focus-context';
 import { TrophyIcon } from './icons';
 import { CardPlaceholder, StatsCard } from './StatsCard';
+import { countRu, NOTE_FORMS } from '../../../lib/records';
 
 /** "Лучшие дни": the top days by words, numbered; pressing one selects it. */
 export const BestDaysCard = memo(function BestDaysCard({ days }: { readonly days: readonly StatsDaySummary[] }) {
@@ -31,7 +32,7 @@ export const BestDaysCard = memo(function BestDaysCard({ days }: { readonly days
                 </span>
                 <span className="flex min-w-0 flex-1 flex-col">
                   <span className="text-sm font-semibold text-ink-strong">{formatDayShort(day.day)}</span>
-                  <span className="text-[11px] text-ink-soft">{formatInteger(day.noteCount)} заметок</span>
+                  <span className="text-[11px] text-ink-soft">{countRu(day.noteCount, NOTE_FORMS, formatInteger(day.noteCount))}</span>
                 </span>
                 <span className="text-sm font-bold text-[var(--stats-blue)]">{formatInteger(day.wordCount)}</span>
               </button>

@@ -7,6 +7,7 @@ import type { StatsHourPoint } from '../types';
 import { ACTIVE_DOT, GRID_PROPS, HOURLY_CHART_MARGIN, TOOLTIP_CONTENT_STYLE, TOOLTIP_CURSOR, X_AXIS_PROPS, Y_AXIS_PROPS } from './chart-theme';
 import { ClockIcon, DocumentIcon, LinesIcon } from './icons';
 import { ChartCard } from './StatsCard';
+import { countRu, NOTE_FORMS, WORD_FORMS } from '../../../lib/records';
 
 /** What the hourly chart draws. */
 export type HourlyMode = 'words' | 'notes';
@@ -29,7 +30,7 @@ function hourlySummary(hourly: readonly StatsHourPoint[]): string {
   const peak = peakHour(hourly);
   return peak === null
     ? 'По часам: активности пока нет.'
-    : `По часам: пик в ${formatHour(peak.hour)}, ${formatInteger(peak.wordCount)} слов, ${formatInteger(peak.noteCount)} заметок.`;
+    : `По часам: пик в ${formatHour(peak.hour)}, ${countRu(peak.wordCount, WORD_FORMS, formatInteger(peak.wordCount))}, ${countRu(peak.noteCount, NOTE_FORMS, formatInteger(peak.noteCount))}.`;
 }
 
 /** "По часам" of the day view: words as an amber area or notes as a blue line over the 24 hours, with a switch between them. */

@@ -64,7 +64,7 @@ describe('the statistics page', { timeout: 30_000 }, () => {
     expect(spaces(tile('Слова').textContent)).toMatch(/2 350.*78,3 \/ день/);
     expect(tile('Дни')).toHaveTextContent('10 из 30');
     expect(tile('Настроение')).toHaveTextContent('75/100');
-    expect(tile('Настроение')).toHaveTextContent('2 отмет., Светло');
+    expect(tile('Настроение')).toHaveTextContent('2 отметки, Светло');
     for (const card of ['Фокус дня', 'Слова', 'Заметки', 'Настроение', 'Спектр настроения', 'Контекст настроения', 'Календарь', 'Лучшие дни', 'Дни недели']) {
       expect(screen.getByRole('region', { name: card })).toBeInTheDocument();
     }

@@ -1,10 +1,10 @@
 import { StatsClientError } from '../../../api';
+import { errorText } from '../../../lib/errors';
 
 /** What the page says about a failed report: the sign-in text for a 401, else the error's own message, else a fallback. */
 export function statsErrorMessage(error: unknown): string {
   if (error instanceof StatsClientError && error.statusCode === 401) return 'Нужно войти заново.';
-  if (error instanceof Error && error.message.trim() !== '') return error.message;
-  return 'Не удалось загрузить статистику.';
+  return errorText(error, 'Не удалось загрузить статистику.');
 }
 
 /** The failed report: its message centred in a tall card, and "Повторить". */

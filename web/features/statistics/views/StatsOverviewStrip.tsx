@@ -6,6 +6,7 @@ import { formatCompact, formatDecimal, formatHour, formatInteger, formatRange } 
 import { moodTitle } from '../mood-scale';
 import type { StatisticsReport } from '../types';
 import { CalendarIcon, ClockIcon, DocumentIcon, LinesIcon } from './icons';
+import { countRu, MARK_FORMS } from '../../../lib/records';
 
 interface Tile {
   readonly label: string;
@@ -43,7 +44,7 @@ function overviewTiles(report: StatisticsReport): Tile[] {
       label: 'Настроение',
       icon: <MoodGlyph label={mood.dominantLabel} size="sm" active={mood.dominantLabel !== null} />,
       value: mood.averageValue === null ? '—' : `${Math.round(mood.averageValue)}/100`,
-      caption: mood.entries > 0 ? `${formatInteger(mood.entries)} отмет., ${moodTitle(mood.dominantLabel)}` : 'нет отметок',
+      caption: mood.entries > 0 ? `${countRu(mood.entries, MARK_FORMS, formatInteger(mood.entries))}, ${moodTitle(mood.dominantLabel)}` : 'нет отметок',
     },
   ];
 }

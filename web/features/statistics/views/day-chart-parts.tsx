@@ -3,12 +3,13 @@ import { formatDayShort, formatInteger } from '../format';
 import type { StatsDayPoint } from '../types';
 import { clickedDay } from './chart-theme';
 import { useFocusDay } from './focus-context';
+import { countRu, NOTE_FORMS, WORD_FORMS } from '../../../lib/records';
 
 /** The words of the focus day for a chart's text equivalent; empty without a focus point. */
 export function focusSentence(points: readonly StatsDayPoint[], focusDay: string | null): string {
   const point = focusDay === null ? undefined : points.find((entry) => entry.day === focusDay);
   if (!point) return '';
-  return ` Фокус дня ${formatDayShort(point.day)}: ${formatInteger(point.wordCount)} слов, ${formatInteger(point.noteCount)} заметок.`;
+  return ` Фокус дня ${formatDayShort(point.day)}: ${countRu(point.wordCount, WORD_FORMS, formatInteger(point.wordCount))}, ${countRu(point.noteCount, NOTE_FORMS, formatInteger(point.noteCount))}.`;
 }
 
 /** Tooltip label of a day. */

@@ -93,11 +93,11 @@ describe.skipIf(!gateway)(`AI analysis and note-link suggestions${gateway ? '' :
     await page.getByRole('button', { name: 'Детали заметки' }).click();
 
     const dialog = page.getByRole('dialog', { name: 'Детали' });
-    const insights = dialog.getByRole('region', { name: 'AI-инсайты' });
+    const insights = dialog.getByRole('region', { name: 'Анализ заметки' });
     await insights.getByText('Кратко').waitFor();
     expect(await insights.getByText('Темы').isVisible()).toBe(true);
     expect(await insights.locator('.kov-details-pill').count()).toBeGreaterThan(0);
-    expect(await insights.getByText(/kov-local-1/).isVisible()).toBe(true);
+    expect(await insights.getByText(/Локальный анализ/).isVisible()).toBe(true);
     await dialog.getByText('Похожие заметки').waitFor();
     const linkInsomnia = dialog.getByRole('button', { name: `Связать с заметкой ${INSOMNIA_NOTE.title}` });
     expect(await linkInsomnia.isVisible()).toBe(true);

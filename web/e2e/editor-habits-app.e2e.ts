@@ -127,9 +127,9 @@ describe.skipIf(gateway === '')('the editor in the app', () => {
     await page.keyboard.press('Enter');
     const menu = page.getByRole('menu', { name: 'Маркер' });
     await menu.waitFor();
-    expect(await focusedRow()).toBe('Маркер: Yellow');
+    expect(await focusedRow()).toBe('Маркер: Жёлтый');
     await page.keyboard.press('ArrowDown');
-    expect(await focusedRow()).toBe('Маркер: Green');
+    expect(await focusedRow()).toBe('Маркер: Зелёный');
     await page.keyboard.press('End');
     expect(await focusedRow()).toBe('Маркер: Ластик');
     await page.keyboard.press('Escape');

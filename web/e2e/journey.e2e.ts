@@ -90,7 +90,7 @@ describe.skipIf(gateway === '')('a new user’s journey', () => {
     await page.keyboard.type('Выделить важное');
     await page.keyboard.press('Shift+Control+ArrowLeft');
     await page.getByRole('button', { name: 'Маркер', exact: true }).click();
-    await page.getByRole('menuitemradio', { name: 'Маркер: Yellow' }).click();
+    await page.getByRole('menuitemradio', { name: 'Маркер: Жёлтый' }).click();
     await page.keyboard.press('End');
     await page.keyboard.press('Enter');
     await chooseFormat(page, 'H2');

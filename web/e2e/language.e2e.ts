@@ -14,23 +14,29 @@ const gateway = inject('gatewayOrigin');
 const skipReason = 'needs build/bin/kov-server (not built yet), so there is no gateway to test against';
 if (!gateway) console.warn(`language.e2e: skipped: ${skipReason}`);
 
-/** Latin words allowed on screen: the product's and the storage provider's names, heading levels. */
-const ALLOWED = new Set(['Kov', 'Yandex', 'Disk', 'H1', 'H2', 'H3']);
+/** Latin words allowed on screen: the product's and the storage provider's names, heading levels, key names. */
+const ALLOWED = new Set(['Kov', 'Yandex', 'Disk', 'H1', 'H2', 'H3', 'Ctrl', 'Shift', 'Alt', 'Enter', 'Esc', 'Tab']);
 
 /** The Latin words a page shows outside the note's text and form fields, each with where it stands. */
 function latinWordsOnScreen(page: Page): Promise<string[]> {
   return page.evaluate(() => {
     const found: string[] = [];
-    const visible = (element: Element) => element.checkVisibility({ checkOpacity: true, checkVisibilityCSS: true });
+    const visible = (element: Element) => {
+      if (!element.checkVisibility({ checkOpacity: true, checkVisibilityCSS: true })) return false;
+      const box = element.getBoundingClientRect();
+      return box.bottom > 0 && box.right > 0 && box.width > 0;
+    };
     const userText = (element: Element) => element.closest('[contenteditable="true"], .kov-editable, textarea, input') !== null;
     const take = (text: string, where: string) => {
-      const cleaned = text.replace(/[\w.+-]+@[\w-]+(\.[\w-]+)+/g, ' ');
+      // Email addresses, and the letter a shortcut names ("Ctrl+B"), are not words.
+      const cleaned = text.replace(/[\w.+-]+@[\w-]+(\.[\w-]+)+/g, ' ').replace(/\+[A-Z.]\b/g, ' ');
       for (const word of cleaned.match(/[A-Za-z][A-Za-z0-9]*/g) ?? []) found.push(`${word} (${where.slice(0, 60)})`);
     };
     const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
     for (let node = walker.nextNode(); node; node = walker.nextNode()) {
       const parent = node.parentElement;
-      if (!parent || parent.closest('script, style, svg') || userText(parent) || !visible(parent)) continue;
+      // The chart library measures its labels in a span of its own, off the page.
+      if (!parent || parent.closest('script, style, svg, #recharts_measurement_span') || userText(parent) || !visible(parent)) continue;
       take(node.textContent ?? '', node.textContent ?? '');
     }
     for (const element of document.body.querySelectorAll('[aria-label], [title], [placeholder], [alt], [aria-description]')) {
@@ -47,8 +53,14 @@ function latinWordsOnScreen(page: Page): Promise<string[]> {
 
 const seen = new Map<string, string[]>();
 
+/** The user's own name on screen: the account's address before "@", and its initial. */
+let ownName: readonly string[] = [];
+
 async function look(page: Page, screen: string): Promise<void> {
-  const words = (await latinWordsOnScreen(page)).filter((entry) => !ALLOWED.has(entry.split(' ')[0]!));
+  const words = (await latinWordsOnScreen(page)).filter((entry) => {
+    const word = entry.split(' ')[0]!;
+    return !ALLOWED.has(word) && !ownName.some((part) => part.toLowerCase().includes(word.toLowerCase()));
+  });
   seen.set(screen, words);
 }
 
@@ -71,6 +83,8 @@ describe.skipIf(!gateway)(`every screen speaks Russian${gateway ? '' : ` (skippe
 
   test('sign-in, the provider and connect pages, the workspace and its menus, sheets, panels, statistics and settings', async () => {
     const email = freshEmail('words');
+    const local = email.split('@')[0]!;
+    ownName = [local.charAt(0), ...local.split(/[^A-Za-z0-9]+/)];
     await page.goto(`${gateway}/`);
     await page.getByRole('button', { name: /Продолжить с Kov/ }).waitFor();
     await look(page, 'sign-in');
@@ -148,7 +162,7 @@ describe.skipIf(!gateway)(`every screen speaks Russian${gateway ? '' : ` (skippe
 
     const offending = [...seen].filter(([, words]) => words.length > 0).map(([screen, words]) => `${screen}: ${words.join(', ')}`);
     expect(offending).toEqual([]);
-    expect(seen.size).toBe(14);
+    expect(seen.size).toBe(15);
     expect(errors).toEqual([]);
   });
 });

@@ -74,7 +74,7 @@ http::Response html_page(int status, const CredentialsPage& page) {
                 "<p class=\"account\"><span>Аккаунт Kov</span><strong>" + escape_html(page.account) + "</strong></p>";
         } else {
             html +=
-                "<label for=\"email\">Email</label><input id=\"email\" type=\"email\" name=\"email\" "
+                "<label for=\"email\">Электронная почта</label><input id=\"email\" type=\"email\" name=\"email\" "
                 "autocomplete=\"username\" required value=\"" +
                 escape_html(page.email) + "\">";
             html +=

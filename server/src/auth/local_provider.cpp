@@ -48,7 +48,7 @@ private:
         const auto& allowed = services.origins.allowed();
         page.return_origins.assign(allowed.begin(), allowed.end());
         page.title = "Вход в Kov";
-        page.lead = "Войдите по email и паролю или создайте новый аккаунт.";
+        page.lead = "Войдите по электронной почте и паролю или создайте новый аккаунт.";
         page.action = request.raw_target;
         page.modes = {{"signin", "Войти"}, {"register", "Создать аккаунт"}};
         return page;

@@ -17,7 +17,7 @@ export const russianEditorTexts: EditorTexts = Object.freeze({
   unsaved: 'Есть несохранённые изменения',
   storageOffline: 'Нет связи с хранилищем',
   markLabels: russianMarkLabels,
-  blockTypeLabels: { paragraph: 'Текст', h1: 'Заголовок 1', h2: 'Заголовок 2', h3: 'Заголовок 3', todo: 'Список задач' },
+  blockTypeLabels: { Text: 'Текст', 'Heading 1': 'Заголовок 1', 'Heading 2': 'Заголовок 2', 'Heading 3': 'Заголовок 3', Checklist: 'Список задач' },
   highlightLabels: { yellow: 'Жёлтый', green: 'Зелёный', blue: 'Голубой', pink: 'Розовый', orange: 'Оранжевый' },
   calloutLabels: russianCalloutLabels,
   calloutDescriptions: russianCalloutDescriptions,

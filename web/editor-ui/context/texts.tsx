@@ -24,7 +24,7 @@ export interface EditorTexts {
   readonly storageOffline: string;
   /** Mark type → its name; a mark not listed shows its type. */
   readonly markLabels: Readonly<Record<string, string>>;
-  /** Block type option key (or type, or "heading-N") → its name. */
+  /** The interface's own (English) block type label → the host's name for it. */
   readonly blockTypeLabels: Readonly<Record<string, string>>;
   /** Highlight colour name → its name. */
   readonly highlightLabels: Readonly<Record<string, string>>;

@@ -141,7 +141,7 @@ function OpenContextMenu({
             return (
               <MenuRow
                 key={option.key ?? `${option.type}:${option.label}`}
-                label={(option.key === undefined ? undefined : texts.blockTypeLabels[option.key]) ?? option.label}
+                label={texts.blockTypeLabels[option.label] ?? option.label}
                 icon={<BlockTypeIcon type={option.type} attrs={option.attrs} />}
                 checked={matches}
                 active={matches}

@@ -13,11 +13,11 @@ export const inlineMarkList: readonly string[] = ['bold', 'italic', 'underline',
 
 /** The block types of the editor context menu, in order. */
 export const blockTypeList: readonly BlockTypeOption[] = [
-  { key: 'paragraph', type: 'paragraph', label: 'Text' },
-  { key: 'h1', type: 'heading', label: 'Heading 1', attrs: { level: 1 } },
-  { key: 'h2', type: 'heading', label: 'Heading 2', attrs: { level: 2 } },
-  { key: 'h3', type: 'heading', label: 'Heading 3', attrs: { level: 3 } },
-  { key: 'todo', type: 'todo-item', label: 'Checklist', attrs: { checked: false, indent: 0 } },
+  { type: 'paragraph', label: 'Text' },
+  { type: 'heading', label: 'Heading 1', attrs: { level: 1 } },
+  { type: 'heading', label: 'Heading 2', attrs: { level: 2 } },
+  { type: 'heading', label: 'Heading 3', attrs: { level: 3 } },
+  { type: 'todo-item', label: 'Checklist', attrs: { checked: false, indent: 0 } },
   { key: 'bullet', type: 'list-item', label: 'Маркированный список', attrs: { listType: 'bullet' } },
   { key: 'ordered', type: 'list-item', label: 'Нумерованный список', attrs: { listType: 'ordered' } },
   { key: 'divider', type: 'horizontal-rule', label: 'Разделитель' },

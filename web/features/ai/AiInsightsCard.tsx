@@ -25,7 +25,7 @@ function Part({ title, children }: { readonly title: string; readonly children: 
 }
 
 /**
- * "AI-инсайты": the model line, then whichever of the summary, themes,
+ * "Анализ заметки": the model line, then whichever of the summary, themes,
  * questions, mood remark and proposed entities the analysis holds. All of it is text.
  */
 export function AiInsightsCard({ analysis, suggestions, onAcceptSuggestion, onHideSuggestion }: AiInsightsCardProps) {
@@ -33,9 +33,9 @@ export function AiInsightsCard({ analysis, suggestions, onAcceptSuggestion, onHi
   const keywords = analysis.keywords.slice(0, KEYWORDS_SHOWN);
   const questions = analysis.reflectionQuestions.slice(0, QUESTIONS_SHOWN);
   return (
-    <section className="kov-details-card flex flex-col gap-3" aria-label="AI-инсайты">
+    <section className="kov-details-card flex flex-col gap-3" aria-label="Анализ заметки">
       <div className="flex items-baseline justify-between gap-2">
-        <h3 className="kov-details-section-title">AI-инсайты</h3>
+        <h3 className="kov-details-section-title">Анализ заметки</h3>
         {model !== '' && <span className="text-[11px] text-ink-soft">{model}</span>}
       </div>
       {analysis.summary !== null && (

@@ -126,16 +126,16 @@ describe('NoteDetailsPanel', () => {
     ['nothing of the AI before a run', {}, null],
     ['the loading text', { aiInsightsRequested: true, aiLoading: true }, 'Ищем похожие мысли и собираем краткое резюме...'],
     ['the error', { aiInsightsRequested: true, aiError: 'Сервис недоступен' }, 'Сервис недоступен'],
-    ['an empty result', { aiInsightsRequested: true }, 'AI-инсайты пока пустые.'],
+    ['an empty result', { aiInsightsRequested: true }, 'Анализ заметки пока пуст.'],
   ])('status: %s', (_name, props, text) => {
     renderPanel(props);
-    if (text === null) expect(screen.queryByText('AI-инсайты')).toBeNull();
+    if (text === null) expect(screen.queryByText('Анализ заметки')).toBeNull();
     else expect(screen.getByText(text)).toBeInTheDocument();
   });
 
   it('shows the analysis as text, with at most 8 themes and 3 questions', () => {
     renderPanel({ aiInsightsRequested: true, aiAnalysis: analysis });
-    const card = screen.getByRole('region', { name: 'AI-инсайты' });
+    const card = screen.getByRole('region', { name: 'Анализ заметки' });
     expect(within(card).getByText('Локальный анализ · кэш')).toBeInTheDocument();
     expect(within(card).getByText('<b>Про сон</b> и работу.')).toBeInTheDocument();
     expect(card.querySelector('b')).toBeNull();
@@ -144,7 +144,7 @@ describe('NoteDetailsPanel', () => {
     expect(within(card).getByText('Вопрос 3?')).toBeInTheDocument();
     expect(within(card).queryByText('Вопрос 4?')).toBeNull();
     expect(within(card).getByText('Спокойный тон.')).toBeInTheDocument();
-    expect(screen.queryByText('AI-инсайты пока пустые.')).toBeNull();
+    expect(screen.queryByText('Анализ заметки пока пуст.')).toBeNull();
   });
 
   it('falls back to the cached analysis of the note while a new run loads', () => {
@@ -189,7 +189,7 @@ describe('NoteDetailsPanel', () => {
     expect(screen.getByText('Похожие заметки').nextSibling).toHaveTextContent('2');
     expect(screen.getByText('88%')).toBeInTheDocument();
     expect(screen.getByText('Начало плана')).toBeInTheDocument();
-    expect(screen.queryByText('AI-инсайты пока пустые.')).toBeNull();
+    expect(screen.queryByText('Анализ заметки пока пуст.')).toBeNull();
     await userEvent.click(screen.getByRole('button', { name: 'Открыть заметку План' }));
     expect(props.onNavigateToNote).toHaveBeenCalledWith('note-2');
     const link = screen.getByRole('button', { name: 'Связать с заметкой Без названия' });

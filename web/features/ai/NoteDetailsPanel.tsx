@@ -93,7 +93,7 @@ export function NoteDetailsPanel(props: NoteDetailsPanelProps) {
   };
   const statusText = props.aiLoading
     ? 'Ищем похожие мысли и собираем краткое резюме...'
-    : (props.aiError ?? (analysis === null && props.aiRelatedNotes.length === 0 ? 'AI-инсайты пока пустые.' : null));
+    : (props.aiError ?? (analysis === null && props.aiRelatedNotes.length === 0 ? 'Анализ заметки пока пуст.' : null));
 
   const header = (
     <div className="flex items-center justify-between gap-3 px-5 pb-2 pt-4">
@@ -135,7 +135,7 @@ export function NoteDetailsPanel(props: NoteDetailsPanelProps) {
         <>
           {statusText !== null && (
             <section className="kov-details-card" aria-busy={props.aiLoading}>
-              <h3 className="kov-details-section-title">AI-инсайты</h3>
+              <h3 className="kov-details-section-title">Анализ заметки</h3>
               <p className="mt-1 text-sm text-ink" role={props.aiError !== null && !props.aiLoading ? 'alert' : undefined}>
                 {statusText}
               </p>

@@ -51,7 +51,7 @@ export const FocusDayCard = memo(function FocusDayCard({ point, report }: FocusD
             BADGE_CLASSES[intensityBadgeStyle(intensity)],
           )}
         >
-          {intensity > 0 ? `x${intensity}` : 'тихо'}
+          {intensity > 0 ? `×${intensity}` : 'тихо'}
         </span>
       </div>
       <dl className="grid grid-cols-2 gap-2 sm:grid-cols-4">

@@ -68,7 +68,7 @@ describe.skipIf(!available)(`statistics in ${ZONE}, written at 01:30 local time`
     });
     await openStatistics();
     expect(asked.at(-1)).toBe(ZONE);
-    expect(await calendarCell(night.localDay).getAttribute('aria-label')).toMatch(/: 1 заметок, 40 слов$/);
+    expect(await calendarCell(night.localDay).getAttribute('aria-label')).toMatch(/: 1 заметка, 40 слов$/);
     expect(await calendarCell(night.utcDay).getAttribute('aria-label')).toMatch(/: 0 заметок, 0 слов$/);
     expect(await tile('Дни').textContent()).toContain('1 из 30');
     expect(errors).toEqual([]);
@@ -78,7 +78,7 @@ describe.skipIf(!available)(`statistics in ${ZONE}, written at 01:30 local time`
     await page.getByRole('radio', { name: 'Сегодня' }).click();
     await region('По часам').waitFor();
     expect(await tile('Часы').textContent()).toContain('пик в 01:00');
-    expect(await region('По часам').locator('figcaption').textContent()).toContain('пик в 01:00, 40 слов, 1 заметок');
+    expect(await region('По часам').locator('figcaption').textContent()).toContain('пик в 01:00, 40 слов, 1 заметка');
     await page.waitForTimeout(900); // the chart's entry animation
     await page.screenshot({ path: artifactPath('statistics-zone-hours.png') });
   });

@@ -45,7 +45,7 @@ test('design values sit on the root element', async () => {
     const style = getComputedStyle(document.documentElement);
     return ['--color-surface', '--color-accent', '--app-radius', '--stats-heat-2'].map((name) => style.getPropertyValue(name).trim());
   });
-  expect(values).toEqual(['#faf8f5', '#8b7355', '12px', 'rgba(47, 143, 131, 0.34)']);
+  expect(values).toEqual(['#faf8f5', '#836c50', '12px', 'rgba(47, 143, 131, 0.34)']);
   expect(await page.evaluate(() => getComputedStyle(document.body).backgroundColor)).toBe('rgb(250, 248, 245)');
 });
 

@@ -71,7 +71,7 @@ describe.skipIf(gateway === '')('Settings → "Данные"', () => {
     await section.getByRole('list', { name: 'Ошибки импорта' }).getByText(/Vault\/сломанный\.md: .*UTF-8/).waitFor();
     await page.screenshot({ path: artifactPath('settings-data-import.png') });
 
-    await page.getByRole('button', { name: 'Вернуться к списку' }).click();
+    await page.getByRole('button', { name: /вернуться к списку/ }).click();
     const drawer = page.getByRole('complementary', { name: 'Сайдбар' });
     await drawer.getByText('Рецепт пирога', { exact: true }).first().waitFor({ timeout: 10_000 });
     await drawer.getByText('План на неделю', { exact: true }).first().waitFor();

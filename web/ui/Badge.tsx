@@ -5,7 +5,7 @@ export type BadgeVariant = 'default' | 'blue' | 'green';
 
 const VARIANT_CLASSES: Record<BadgeVariant, string> = {
   default: 'border-border-dim bg-transparent text-ink-soft',
-  blue: 'border-transparent bg-accent-soft text-accent',
+  blue: 'border-transparent bg-accent-soft text-ink-strong',
   green: 'border-transparent bg-accent text-paper',
 };
 

@@ -23,14 +23,14 @@ std::string escape_html(std::string_view text) {
 
 static const char* page_style = R"(
 :root{--color-surface:#faf8f5;--color-surface-2:#f0ebe3;--color-paper:#fffcf8;--color-border-dim:#8b735538;
---color-accent:#8b7355;--color-accent-strong:#745d43;--color-accent-soft:#e7ddd0;--color-ink:#6f5b45;
---color-ink-strong:#433422;--color-ink-soft:#6f5b45b8;--app-radius:12px}
+--color-accent:#836c50;--color-accent-strong:#745d43;--color-accent-soft:#e7ddd0;--color-ink:#6f5b45;
+--color-ink-strong:#433422;--color-ink-soft:#756350;--app-radius:12px}
 *{box-sizing:border-box}
 body{margin:0;min-height:100vh;display:flex;align-items:center;justify-content:center;background:var(--color-surface);
 color:var(--color-ink);font-family:Manrope,system-ui,-apple-system,"Segoe UI",Roboto,sans-serif}
 main{width:min(420px,calc(100vw - 32px));background:var(--color-paper);border:1px solid var(--color-border-dim);
 border-radius:var(--app-radius);box-shadow:0 24px 70px rgba(139,115,85,.16);padding:32px}
-.brand{font-family:Sora,Manrope,system-ui,sans-serif;font-weight:800;color:var(--color-accent);letter-spacing:.02em}
+.brand{font-family:Sora,Manrope,system-ui,sans-serif;font-weight:800;color:var(--color-accent-strong);letter-spacing:.02em}
 h1{font-family:Sora,Manrope,system-ui,sans-serif;color:var(--color-ink-strong);font-size:1.5rem;margin:12px 0 6px}
 p.lead{margin:0 0 20px;color:var(--color-ink-soft)}
 label{display:block;font-weight:600;font-size:.9rem;color:var(--color-ink-strong);margin:14px 0 6px}
@@ -39,9 +39,9 @@ border-radius:10px;background:#fff;color:var(--color-ink-strong);font:inherit}
 input:focus{outline:none;border-color:var(--color-accent)}
 .message{margin:16px 0 0;padding:10px 12px;border-radius:10px;background:#b65a6b1a;color:#8e3f4e;font-weight:600}
 .actions{display:flex;gap:10px;margin-top:22px;flex-wrap:wrap}
-button{flex:1;padding:11px 14px;border-radius:10px;border:1px solid var(--color-accent);font:inherit;font-weight:700;
-cursor:pointer;background:var(--color-accent);color:#fffcf8;transition:background .15s cubic-bezier(.4,0,.2,1)}
-button:hover{background:var(--color-accent-strong)}
+button{flex:1;padding:11px 14px;border-radius:10px;border:1px solid var(--color-accent-strong);font:inherit;font-weight:700;
+cursor:pointer;background:var(--color-accent-strong);color:#fffcf8;transition:background .15s cubic-bezier(.4,0,.2,1)}
+button:hover{background:var(--color-ink-strong)}
 button.secondary{background:transparent;color:var(--color-accent-strong)}
 button.secondary:hover{background:var(--color-accent-soft)}
 .account{margin:0;padding:12px 14px;border:1px solid var(--color-border-dim);border-radius:10px;

@@ -43,7 +43,7 @@ export function NotificationToast() {
       <span aria-hidden="true" className="kov-toast-dot mt-1.5 size-2 shrink-0 rounded-full bg-accent" />
       <div className="min-w-0 flex-1">
         <p className="kov-toast-title truncate text-sm font-semibold text-ink-strong">{shown.title}</p>
-        {shown.body ? <p className="kov-toast-body mt-1 line-clamp-3 text-sm opacity-80">{shown.body}</p> : null}
+        {shown.body ? <p className="kov-toast-body mt-1 line-clamp-3 text-sm">{shown.body}</p> : null}
         <div className="mt-3 flex gap-2">
           <button
             type="button"

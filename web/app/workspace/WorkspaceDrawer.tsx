@@ -152,7 +152,7 @@ export const WorkspaceDrawer = memo(function WorkspaceDrawer() {
           <div className="flex items-center gap-2 px-4">
             <button
               type="button"
-              aria-label="Вернуться к списку"
+              aria-label={`Настройки ${name}: вернуться к списку`}
               title="Вернуться к списку"
               onClick={() => setPane('content')}
               className="flex min-w-0 flex-1 items-center gap-3 rounded-2xl text-left"

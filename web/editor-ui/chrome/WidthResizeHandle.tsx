@@ -15,7 +15,6 @@ export function WidthResizeHandle({ side, onPointerDown, onKeyDown }: WidthResiz
       type="button"
       aria-label="Изменить ширину редактора"
       title="Изменить ширину редактора"
-      aria-orientation="vertical"
       data-resize-side={side}
       className={cx('kov-width-handle', `kov-width-handle-${side}`)}
       onPointerDown={(event) => onPointerDown(side, event)}

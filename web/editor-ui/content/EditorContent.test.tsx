@@ -75,7 +75,7 @@ describe('the editable surface', () => {
     const notCancelled = fireEvent.contextMenu(editable(), { clientX: 20, clientY: 30 });
     expect(notCancelled).toBe(false);
     const rows = screen.getAllByRole('menuitem').map((row) => row.getAttribute('aria-label'));
-    expect(rows).toEqual(['Attach entity', 'Bold', 'Italic', 'Underline', 'Strikethrough', 'Text', 'Heading 1', 'Heading 2', 'Heading 3', 'Checklist', 'Маркированный список', 'Нумерованный список', 'Разделитель']);
+    expect(rows).toEqual(['Attach entity', 'Bold Ctrl+B', 'Italic Ctrl+I', 'Underline Ctrl+U', 'Strikethrough Ctrl+Shift+S', 'Text', 'Heading 1', 'Heading 2', 'Heading 3', 'Checklist', 'Маркированный список', 'Нумерованный список', 'Разделитель']);
     fireEvent.mouseDown(screen.getByRole('menuitem', { name: 'Attach entity' }));
     expect(chosen).toEqual(['e']);
     expect(screen.queryByRole('menu')).toBeNull();

@@ -24,13 +24,25 @@ export interface BlockTypeIconProps {
   readonly size?: number;
 }
 
+// The level digits drawn as strokes, so the glyph adds no text to the row it sits in.
+const LEVEL_DIGITS: Readonly<Record<number, string>> = {
+  1: 'M16.5 11.5 18.5 10v8',
+  2: 'M16 11.5a2 2 0 1 1 3.4 1.4L16 18h4',
+  3: 'M16 10h4l-2.4 3a2.3 2.3 0 1 1-1.7 3.8',
+};
+
 function HeadingGlyph({ level, size }: { readonly level: number; readonly size: number }) {
+  const digit = LEVEL_DIGITS[level];
   return (
     <IconSvg size={size}>
       <path d="M4 6v12M12 6v12M4 12h8" />
-      <text x="18" y="17.5" fill="currentColor" stroke="none" fontSize={10} fontWeight={700} fontFamily="inherit" textAnchor="middle">
-        {level}
-      </text>
+      {digit ? (
+        <path d={digit} />
+      ) : (
+        <text x="18" y="17.5" fill="currentColor" stroke="none" fontSize={10} fontWeight={700} fontFamily="inherit" textAnchor="middle">
+          {level}
+        </text>
+      )}
     </IconSvg>
   );
 }

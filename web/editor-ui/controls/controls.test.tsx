@@ -104,11 +104,16 @@ describe('BlockTypeIcon', () => {
   });
 
   test.each([
-    [{ level: 2 }, '2'],
-    [{ level: '3' }, '1'],
-    [undefined, '1'],
-  ])('heading with %j shows H and level %s', (attrs, level) => {
-    expect(svgOf(<BlockTypeIcon type="heading" attrs={attrs} />).querySelector('text')).toHaveTextContent(level);
+    [{ level: 2 }, 2],
+    [{ level: '3' }, 1],
+    [undefined, 1],
+  ])('heading with %j shows H and level %s, drawn with no text', (attrs, level) => {
+    expect(drawingOf('heading', attrs)).toBe(drawingOf('heading', { level }));
+    expect(svgOf(<BlockTypeIcon type="heading" attrs={attrs} />).querySelector('text')).toBeNull();
+  });
+
+  test('the three heading levels are drawn apart', () => {
+    expect(new Set([1, 2, 3].map((level) => drawingOf('heading', { level }))).size).toBe(3);
   });
 
   test.each(['paragraph', 'blockquote', 'code', 'todo-item'])('%s has a drawing of its own', (type) => {

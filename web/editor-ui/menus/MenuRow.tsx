@@ -18,7 +18,7 @@ export interface MenuRowProps {
  * One row of the editor context menu: an icon chip, the label, an optional
  * shortcut hint and check. It acts on mouse down with the default cancelled and
  * the event stopped, so the editor keeps its focus; a disabled row does nothing.
- * Its accessible name is the visible label alone.
+ * Its accessible name is what it shows: the label, then the shortcut hint.
  */
 export function MenuRow({ label, icon, hint, checked, active, disabled, destructive, tint, onChoose }: MenuRowProps) {
   const onMouseDown = (event: MouseEvent) => {
@@ -35,7 +35,7 @@ export function MenuRow({ label, icon, hint, checked, active, disabled, destruct
   return (
     <div
       role="menuitem"
-      aria-label={label}
+      aria-label={hint ? `${label} ${hint}` : label}
       aria-disabled={disabled || undefined}
       data-active={active || undefined}
       tabIndex={-1}

@@ -86,7 +86,7 @@ describe('mark rows', () => {
     const { state } = renderEditor(docOf(paragraph('a', 'one'), paragraph('b', 'two')), <OpenRussianMenu />);
     act(() => state.editor.updateSelection(selectionOf('a', 1, 'b', 2)));
     await flush();
-    const bold = screen.getByRole('menuitem', { name: 'Bold' });
+    const bold = screen.getByRole('menuitem', { name: /^Bold/ });
     expect(bold).toHaveAttribute('aria-disabled', 'true');
     fireEvent.mouseDown(bold);
     expect(state.doc.blocks[0].content.some((r) => r.marks.length > 0)).toBe(false);
@@ -98,13 +98,13 @@ describe('mark rows', () => {
     const { state } = renderEditor(docOf(paragraph('a', 'one two')), <FormatMenuButton />);
     act(() => state.editor.updateSelection(selectionOf('a', 0, 'a', 3)));
     openFormatMenu();
-    const strike = screen.getByRole('menuitem', { name: 'Зачеркнутый' });
+    const strike = screen.getByRole('menuitem', { name: /^Зачеркнутый/ });
     expect(strike).toHaveTextContent('Ctrl+Shift+S');
     expect(strike).not.toHaveAttribute('data-active');
     fireEvent.mouseDown(strike);
     expect(state.doc.blocks[0].content[0]).toEqual({ text: 'one', marks: [{ type: 'strikethrough' }] });
     openFormatMenu();
-    expect(screen.getByRole('menuitem', { name: 'Зачеркнутый' })).toHaveAttribute('data-active', 'true');
+    expect(screen.getByRole('menuitem', { name: /^Зачеркнутый/ })).toHaveAttribute('data-active', 'true');
   });
 });
 
@@ -113,10 +113,10 @@ describe('the fold control', () => {
     const { state } = renderEditor(docOf(paragraph('a', 'A long line'), paragraph('b', 'next')), <FormatMenuButton />);
     act(() => state.editor.updateSelection(selectionOf('a', 2, 'b', 1)));
     openFormatMenu();
-    fireEvent.mouseDown(screen.getByRole('menuitem', { name: 'Свернуть' }));
+    fireEvent.mouseDown(screen.getByRole('menuitem', { name: /^Свернуть/ }));
     expect(state.doc.blocks.map((b) => b.attrs.collapsed ?? false)).toEqual([true, false]);
     openFormatMenu();
-    fireEvent.mouseDown(screen.getByRole('menuitem', { name: 'Развернуть' }));
+    fireEvent.mouseDown(screen.getByRole('menuitem', { name: /^Развернуть/ }));
     expect(state.doc.blocks[0].attrs.collapsed).toBeUndefined();
   });
 
@@ -138,13 +138,13 @@ describe('every entry has its role and visible label as its name', () => {
     expect(button).toHaveAttribute('aria-expanded', 'true');
     const menu = screen.getByRole('menu');
     expect(within(menu).getAllByRole('menuitem').map((row) => row.getAttribute('aria-label'))).toEqual([
-      'Свернуть',
+      'Свернуть Ctrl+.',
       'Изображение',
-      'Жирный',
-      'Курсив',
-      'Подчеркнутый',
-      'Зачеркнутый',
-      'Код в строке',
+      'Жирный Ctrl+B',
+      'Курсив Ctrl+I',
+      'Подчеркнутый Ctrl+U',
+      'Зачеркнутый Ctrl+Shift+S',
+      'Код в строке Ctrl+E',
       'Обычный',
       'H1',
       'H2',

@@ -27,7 +27,7 @@ function StatsTopBar({ onBack }: StatisticsScreenProps) {
         className="inline-flex items-center gap-1 rounded-full px-2.5 py-1.5 text-sm font-semibold text-ink transition-colors hover:bg-surface-2 hover:text-ink-strong"
       >
         <ChevronLeftIcon />
-        Заметки
+        К заметкам
       </button>
       <span className="app-display text-sm font-bold text-ink-strong">Статистика</span>
     </div>

@@ -72,7 +72,7 @@ export const NoteCard = memo(function NoteCard({
       <div
         role="button"
         tabIndex={deleting ? -1 : 0}
-        aria-label={note.preview && note.preview !== title ? `${title} ${note.preview}` : title}
+        aria-label={title}
         aria-current={active ? 'true' : undefined}
         aria-disabled={deleting || undefined}
         data-note-id={note.id}

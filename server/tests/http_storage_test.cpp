@@ -316,9 +316,12 @@ TEST_F(Storage, SearchMatchesEveryWordInAnyFormInTitleOrText) {
         const char* search;
         std::set<std::string> ids;
     };
-    for (const Case& c : {Case{"заметка", {"ru", "both"}}, Case{"ЗАМЕТКИ проект", {"ru"}}, Case{"run", {"en", "both"}},
-                          Case{"meetings", {"en"}}, Case{"дневник сегодня", {"ru"}}, Case{"заметка ничего", {}},
-                          Case{"format", {}}, Case{"\"run", {"en", "both"}}, Case{"  run  ", {"en", "both"}}}) {
+    // An entity's name is searched with the text; the rest of the envelope
+    // (member names, the entity's type) is not.
+    for (const Case& c : {Case{"заметка", {"ru", "both", "json"}}, Case{"ЗАМЕТКИ проект", {"ru"}},
+                          Case{"run", {"en", "both"}}, Case{"meetings", {"en"}}, Case{"дневник сегодня", {"ru"}},
+                          Case{"заметка ничего", {"json"}}, Case{"format", {}}, Case{"other", {}}, Case{"type", {}},
+                          Case{"\"run", {"en", "both"}}, Case{"  run  ", {"en", "both"}}}) {
         auto result = client().call("GET", "/api/notes?search=" + form_body({{"", c.search}}).substr(1), tokens.access);
         ASSERT_EQ(result.status, 200) << c.search;
         std::set<std::string> ids;

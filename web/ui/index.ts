@@ -20,3 +20,4 @@ export {
 } from './sheetDrag';
 export { UndoToasts, undoToasts, undoToastTransition, NO_UNDO_TOAST, UNDO_TOAST_MS, type UndoToast, type UndoToastState, type UndoToastEvent } from './undoToasts';
 export { UndoToastView } from './UndoToastView';
+export { MarkedText, markedPieces, type TextMark } from './MarkedText';

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "storage/cursor.hpp"
@@ -29,6 +30,9 @@ struct StoredNote {
     std::int64_t created_at_ms = 0;   // set by each_note only
     std::vector<Revision> revisions;  // set by each_note only: the note's history with contents, newest first
     std::int64_t entry_at_ms = 0;     // the day and time the note is about
+    // In search results: the found words of `preview` (which is then taken
+    // around the first of them), [begin, end) in UTF-16 code units.
+    std::optional<std::vector<std::pair<std::size_t, std::size_t>>> preview_marks;
 };
 
 struct NoteInput {
@@ -115,6 +119,9 @@ public:
                                                                   const std::vector<TimeSpan>& spans) = 0;
     // The earliest entry date among the user's notes; nothing without notes.
     virtual std::optional<std::int64_t> earliest_entry(const std::string& user) = 0;
+    // At most `limit` summaries of the notes whose title begins with `prefix`
+    // (case and ё/е aside), last saved first, read from an index of titles.
+    virtual std::vector<StoredNote> notes_titled(const std::string& user, std::string_view prefix, int limit) = 0;
     virtual std::optional<StoredNote> get_note(const std::string& user, const std::string& id) = 0;
     virtual PutResult put_note(const std::string& user, const std::string& id, const NoteInput& input) = 0;
     // Visits every note of the user with its content, oldest first, from one

@@ -13,6 +13,8 @@
 #include "storage/postgres_backend.hpp"
 #include "storage/presets.hpp"
 #include "storage/revisions.hpp"
+#include "storage/search_fields.hpp"
+#include "storage/search_preview.hpp"
 #include "storage/trash.hpp"
 #include "text/words.hpp"
 
@@ -128,6 +130,21 @@ void replace_mood_activities(db::Connection& connection, const std::string& user
 
 const char* catalog_name(Catalog catalog) { return catalog == Catalog::entities ? "entities" : "categories"; }
 
+// Each found note's preview taken around the first found word of its text,
+// with the found words marked.
+void mark_previews(db::Connection& connection, const std::string& user, const std::string& search,
+                   std::vector<StoredNote>& notes) {
+    const SearchTerms terms(search);
+    if (terms.empty()) return;
+    for (StoredNote& note : notes) {
+        auto text = connection.prepare("SELECT plain_text FROM notes WHERE user_id = ?1 AND id = ?2");
+        const std::string plain_text = text.bind(1, user).bind(2, note.id).step() ? text.text(0) : std::string();
+        MarkedPreview marked = marked_preview(plain_text, note.preview, terms);
+        note.preview = std::move(marked.text);
+        note.preview_marks = std::move(marked.marks);
+    }
+}
+
 }  // namespace
 
 NotesPage DatabaseBackend::list_notes(const std::string& user, const ListRequest& request) {
@@ -210,6 +227,7 @@ NotesPage DatabaseBackend::list_notes(const std::string& user, const ListRequest
     if (has_more && !found.empty())
         page.next = ListCursor{snapshot_ms, found.back().position, found.back().note.id, request.order};
     for (auto& entry : found) page.notes.push_back(std::move(entry.note));
+    if (!match.empty()) mark_previews(*connection, user, request.search, page.notes);
     return page;
 }
 
@@ -235,6 +253,18 @@ std::optional<std::int64_t> DatabaseBackend::earliest_entry(const std::string& u
     auto statement = connection->prepare("SELECT entry_at FROM notes WHERE user_id = ?1 ORDER BY entry_at, id LIMIT 1");
     if (!statement.bind(1, user).step()) return std::nullopt;
     return statement.integer(0);
+}
+
+std::vector<StoredNote> DatabaseBackend::notes_titled(const std::string& user, std::string_view prefix, int limit) {
+    auto connection = database_.acquire();
+    const std::string key = title_key(prefix);
+    auto statement = connection->prepare(
+        "SELECT id, title, preview, entities, mood, version, updated_at, entry_at FROM notes"
+        " WHERE user_id = ?1 AND title_key >= ?2 AND title_key < ?3 ORDER BY updated_at DESC, id DESC LIMIT ?4");
+    statement.bind(1, user).bind(2, key).bind(3, title_key_bound(key)).bind(4, limit);
+    std::vector<StoredNote> notes;
+    while (statement.step()) notes.push_back(summary_from(statement));
+    return notes;
 }
 
 std::optional<StoredNote> DatabaseBackend::get_note(const std::string& user, const std::string& id) {
@@ -268,7 +298,7 @@ std::optional<DatabaseBackend::CurrentNote> DatabaseBackend::read_current(db::Co
 
 void DatabaseBackend::store_row(db::Connection& connection, const std::string& user, const StoredNote& note,
                                 const std::string& plain_text) const {
-    auto save = prepare_save(connection, note.title, plain_text);
+    auto save = prepare_save(connection, note.title, plain_text, entity_names(note.entities));
     save.bind(1, user)
         .bind(2, note.id)
         .bind(3, note.title)
@@ -280,6 +310,7 @@ void DatabaseBackend::store_row(db::Connection& connection, const std::string& u
         .bind(9, note.version)
         .bind(10, note.updated_at_ms)
         .bind(11, note.entry_at_ms)
+        .bind(12, title_key(note.title))
         .run();
     connection.prepare("INSERT INTO note_saves (user_id, note_id, updated_at) VALUES (?1, ?2, ?3)")
         .bind(1, user)

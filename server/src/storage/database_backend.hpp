@@ -30,6 +30,7 @@ public:
     std::vector<std::vector<StoredNote>> notes_entered_in(const std::string& user,
                                                           const std::vector<TimeSpan>& spans) override;
     std::optional<std::int64_t> earliest_entry(const std::string& user) override;
+    std::vector<StoredNote> notes_titled(const std::string& user, std::string_view prefix, int limit) override;
     std::optional<StoredNote> get_note(const std::string& user, const std::string& id) override;
     PutResult put_note(const std::string& user, const std::string& id, const NoteInput& input) override;
     bool delete_note(const std::string& user, const std::string& id) override;
@@ -59,18 +60,21 @@ public:
                                    bool& created) override;
 
 protected:
-    // "Every word of `search`" in the search index's query language; empty
-    // when the search holds no word. Nothing in it acts as query syntax.
+    // "Every word of `search`, the last one perhaps unfinished" in the search
+    // index's query language: the last word matches the beginning of a word
+    // form. Empty when the search holds no word; nothing in it acts as query
+    // syntax.
     virtual std::string match_expression(const std::string& search) const = 0;
     // A listing page of the notes that match ?6, in the columns, bindings and
     // order of the plain listing in `order` (`moved`: of the notes saved since
     // the snapshot, with their position), inside the listing's read transaction.
     virtual db::Statement prepare_search_page(db::Connection& connection, ListOrder order, bool moved) const = 0;
-    // The upsert of a note, ?1 to ?11: user, id, title, content, plain text,
-    // preview, entities, mood, version, time, entry date; what the search
-    // index reads of the note is bound here.
+    // The upsert of a note, ?1 to ?12: user, id, title, content, plain text,
+    // preview, entities, mood, version, time, entry date, title key; what the
+    // search index reads of the note (its title, text and entity names) is
+    // bound here.
     virtual db::Statement prepare_save(db::Connection& connection, const std::string& title,
-                                       const std::string& plain_text) const = 0;
+                                       const std::string& plain_text, const std::string& entity_names) const = 0;
 
 private:
     struct CurrentNote;

@@ -1,6 +1,9 @@
 #include "storage/local_backend.hpp"
 
+#include <vector>
+
 #include "db/database.hpp"
+#include "storage/search_fields.hpp"
 #include "text/words.hpp"
 
 namespace kov::storage {
@@ -93,15 +96,68 @@ void LocalBackend::register_migrations(db::Migrations& migrations) {
             version INTEGER NOT NULL
         );
     )");
+    // Entity names searched with the text, and titles found by their beginning.
+    migrations.add(db::Engine::sqlite, "quick-find", 1, [](db::Connection& connection) {
+        connection.execute_script(R"(
+            DROP TRIGGER notes_fts_insert;
+            DROP TRIGGER notes_fts_delete;
+            DROP TRIGGER notes_fts_update;
+            DROP TABLE notes_fts;
+            ALTER TABLE notes ADD COLUMN entity_names TEXT NOT NULL DEFAULT '';
+            ALTER TABLE notes ADD COLUMN title_key TEXT NOT NULL DEFAULT '';
+        )");
+        struct Row {
+            std::int64_t rid;
+            std::string title;
+            std::optional<std::string> entities;
+        };
+        std::vector<Row> rows;
+        {
+            auto read = connection.prepare("SELECT rid, title, entities FROM notes");
+            while (read.step()) rows.push_back({read.integer(0), read.text(1), read.optional_text(2)});
+        }
+        for (const Row& row : rows) {
+            nlohmann::json entities =
+                row.entities ? nlohmann::json::parse(*row.entities, nullptr, false) : nlohmann::json();
+            connection.prepare("UPDATE notes SET entity_names = ?2, title_key = ?3 WHERE rid = ?1")
+                .bind(1, row.rid)
+                .bind(2, entity_names(entities))
+                .bind(3, title_key(row.title))
+                .run();
+        }
+        connection.execute_script(R"(
+            CREATE INDEX notes_by_title ON notes (user_id, title_key);
+            CREATE VIRTUAL TABLE notes_fts USING fts5 (
+                title, plain_text, entity_names, content = 'notes', content_rowid = 'rid', tokenize = 'kov'
+            );
+            CREATE TRIGGER notes_fts_insert AFTER INSERT ON notes BEGIN
+                INSERT INTO notes_fts (rowid, title, plain_text, entity_names)
+                    VALUES (new.rid, new.title, new.plain_text, new.entity_names);
+            END;
+            CREATE TRIGGER notes_fts_delete AFTER DELETE ON notes BEGIN
+                INSERT INTO notes_fts (notes_fts, rowid, title, plain_text, entity_names)
+                    VALUES ('delete', old.rid, old.title, old.plain_text, old.entity_names);
+            END;
+            CREATE TRIGGER notes_fts_update AFTER UPDATE OF title, plain_text, entity_names ON notes BEGIN
+                INSERT INTO notes_fts (notes_fts, rowid, title, plain_text, entity_names)
+                    VALUES ('delete', old.rid, old.title, old.plain_text, old.entity_names);
+                INSERT INTO notes_fts (rowid, title, plain_text, entity_names)
+                    VALUES (new.rid, new.title, new.plain_text, new.entity_names);
+            END;
+            INSERT INTO notes_fts (notes_fts) VALUES ('rebuild');
+        )");
+    });
 }
 
-// FTS5 takes each word quoted as a string (words hold only letters and digits).
+// FTS5 takes each word quoted as a string (words hold only letters and
+// digits), the last one as a prefix query.
 std::string LocalBackend::match_expression(const std::string& search) const {
     std::string expression;
     for (const std::string& word : text::words(search)) {
         if (!expression.empty()) expression.push_back(' ');
         expression += "\"" + word + "\"";
     }
+    if (!expression.empty()) expression.push_back('*');
     return expression;
 }
 
@@ -140,14 +196,18 @@ db::Statement LocalBackend::prepare_search_page(db::Connection& connection, List
 }
 
 // The search index follows the table by its triggers.
-db::Statement LocalBackend::prepare_save(db::Connection& connection, const std::string&, const std::string&) const {
-    return connection.prepare(
+db::Statement LocalBackend::prepare_save(db::Connection& connection, const std::string&, const std::string&,
+                                         const std::string& entity_names) const {
+    auto statement = connection.prepare(
         "INSERT INTO notes (user_id, id, title, content, plain_text, preview, entities, mood, version,"
-        " created_at, updated_at, entry_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?10, ?11)"
+        " created_at, updated_at, entry_at, title_key, entity_names)"
+        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?10, ?11, ?12, ?13)"
         " ON CONFLICT (user_id, id) DO UPDATE SET title = excluded.title, content = excluded.content,"
         " plain_text = excluded.plain_text, preview = excluded.preview, entities = excluded.entities,"
         " mood = excluded.mood, version = excluded.version, updated_at = excluded.updated_at,"
-        " entry_at = excluded.entry_at");
+        " entry_at = excluded.entry_at, title_key = excluded.title_key, entity_names = excluded.entity_names");
+    statement.bind(13, entity_names);
+    return statement;
 }
 
 }  // namespace kov::storage

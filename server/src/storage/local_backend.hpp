@@ -14,8 +14,8 @@ public:
 protected:
     std::string match_expression(const std::string& search) const override;
     db::Statement prepare_search_page(db::Connection& connection, ListOrder order, bool moved) const override;
-    db::Statement prepare_save(db::Connection& connection, const std::string& title,
-                               const std::string& plain_text) const override;
+    db::Statement prepare_save(db::Connection& connection, const std::string& title, const std::string& plain_text,
+                               const std::string& entity_names) const override;
 };
 
 }  // namespace kov::storage

@@ -1,9 +1,29 @@
 #include "storage/postgres_backend.hpp"
 
+#include <vector>
+
 #include "db/database.hpp"
+#include "storage/search_fields.hpp"
 #include "text/words.hpp"
 
 namespace kov::storage {
+namespace {
+
+// The search column's source: the words of the title, the text and the
+// entity names as our tokenizer splits and lower-cases them, one space apart
+// (the dictionaries stem them).
+std::string search_words(const std::string& title, const std::string& plain_text, const std::string& entity_names) {
+    std::string words;
+    for (const std::string* part : {&title, &plain_text, &entity_names}) {
+        for (const std::string& word : text::words(*part)) {
+            if (!words.empty()) words.push_back(' ');
+            words += word;
+        }
+    }
+    return words;
+}
+
+}  // namespace
 
 void PostgresBackend::register_migrations(db::Migrations& migrations) {
     // Search: Russian and English Snowball stemming without stop words (every
@@ -89,15 +109,45 @@ void PostgresBackend::register_migrations(db::Migrations& migrations) {
             version BIGINT NOT NULL
         );
     )");
+    // Entity names searched with the text, and titles found by their beginning.
+    migrations.add(db::Engine::postgres, "quick-find", 1, [](db::Connection& connection) {
+        connection.execute_script("ALTER TABLE notes ADD COLUMN title_key TEXT COLLATE \"C\" NOT NULL DEFAULT ''");
+        struct Row {
+            std::string user, id, title, plain_text;
+            std::optional<std::string> entities;
+        };
+        std::vector<Row> rows;
+        {
+            auto read = connection.prepare("SELECT user_id, id, title, plain_text, entities FROM notes");
+            while (read.step())
+                rows.push_back({read.text(0), read.text(1), read.text(2), read.text(3), read.optional_text(4)});
+        }
+        for (const Row& row : rows) {
+            nlohmann::json entities =
+                row.entities ? nlohmann::json::parse(*row.entities, nullptr, false) : nlohmann::json();
+            connection
+                .prepare(
+                    "UPDATE notes SET title_key = ?3, search = to_tsvector('kov_search', ?4)"
+                    " WHERE user_id = ?1 AND id = ?2")
+                .bind(1, row.user)
+                .bind(2, row.id)
+                .bind(3, title_key(row.title))
+                .bind(4, search_words(row.title, row.plain_text, entity_names(entities)))
+                .run();
+        }
+        connection.execute_script("CREATE INDEX notes_by_title ON notes (user_id, title_key)");
+    });
 }
 
-// The text search's words joined by "&" (words hold only letters and digits).
+// The text search's words joined by "&" (words hold only letters and
+// digits), the last one as a prefix.
 std::string PostgresBackend::match_expression(const std::string& search) const {
     std::string expression;
     for (const std::string& word : text::words(search)) {
         if (!expression.empty()) expression += " & ";
         expression += word;
     }
+    if (!expression.empty()) expression += ":*";
     return expression;
 }
 
@@ -138,27 +188,17 @@ db::Statement PostgresBackend::prepare_search_page(db::Connection& connection, L
         " ORDER BY position DESC, id DESC LIMIT ?5");
 }
 
-// The search column holds the words of the title and the text as our
-// tokenizer splits and lower-cases them, one space apart; the dictionaries
-// stem them.
 db::Statement PostgresBackend::prepare_save(db::Connection& connection, const std::string& title,
-                                            const std::string& plain_text) const {
-    std::string words;
-    for (const std::string* part : {&title, &plain_text}) {
-        for (const std::string& word : text::words(*part)) {
-            if (!words.empty()) words.push_back(' ');
-            words += word;
-        }
-    }
+                                            const std::string& plain_text, const std::string& entity_names) const {
     auto statement = connection.prepare(
         "INSERT INTO notes (user_id, id, title, content, plain_text, preview, entities, mood, version,"
-        " created_at, updated_at, entry_at, search) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?10, ?11,"
-        " to_tsvector('kov_search', ?12))"
+        " created_at, updated_at, entry_at, title_key, search) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10,"
+        " ?10, ?11, ?12, to_tsvector('kov_search', ?13))"
         " ON CONFLICT (user_id, id) DO UPDATE SET title = excluded.title, content = excluded.content,"
         " plain_text = excluded.plain_text, preview = excluded.preview, entities = excluded.entities,"
         " mood = excluded.mood, version = excluded.version, updated_at = excluded.updated_at,"
-        " entry_at = excluded.entry_at, search = excluded.search");
-    statement.bind(12, words);
+        " entry_at = excluded.entry_at, title_key = excluded.title_key, search = excluded.search");
+    statement.bind(13, search_words(title, plain_text, entity_names));
     return statement;
 }
 

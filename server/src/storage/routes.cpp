@@ -285,6 +285,16 @@ void register_storage_routes(http::Router& router, Services& services) {
 
     router.add(S, "GET", "/notes", [storage](http::Request& request) {
         std::string user = storage->connected_user(request);
+        // Notes found by the beginning of their title: one page, no cursor.
+        if (auto title = request.query_param("title")) {
+            if (request.query_param("search") || request.query_param("cursor"))
+                http::bad_request("Параметр title не сочетается с search и cursor.");
+            json notes = json::array();
+            for (const auto& note :
+                 storage->backend->notes_titled(user, *title, page_limit(request, default_page_size)))
+                notes.push_back(storage::summary_json(note));
+            return http::json_ok({{"notes", notes}, {"hasMore", false}, {"nextCursor", nullptr}});
+        }
         storage::ListRequest list = list_request_of(request);
         storage::NotesPage page = storage->backend->list_notes(user, list);
         json notes = json::array();

@@ -29,6 +29,11 @@ json summary_json(const StoredNote& note) {
                 {"version", note.version}};
     add_records(out, note);
     out["preview"] = note.preview;
+    if (note.preview_marks) {
+        json marks = json::array();
+        for (auto [begin, end] : *note.preview_marks) marks.push_back({begin, end});
+        out["previewMarks"] = std::move(marks);
+    }
     return out;
 }
 

@@ -35,6 +35,38 @@ describe('BackendClient requests', () => {
     expect(calls[0]!.url.search).toBe(search);
   });
 
+  test.each([
+    ['встр', 20, '?title=%D0%B2%D1%81%D1%82%D1%80&limit=20'],
+    ['', 5, '?title=&limit=5'],
+    ['a&b', 1, '?title=a%26b&limit=1'],
+  ])('notesTitled(%o, %i) asks %s and reads its notes', async (prefix, limit, search) => {
+    const { backend, calls } = client(() => json({ notes: [{ id: 'n', title: 'Встреча', updatedAt: 'x', version: 1 }] }));
+    expect((await backend.notesTitled(prefix, limit)).map((note) => note.id)).toEqual(['n']);
+    expect(calls[0]!.url.pathname).toBe('/api/notes');
+    expect(calls[0]!.url.search).toBe(search);
+  });
+
+  test('a search still under way is given up when the text searched changes', async () => {
+    const signals: AbortSignal[] = [];
+    const { backend } = client(
+      (_url, init) =>
+        new Promise((resolve, reject) => {
+          signals.push(init.signal!);
+          init.signal!.addEventListener('abort', () => reject(init.signal!.reason));
+          if (signals.length > 1) resolve(json({ notes: [], hasMore: false, nextCursor: null }));
+        }),
+    );
+    const queries = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+    const observer = new InfiniteQueryObserver(queries, notesListQuery('встр', backend));
+    const unsubscribe = observer.subscribe(() => {});
+    await vi.waitFor(() => expect(signals).toHaveLength(1));
+    observer.setOptions(notesListQuery('встреча', backend));
+    await vi.waitFor(() => expect(signals).toHaveLength(2));
+    await vi.waitFor(() => expect(signals[0]!.aborted).toBe(true));
+    expect(signals[1]!.aborted).toBe(false);
+    unsubscribe();
+  });
+
   test('every id in a path is one encoded segment, cookies are included and JSON bodies typed', async () => {
     const { backend, calls } = client((_url, init) => (init.method === 'DELETE' ? new Response(null, { status: 204 }) : json(NOTE)));
     await backend.getNote('a/b c');

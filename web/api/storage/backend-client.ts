@@ -111,6 +111,12 @@ export class BackendClient {
     return asNote(await this.request<unknown>(`/notes/${pathSegment(id)}`, { signal }));
   }
 
+  /** At most `limit` notes whose title begins with `prefix` (case and ё/е aside), last saved first. */
+  async notesTitled(prefix: string, limit: number, signal?: AbortSignal): Promise<NoteSummary[]> {
+    const query = new URLSearchParams({ title: prefix, limit: String(limit) });
+    return listMember<NoteSummary>(await this.request<unknown>(`/notes?${query.toString()}`, { signal }), 'notes');
+  }
+
   /** The summaries of the notes that link to the note, most recently changed first. */
   async getBacklinks(id: string, signal?: AbortSignal): Promise<NoteSummary[]> {
     return listMember<NoteSummary>(await this.request<unknown>(`/notes/${pathSegment(id)}/backlinks`, { signal }), 'notes');

@@ -20,6 +20,8 @@ export interface NoteSummary {
   entities?: Entity[];
   mood?: MoodEntry | null;
   preview?: string;
+  /** In search results: the found words of `preview`, [begin, end) in UTF-16 code units. */
+  previewMarks?: [number, number][];
 }
 
 /** One page of the note list. */

@@ -1,7 +1,7 @@
 import { memo, type KeyboardEvent } from 'react';
 import { MoodGlyph } from '../../features/mood';
 import { moodLevels, type Entity } from '../../features/records';
-import { cx, LoadingOrbit } from '../shared';
+import { cx, LoadingOrbit, MarkedText } from '../shared';
 import type { NoteListItem } from '../workspace/notesListCache';
 import { CardEntities } from './CardEntities';
 import { NoteCover } from './NoteCover';
@@ -85,7 +85,7 @@ export const NoteCard = memo(function NoteCard({
           <div className="flex items-start gap-2">
             <div className="min-w-0 flex-1">
               <p className="truncate font-display text-sm font-semibold text-ink-strong">{title}</p>
-              {note.preview && note.preview !== title ? <p className="mt-0.5 line-clamp-2 text-xs text-ink-soft">{note.preview}</p> : null}
+              {note.preview && note.preview !== title ? <p className="mt-0.5 line-clamp-2 text-xs text-ink-soft">{note.previewMarks ? <MarkedText text={note.preview} marks={note.previewMarks} /> : note.preview}</p> : null}
             </div>
             {level ? <MoodGlyph label={level.label} size="sm" active title={`Настроение: ${level.title}`} /> : null}
           </div>

@@ -1,0 +1,80 @@
+// Search as one types, in a browser against a real kov-server: a word found
+// by its beginning and another by an entity's name, the found words marked in
+// the cards' previews, taken around a word far into a long note.
+import type { Browser, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, inject, test } from 'vitest';
+import { buildNoteContent } from '../api/storage/note-envelope';
+import { createBlock, createDocument } from '../core/model/document';
+import { signedInWithStorage } from './support/accounts';
+import { artifactPath, collectPageErrors, launchBrowser } from './support/browser';
+
+const gateway = inject('gatewayOrigin');
+let browser: Browser;
+let page: Page;
+let errors: string[];
+
+const drawer = () => page.locator('aside.kov-drawer');
+const card = (id: string) => drawer().locator(`[data-note-id="${id}"]`);
+const marksOf = (id: string) => card(id).locator('mark').allInnerTexts();
+
+/** Saves a note of paragraphs (and entities) through the storage service as the page's user. */
+async function seed(id: string, title: string, paragraphs: string[], entities: { id: string; name: string; type: 'person' }[] = []) {
+  const doc = createDocument(paragraphs.map((text) => createBlock('paragraph', [{ text, marks: [] }])), id);
+  const body = JSON.stringify({ title, content: buildNoteContent(doc, entities) });
+  const status = await page.evaluate(
+    async ({ id, body }) => {
+      const tokens = JSON.parse(localStorage.getItem('kov.auth.tokens') ?? '{}') as { accessToken?: string };
+      const answer = await fetch(`/api/notes/${id}`, {
+        method: 'PUT',
+        credentials: 'include',
+        headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${tokens.accessToken}` },
+        body,
+      });
+      return answer.status;
+    },
+    { id, body },
+  );
+  expect(status).toBe(200);
+}
+
+describe.skipIf(gateway === '')('search as one types', () => {
+  beforeAll(async () => {
+    browser = await launchBrowser();
+    const context = await browser.newContext({ viewport: { width: 1280, height: 860 } });
+    ({ page } = await signedInWithStorage(context, gateway));
+    errors = collectPageErrors(page);
+    await page.locator('.kov-editor-work-area .kov-editable').waitFor({ timeout: 15_000 });
+  });
+
+  afterAll(async () => {
+    await browser?.close();
+  });
+
+  test('a begun word and an entity name find their notes, the found words marked', async () => {
+    const filler = 'обычный день без особых событий '.repeat(12);
+    await seed('long', 'Дневник', [filler, 'Вечером была долгожданная встреча с друзьями', filler]);
+    await seed('short', 'Офис', ['Встреча в офисе, потом встречались ещё раз']);
+    await seed('coffee', 'Утро', ['Кофе на кухне'], [{ id: 'oleg', name: 'Олег Петров', type: 'person' }]);
+    await page.reload();
+    await page.getByRole('button', { name: 'Список заметок' }).click();
+    await page.locator('aside[data-drawer-open="true"]').waitFor();
+    const search = drawer().getByRole('searchbox', { name: 'Поиск' });
+
+    await search.fill('встр');
+    await expect.poll(() => marksOf('short')).toEqual(['Встреча', 'встречались']);
+    await expect.poll(() => marksOf('long')).toEqual(['встреча']);
+    const longPreview = await card('long').locator('p').nth(1).innerText();
+    expect(longPreview.startsWith('…')).toBe(true);
+    expect(longPreview).toContain('долгожданная встреча');
+    await expect.poll(() => card('coffee').count()).toBe(0);
+    await page.screenshot({ path: artifactPath('search-marks.png') });
+
+    await search.fill('петр');
+    await expect.poll(() => card('coffee').count()).toBe(1);
+    await expect.poll(() => card('short').count()).toBe(0);
+    await search.fill('');
+    await expect.poll(() => card('short').locator('mark').count()).toBe(0);
+    await expect.poll(() => card('coffee').count()).toBe(1);
+    expect(errors).toEqual([]);
+  });
+});

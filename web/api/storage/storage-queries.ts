@@ -30,6 +30,14 @@ export function notesListQuery(search?: string | null, client: BackendClient = b
   });
 }
 
+/** Up to 20 notes whose title begins with `prefix` (`backend.notes.titled`), last saved first. */
+export function notesTitledQuery(prefix: string, client: BackendClient = backendClient) {
+  return queryOptions({
+    queryKey: QueryKeys.backend.notes.titled(prefix),
+    queryFn: ({ signal }) => client.notesTitled(prefix, 20, signal),
+  });
+}
+
 /** The notes that link to a note (`backend.notes.backlinks`), read afresh each time a view asks. */
 export function backlinksQuery(noteId: string, client: BackendClient = backendClient) {
   return queryOptions({

@@ -17,6 +17,7 @@ export const QueryKeys = {
       },
       detail: (noteId: string) => ['backend', 'notes', 'detail', noteId] as const,
       backlinks: (noteId: string) => ['backend', 'notes', 'backlinks', noteId] as const,
+      titled: (prefix: string) => ['backend', 'notes', 'titled', prefix] as const,
       revisions: (noteId: string) => ['backend', 'notes', 'revisions', noteId] as const,
       revision: (noteId: string, revisionId: string) => ['backend', 'notes', 'revision', noteId, revisionId] as const,
     },

@@ -1,5 +1,6 @@
 import { memo } from 'react';
 import { useChrome } from '../../editor-ui/context';
+import { AppCommands } from '../command-palette';
 import { useWorkspaceController } from './controller';
 import { NotesWorkspaceControllerProvider } from './controllerStore';
 import { useDesktopOpenEvent, useDesktopWindowTitle } from './desktopWindow';
@@ -13,6 +14,7 @@ const WorkspaceLayout = memo(function WorkspaceLayout() {
       <WorkspaceMain />
       <DrawerScrim />
       <WorkspaceDrawer />
+      <AppCommands />
     </div>
   );
 });

@@ -1,6 +1,7 @@
-// Search as one types, in a browser against a real kov-server: a word found
-// by its beginning and another by an entity's name, the found words marked in
-// the cards' previews, taken around a word far into a long note.
+// Finding notes in a browser against a real kov-server: search as one types
+// (a word found by its beginning and another by an entity's name, the found
+// words marked in the cards' previews, taken around a word far into a long
+// note); "Перейти к заметке" and the app's shortcuts by keyboard only.
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, inject, test } from 'vitest';
 import { buildNoteContent } from '../api/storage/note-envelope';
@@ -75,6 +76,55 @@ describe.skipIf(gateway === '')('search as one types', () => {
     await search.fill('');
     await expect.poll(() => card('short').locator('mark').count()).toBe(0);
     await expect.poll(() => card('coffee').count()).toBe(1);
+    expect(errors).toEqual([]);
+  });
+
+  test('"Перейти к заметке", its commands and the shortcuts, by keyboard only', async () => {
+    await seed('plan', 'План поездки', ['Билеты и гостиница']);
+    await page.goto(gateway);
+    await page.locator('.kov-editor-work-area .kov-editable').waitFor({ timeout: 15_000 });
+    const openId = () => new URL(page.url()).searchParams.get('noteId');
+    const palette = page.getByRole('dialog', { name: 'Перейти к заметке' });
+    const box = palette.getByRole('combobox', { name: 'Заметка или команда' });
+    const options = () => palette.getByRole('option').allInnerTexts();
+
+    await page.keyboard.press('Control+k');
+    await box.waitFor();
+    await page.keyboard.type('план по');
+    await expect.poll(options).toEqual([expect.stringContaining('План поездки')]);
+    await page.keyboard.press('Enter');
+    await palette.waitFor({ state: 'detached' });
+    await expect.poll(openId).toBe('plan');
+
+    // Empty, the box starts with the notes opened lately; Ctrl+P opens it too.
+    await page.keyboard.press('Control+p');
+    await box.waitFor();
+    await expect.poll(async () => (await options())[0]).toContain('План поездки');
+    await page.keyboard.type('сочет');
+    await expect.poll(options).toEqual([expect.stringContaining('Сочетания клавиш')]);
+    await page.keyboard.press('Enter');
+    const list = page.getByRole('dialog', { name: 'Сочетания клавиш' });
+    await list.getByText('Ctrl+Alt+N').waitFor();
+    await page.screenshot({ path: artifactPath('shortcut-list.png') });
+    await page.keyboard.press('Escape');
+    await list.waitFor({ state: 'detached' });
+
+    await page.keyboard.press('Control+Shift+F');
+    await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute('aria-label'))).toBe('Поиск');
+    await page.keyboard.press('Control+\\');
+    await page.locator('aside[data-drawer-open="true"]').waitFor({ state: 'detached' });
+    await page.keyboard.press('Control+\\');
+    await page.locator('aside[data-drawer-open="true"]').waitFor();
+
+    await page.keyboard.press('Control+Alt+n');
+    await expect.poll(openId).toBeNull();
+    // What was typed into the box went nowhere else, though the note opened under it.
+    const stored = await page.evaluate(async () => {
+      const tokens = JSON.parse(localStorage.getItem('kov.auth.tokens') ?? '{}') as { accessToken?: string };
+      const answer = await fetch('/api/notes/plan', { credentials: 'include', headers: { Authorization: `Bearer ${tokens.accessToken}` } });
+      return ((await answer.json()) as { content: string }).content;
+    });
+    expect(stored).not.toContain('сочет');
     expect(errors).toEqual([]);
   });
 });

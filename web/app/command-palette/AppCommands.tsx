@@ -1,0 +1,123 @@
+import { useCallback, useEffect, useState } from 'react';
+import { useNotesWorkspaceSelector } from '../workspace/controllerStore';
+import type { NotesWorkspaceController } from '../workspace/controller';
+import { CommandPalette } from './CommandPalette';
+import type { PaletteCommandId, PaletteItem } from './paletteItems';
+import { readRecentNotes, withOpened, writeRecentNotes, type RecentNote } from './recentNotes';
+import { ShortcutList } from './ShortcutList';
+import { shortcutOf, usesCommandKey, type ShortcutId } from './shortcuts';
+
+type Shown = 'none' | 'palette' | 'shortcuts';
+
+function commandsState(controller: NotesWorkspaceController) {
+  const active = controller.workspace.activeNote;
+  return {
+    authenticated: controller.authenticated,
+    activeId: active && !active.isNew ? active.id : null,
+    activeTitle: active?.title ?? '',
+    leftDrawerOpen: controller.leftDrawerOpen,
+    handleCreateNote: controller.handleCreateNote,
+    handleSelectNote: controller.handleSelectNote,
+    handleOpenStatistics: controller.handleOpenStatistics,
+    openNotesPanel: controller.openNotesPanel,
+    openLeftDrawer: controller.openLeftDrawer,
+    closeLeftDrawer: controller.closeLeftDrawer,
+    setLeftDrawerView: controller.setLeftDrawerView,
+  };
+}
+
+/** Puts the caret in the list's search once the list is shown (it opens over a few frames). */
+function focusListSearch(framesLeft = 10): void {
+  const field = document.querySelector<HTMLInputElement>('aside.kov-drawer input[type="search"]');
+  if (field !== null && !field.closest('[inert]')) {
+    field.focus();
+    field.select();
+    return;
+  }
+  if (framesLeft > 0) requestAnimationFrame(() => focusListSearch(framesLeft - 1));
+}
+
+/**
+ * The app-wide shortcuts and what they open: "Перейти к заметке" and its
+ * commands (Ctrl+K or Ctrl+P), a new note (Ctrl+Alt+N), the list's search
+ * (Ctrl+Shift+F), the list shown or hidden (Ctrl+\) and the list of
+ * shortcuts (Ctrl+/); ⌘ instead of Ctrl on macOS. Remembers the notes
+ * opened on this device for the empty box.
+ */
+export function AppCommands() {
+  const state = useNotesWorkspaceSelector(commandsState);
+  const [shown, setShown] = useState<Shown>('none');
+  const [recent, setRecent] = useState<RecentNote[]>(() => readRecentNotes());
+  const mac = usesCommandKey(navigator.platform || navigator.userAgent);
+
+  const { activeId, activeTitle } = state;
+  useEffect(() => {
+    if (activeId === null) return;
+    setRecent((list) => {
+      const next = withOpened(list, { id: activeId, title: activeTitle });
+      writeRecentNotes(next);
+      return next;
+    });
+  }, [activeId, activeTitle]);
+
+  const run = useCallback(
+    (command: PaletteCommandId | ShortcutId) => {
+      setShown('none');
+      switch (command) {
+        case 'palette':
+          setShown('palette');
+          return;
+        case 'shortcuts':
+          setShown('shortcuts');
+          return;
+        case 'newNote':
+          state.handleCreateNote();
+          return;
+        case 'statistics':
+          void state.handleOpenStatistics();
+          return;
+        case 'trash':
+          state.setLeftDrawerView('trash');
+          state.openLeftDrawer();
+          return;
+        case 'searchList':
+          state.openNotesPanel();
+          focusListSearch();
+          return;
+        case 'toggleList':
+          if (state.leftDrawerOpen) state.closeLeftDrawer();
+          else state.openNotesPanel();
+          return;
+      }
+    },
+    [state],
+  );
+
+  useEffect(() => {
+    if (!state.authenticated) return;
+    const onKeyDown = (event: KeyboardEvent) => {
+      const shortcut = shortcutOf(event, mac);
+      if (shortcut === null) return;
+      event.preventDefault();
+      run(shortcut);
+    };
+    window.addEventListener('keydown', onKeyDown);
+    return () => window.removeEventListener('keydown', onKeyDown);
+  }, [state.authenticated, mac, run]);
+
+  const choose = useCallback(
+    (item: PaletteItem) => {
+      if (item.kind === 'command') run(item.id);
+      else {
+        setShown('none');
+        state.handleSelectNote(item.id);
+      }
+    },
+    [run, state],
+  );
+  const close = useCallback(() => setShown('none'), []);
+
+  if (shown === 'palette') return <CommandPalette recent={recent} authenticated={state.authenticated} mac={mac} onChoose={choose} onClose={close} />;
+  if (shown === 'shortcuts') return <ShortcutList mac={mac} onClose={close} />;
+  return null;
+}

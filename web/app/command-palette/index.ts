@@ -1,0 +1,2 @@
+export { AppCommands } from './AppCommands';
+export { shortcutLabel, shortcutOf, usesCommandKey, SHORTCUTS, type ShortcutId } from './shortcuts';

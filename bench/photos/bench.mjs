@@ -20,7 +20,8 @@ const { chromium } = requireWeb('playwright-core');
 
 const PHOTOS = Number(process.env.KOV_BENCH_PHOTOS ?? 200);
 const PASSWORD = 'quiet-thought-42';
-const RUNS = 3;
+// KOV_BENCH_RUNS sets how often the 12-megapixel photo is uploaded and drawn.
+const RUNS = Number(process.env.KOV_BENCH_RUNS ?? 3);
 
 function percentile(sorted, p) {
   return sorted[Math.min(sorted.length - 1, Math.max(0, Math.ceil((p / 100) * sorted.length) - 1))];

@@ -374,3 +374,34 @@ TEST(AttachmentSweep, DeletesWhatNothingReferredToForThirtyDays) {
     EXPECT_EQ(status_of(*server, user, in_trash), 404);
     EXPECT_EQ(KovClient(server->port()).call("GET", "/api/attachments/usage", user.access).json()["count"], 2);
 }
+
+// A backup of a local install carries the attachments folder, and a restore
+// serves the pictures again.
+TEST(AttachmentBackup, ACopyRestoredServesThePictures) {
+    if (postgres_run()) GTEST_SKIP() << "copies of a local install are SQLite's";
+    TempDir dir;
+    std::string png = make_picture("png", 24, 16);
+    const std::string email = "backup-pictures@example.com";
+    {
+        ServerProcess server(dir.path() / "data");
+        Tokens user = KovClient(server.port()).storage_user(email);
+        ASSERT_EQ(upload(server.port(), user, "image/png", png).status, 201);
+        ASSERT_EQ(KovClient(server.port()).call("PUT", "/api/notes/kept", user.access, note_showing(id_of(png))).status,
+                  200);
+    }
+    std::filesystem::path copy = dir.path() / "copies" / "now.db";
+    ProcessResult made =
+        run_server_binary({"backup", "--data-dir", (dir.path() / "data").string(), "--out", copy.string()});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    ProcessResult restored =
+        run_server_binary({"restore", copy.string(), "--data-dir", (dir.path() / "restored").string()});
+    ASSERT_EQ(restored.exit_code, 0) << restored.err;
+
+    ServerProcess again(dir.path() / "restored");
+    auto sign_in = KovClient(again.port()).submit_sign_in(email, "correct horse", "signin");
+    Tokens user{fragment_of(sign_in.header("location"))["access_token"], "", "", ""};
+    auto whole = fetch(again.port(), user, "/api/attachments/" + id_of(png));
+    ASSERT_EQ(whole.status, 200) << whole.body;
+    EXPECT_EQ(whole.body, png);
+    EXPECT_EQ(fetch(again.port(), user, "/api/attachments/" + id_of(png) + "?w=320").status, 200);
+}

@@ -284,7 +284,7 @@ describe.skipIf(gateway === '')('no word is lost', () => {
     expect(errors).toEqual([]);
   });
 
-  test('a note link keeps navigating after "Open note" and Back', async () => {
+  test('a note link keeps navigating after "Открыть заметку" and Back', async () => {
     const { page, errors } = await newUser(calm.origin);
     await saveNoteThroughApi(page, 'note-link-target', 'Цель', 'Текст цели');
     const link = { type: 'noteLink', attrs: { noteId: 'note-link-target', noteTitle: 'Цель' } };
@@ -300,7 +300,7 @@ describe.skipIf(gateway === '')('no word is lost', () => {
     for (let round = 0; round < 2; round += 1) {
       await page.locator('.kov-note-link').hover();
       const card = page.locator('.kov-note-preview');
-      await card.getByRole('button', { name: 'Open note' }).click();
+      await card.getByRole('button', { name: 'Открыть заметку' }).click();
       await expect.poll(() => openNoteId(page), { timeout: 10_000 }).toBe('note-link-target');
       await page.goBack();
       await expect.poll(() => editor(page).innerText(), { timeout: 10_000 }).toContain('См.');

@@ -1,6 +1,6 @@
 import { memo, type KeyboardEvent } from 'react';
 import { MoodGlyph } from '../../features/mood';
-import { moodLevels, type Entity } from '../../features/records';
+import { nearestMoodLevel, normaliseMood, type Entity } from '../../features/records';
 import { cx, LoadingOrbit, MarkedText } from '../shared';
 import type { NoteListItem } from '../workspace/notesListCache';
 import { CardEntities } from './CardEntities';
@@ -46,7 +46,9 @@ export const NoteCard = memo(function NoteCard({
   onToggleEntityFilter,
 }: NoteCardProps) {
   const title = shownTitle(note);
-  const level = note.mood ? moodLevels.find((info) => info.label === note.mood!.label) : undefined;
+  // The level the user sees is the one nearest the value, whatever label was stored.
+  const mood = normaliseMood(note.mood);
+  const level = mood ? nearestMoodLevel(mood.value) : undefined;
   const select = () => {
     if (deleting) return;
     if (touchLayout && swipeOpen) {

@@ -53,14 +53,14 @@ export function dayTitle(date: Date, now: Date): string {
   return capitalise(`${WEEKDAYS[date.getDay()]}, ${dayAndShortMonth(date)}`);
 }
 
-/** The date range of an ISO week from its Monday. */
+/** The date range of an ISO week from its Monday, with an en dash: "4–10 янв.", "30 дек. – 5 янв.". */
 export function weekRange(start: Date): string {
   const end = addDays(start, 6);
   if (start.getMonth() === end.getMonth() && start.getFullYear() === end.getFullYear()) {
-    return `${start.getDate()}-${end.getDate()} ${SHORT_MONTHS[start.getMonth()]}`;
+    return `${start.getDate()}–${end.getDate()} ${SHORT_MONTHS[start.getMonth()]}`;
   }
-  if (start.getFullYear() === end.getFullYear()) return `${dayAndShortMonth(start)} - ${dayAndShortMonth(end)}`;
-  return `${dayAndShortMonth(start)} ${start.getFullYear()} - ${dayAndShortMonth(end)} ${end.getFullYear()}`;
+  if (start.getFullYear() === end.getFullYear()) return `${dayAndShortMonth(start)} – ${dayAndShortMonth(end)}`;
+  return `${dayAndShortMonth(start)} ${start.getFullYear()} – ${dayAndShortMonth(end)} ${end.getFullYear()}`;
 }
 
 /** "N заметка/заметки/заметок", with " · M с настроением" when some carry a mood. */

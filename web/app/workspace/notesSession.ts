@@ -527,13 +527,13 @@ export class NotesSession {
     else this.drafts.drop(this.userId, key);
   }
 
-  /** "Сохранить мою версию копией": the conflicting words become a new note; the stored one stays as it is. */
+  /** "Сохранить мою версию копией": the conflicting words become a new note titled "… (копия)"; the stored one stays as it is. */
   saveConflictAsCopy(): void {
     const { state } = this.current;
     if (state.phase !== 'conflict') return;
     const { note } = state.open;
     const id = newNoteId();
-    this.create({ id, title: note.title, document: documentFor(note.document, id), entities: note.entities, mood: note.mood ?? null, isNew: true }, 'conflict-reload');
+    this.create({ id, title: `${note.title.trim() || 'Без названия'} (копия)`, document: documentFor(note.document, id), entities: note.entities, mood: note.mood ?? null, isNew: true }, 'conflict-reload');
     // The copy's own draft carries the words now.
     if (this.userId !== null) this.drafts.drop(this.userId, note.id, this.sessionId);
   }

@@ -224,6 +224,7 @@ describe('a version conflict keeps both sides', () => {
     expect(copy.id).not.toBe('note-a');
     expect(copy.isNew).toBe(false);
     expect(t.storage.notes.get(copy.id)!.content).toContain('мой текст');
+    expect(copy.title).toBe('Общая (копия)');
     expect(t.storage.notes.get('note-a')!.title).toBe('Из другого окна');
   });
 

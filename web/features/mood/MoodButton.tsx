@@ -1,6 +1,6 @@
 import type { CSSProperties } from 'react';
 import { Button } from '../../editor-ui/controls';
-import { nearestMoodLevel } from '../records';
+import { nearestMoodLevel, normaliseMood } from '../records';
 import type { MoodEntry } from '../records';
 import { MoodGlyph } from './MoodGlyph';
 
@@ -10,9 +10,14 @@ export interface MoodButtonProps {
   readonly disabled?: boolean;
 }
 
-/** The name of the mood trigger: "Настроение: <title>" with a mood, else "Отметить настроение". */
+/**
+ * The name of the mood trigger: "Настроение: <title>" of the level nearest
+ * the mood's value, else (no mood, or one whose value is not a number)
+ * "Отметить настроение".
+ */
 export function moodButtonLabel(mood: MoodEntry | null): string {
-  return mood ? `Настроение: ${nearestMoodLevel(mood.value).title}` : 'Отметить настроение';
+  const shown = normaliseMood(mood);
+  return shown ? `Настроение: ${nearestMoodLevel(shown.value).title}` : 'Отметить настроение';
 }
 
 /**
@@ -22,7 +27,8 @@ export function moodButtonLabel(mood: MoodEntry | null): string {
  */
 export function MoodButton({ mood, onOpen, disabled = false }: MoodButtonProps) {
   const label = moodButtonLabel(mood);
-  const level = mood ? nearestMoodLevel(mood.value) : null;
+  const shown = normaliseMood(mood);
+  const level = shown ? nearestMoodLevel(shown.value) : null;
   const style: CSSProperties | undefined = level
     ? { color: level.accent, backgroundColor: `${level.accent}1a`, border: `1px solid ${level.accent}59` }
     : undefined;

@@ -7,6 +7,7 @@ import type { MoodActivity, MoodEntry } from '../records';
 import { MoodGlyph } from './MoodGlyph';
 import { MoodPicker } from './MoodPicker';
 import { MoodTracker } from './MoodTracker';
+import { MoodButton } from './MoodButton';
 
 function withCache(children: ReactNode) {
   const queryClient = new QueryClient({ defaultOptions: { queries: { retry: false } } });
@@ -95,4 +96,14 @@ test.each([
 test('a titled glyph is an image of that name', () => {
   render(<MoodGlyph label="ok" size="lg" title="Ровно" />);
   expect(screen.getByRole('img', { name: 'Ровно' })).toHaveAttribute('width', '56');
+});
+
+test.each([
+  ['a value of 14 stored as awful', { value: 14, label: 'awful' }, 'Настроение: Неровно'],
+  ['a value of 40 stored as bad', { value: 40, label: 'bad' }, 'Настроение: Ровно'],
+  ['a value that is not a number', { value: 'высоко', label: 'great' }, 'Отметить настроение'],
+  ['no mood', null, 'Отметить настроение'],
+])('the mood button shows the level nearest the value: %s', (_name, mood, label) => {
+  render(<MoodButton mood={mood as unknown as MoodEntry | null} onOpen={() => {}} />);
+  expect(screen.getByRole('button', { name: label })).toBeInTheDocument();
 });

@@ -57,7 +57,7 @@ describe('day formats read the string as a calendar date, never shifted by the z
 
   test('a range of one day is that day alone, else both days joined', () => {
     expect(formatRange('2026-12-14', '2026-12-14')).toBe('14 дек.');
-    expect(formatRange('2026-12-08', '2026-12-14')).toBe('08 дек. - 14 дек.');
+    expect(formatRange('2026-12-08', '2026-12-14')).toBe('08 дек. – 14 дек.');
   });
 
   test.each([
@@ -79,11 +79,11 @@ describe('day formats read the string as a calendar date, never shifted by the z
 
 describe('hours', () => {
   test.each([
-    [0, '00:00', '00:00-01:00'],
-    [9.9, '09:00', '09:00-10:00'],
-    [23, '23:00', '23:00-24:00'],
-    [25, '23:00', '23:00-24:00'],
-    [-3, '00:00', '00:00-01:00'],
+    [0, '00:00', '00:00–01:00'],
+    [9.9, '09:00', '09:00–10:00'],
+    [23, '23:00', '23:00–24:00'],
+    [25, '23:00', '23:00–24:00'],
+    [-3, '00:00', '00:00–01:00'],
     [Number.NaN, '--:00', '--:00'],
     [Number.POSITIVE_INFINITY, '--:00', '--:00'],
   ])('hour %d → %s, range %s', (hour, single, range) => {

@@ -61,9 +61,9 @@ export function formatDayNumeric(day: string): string {
   return match ? `${match[3]}.${match[2]}` : day;
 }
 
-/** The range as the page writes it: one day alone, else both days joined by " - ". */
+/** The range as the page writes it: one day alone, else both days joined by an en dash (" – "). */
 export function formatRange(from: string, to: string): string {
-  return from === to ? formatDayShort(from) : `${formatDayShort(from)} - ${formatDayShort(to)}`;
+  return from === to ? formatDayShort(from) : `${formatDayShort(from)} – ${formatDayShort(to)}`;
 }
 
 function clampHour(hour: number): number {
@@ -77,11 +77,11 @@ export function formatHour(hour: number): string {
   return Number.isFinite(hour) ? `${pad2(clampHour(hour))}:00` : '--:00';
 }
 
-/** "HH:00-HH:00" of an hour and the next (after 23 comes "24:00"); "--:00" when the hour is not finite. */
+/** "HH:00–HH:00" of an hour and the next (after 23 comes "24:00"); "--:00" when the hour is not finite. */
 export function formatHourRange(hour: number): string {
   if (!Number.isFinite(hour)) return '--:00';
   const start = clampHour(hour);
-  return `${formatHour(start)}-${pad2(start + 1)}:00`;
+  return `${formatHour(start)}–${pad2(start + 1)}:00`;
 }
 
 /** Weekday abbreviations, Monday first. */
@@ -108,7 +108,7 @@ export function weekdayAbbreviation(weekday: number): string {
   return weekdayAbbreviations[weekday - 1] ?? '';
 }
 
-/** The range of a chart's meta line: both days joined by " - ", even when they are the same. */
+/** The range of a chart's meta line: both days joined by an en dash, even when they are the same. */
 export function formatRangeDays(from: string, to: string): string {
-  return `${formatDayShort(from)} - ${formatDayShort(to)}`;
+  return `${formatDayShort(from)} – ${formatDayShort(to)}`;
 }

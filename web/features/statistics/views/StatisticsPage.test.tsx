@@ -103,7 +103,7 @@ describe('the statistics page', { timeout: 30_000 }, () => {
     const user = userEvent.setup();
     renderPage();
     await user.click(await screen.findByRole('radio', { name: '7 дней' }));
-    await screen.findByText('08 дек. - 14 дек.', { selector: '[data-period-range]' });
+    await screen.findByText('08 дек. – 14 дек.', { selector: '[data-period-range]' });
     await reportDrawn();
     await user.click(screen.getByRole('radio', { name: '30 дней' }));
     await user.click(await screen.findByRole('button', { name: /^10 дек\.:/ }));

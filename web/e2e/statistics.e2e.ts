@@ -152,7 +152,7 @@ describe.skipIf(!gateway)(`the statistics page against kov-server${gateway ? '' 
     await page.keyboard.press('ArrowRight');
     expect(await page.getByRole('radio', { name: '90 дней' }).getAttribute('aria-checked')).toBe('true');
     await expect.poll(() => region('Календарь').getByRole('button').count(), { timeout: 15_000 }).toBe(90);
-    expect(await page.locator('[data-period-range]').textContent()).toContain(' - ');
+    expect(await page.locator('[data-period-range]').textContent()).toContain(' – ');
     expect(errors).toEqual([]);
   });
 

@@ -1,7 +1,8 @@
 // Finding notes in a browser against a real kov-server: search as one types
 // (a word found by its beginning and another by an entity's name, the found
 // words marked in the cards' previews, taken around a word far into a long
-// note); "Перейти к заметке" and the app's shortcuts by keyboard only.
+// note); "Перейти к заметке" and the app's shortcuts by keyboard only; the
+// oldest of many notes opened by its address without paging the list.
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, inject, test } from 'vitest';
 import { buildNoteContent } from '../api/storage/note-envelope';
@@ -38,7 +39,7 @@ async function seed(id: string, title: string, paragraphs: string[], entities: {
   expect(status).toBe(200);
 }
 
-describe.skipIf(gateway === '')('search as one types', () => {
+describe.skipIf(gateway === '')('finding notes', () => {
   beforeAll(async () => {
     browser = await launchBrowser();
     const context = await browser.newContext({ viewport: { width: 1280, height: 860 } });
@@ -125,6 +126,23 @@ describe.skipIf(gateway === '')('search as one types', () => {
       return ((await answer.json()) as { content: string }).content;
     });
     expect(stored).not.toContain('сочет');
+    expect(errors).toEqual([]);
+  });
+
+  test('the oldest of many notes opens by its address without paging the list', async () => {
+    const count = 45;
+    for (let index = 0; index < count; index += 1) await seed(`old-${index}`, `Запись ${index}`, [`Текст записи номер ${index}`]);
+    const pagesAsked: string[] = [];
+    page.on('request', (request) => {
+      const url = new URL(request.url());
+      if (/^(\/api)?\/notes$/.test(url.pathname) && url.searchParams.has('cursor')) pagesAsked.push(url.search);
+    });
+    await page.goto(`${gateway}/?noteId=old-0`);
+    await expect.poll(() => page.locator('.kov-editor-work-area .kov-editable').innerText(), { timeout: 15_000 }).toContain('Текст записи номер 0');
+    // Paging for it would start as soon as it is open; give it the time to show.
+    await page.waitForTimeout(750);
+    expect(new URL(page.url()).searchParams.get('noteId')).toBe('old-0');
+    expect(pagesAsked).toEqual([]);
     expect(errors).toEqual([]);
   });
 });

@@ -79,7 +79,7 @@ describe('the automatic choice of the open note', () => {
     ['notes listed, nothing open', listed, null, false, 'create'],
     ['a new note open', listed, { id: 'x', isNew: true }, false, 'none'],
     ['the open note is listed', listed, { id: 'old', isNew: false }, false, 'none'],
-    ['the open note not yet loaded', listed, { id: 'gone', isNew: false }, true, 'load-more'],
+    ['the open note (read by its id) not yet loaded: the list is not paged for it', listed, { id: 'far', isNew: false }, true, 'none'],
   ] as const)('%s → %s', (_case, entries, active, hasNextPage, kind) => {
     expect(chooseAutoOpen({ entries, active, hasNextPage }).kind).toBe(kind);
   });

@@ -251,9 +251,8 @@ export function useNotesWorkspace({ userId, client = backendClient, drafts = pag
     if (session.status !== 'connected' || !listSettled || loadingNoteId !== null || deletingNoteId !== null) return;
     const action = chooseAutoOpen({ entries, active: activeId === null ? null : { id: activeId, isNew: activeIsNew }, hasNextPage });
     if (action.kind === 'create') notesSession.create();
-    else if (action.kind === 'load-more') void fetchNextPage();
     else if (action.kind === 'open') void notesSession.openNote(action.id);
-  }, [session.status, listSettled, entries, activeId, activeIsNew, hasNextPage, loadingNoteId, deletingNoteId, notesSession, fetchNextPage]);
+  }, [session.status, listSettled, entries, activeId, activeIsNew, hasNextPage, loadingNoteId, deletingNoteId, notesSession]);
 
   // Leaving the view never loses the open note's changes.
   useEffect(() => () => notesSession.end(), [notesSession]);

@@ -117,6 +117,21 @@ describe.skipIf(gateway === '')('finding notes', () => {
     await page.keyboard.press('Control+\\');
     await page.locator('aside[data-drawer-open="true"]').waitFor();
 
+    // Commands that open the sidebar's settings, the export control focused.
+    await page.keyboard.press('Control+k');
+    await box.waitFor();
+    await page.keyboard.type('экспорт');
+    await expect.poll(options).toEqual([expect.stringContaining('Экспорт')]);
+    await page.keyboard.press('Enter');
+    await expect.poll(() => page.evaluate(() => document.activeElement?.textContent?.trim())).toBe('Экспортировать всё');
+    await page.keyboard.press('Control+\\');
+    await page.locator('aside[data-drawer-open="true"]').waitFor({ state: 'detached' });
+    await page.keyboard.press('Control+k');
+    await box.waitFor();
+    await page.keyboard.type('настр');
+    await page.keyboard.press('Enter');
+    await drawer().getByRole('button', { name: 'Закрыть настройки' }).waitFor();
+
     await page.keyboard.press('Control+Alt+n');
     await expect.poll(openId).toBeNull();
     // What was typed into the box went nowhere else, though the note opened under it.

@@ -4,6 +4,7 @@ import type { NotesWorkspaceController } from '../workspace/controller';
 import { CommandPalette } from './CommandPalette';
 import type { PaletteCommandId, PaletteItem } from './paletteItems';
 import { readRecentNotes, withOpened, writeRecentNotes, type RecentNote } from './recentNotes';
+import { requestSettings } from './settingsRequests';
 import { ShortcutList } from './ShortcutList';
 import { shortcutOf, usesCommandKey, type ShortcutId } from './shortcuts';
 
@@ -26,16 +27,21 @@ function commandsState(controller: NotesWorkspaceController) {
   };
 }
 
-/** Puts the caret in the list's search once the list is shown (it opens over a few frames). */
-function focusListSearch(framesLeft = 10): void {
-  const field = document.querySelector<HTMLInputElement>('aside.kov-drawer input[type="search"]');
-  if (field !== null && !field.closest('[inert]')) {
-    field.focus();
-    field.select();
+/** Focuses the sidebar's control that `find` picks once it is shown (the sidebar opens over a few frames). */
+function focusInSidebar(find: (sidebar: Element) => HTMLElement | null | undefined, framesLeft = 10): void {
+  const sidebar = document.querySelector('aside.kov-drawer');
+  const control = sidebar ? find(sidebar) : null;
+  if (control && !control.closest('[inert]')) {
+    control.focus();
+    if (control instanceof HTMLInputElement) control.select();
     return;
   }
-  if (framesLeft > 0) requestAnimationFrame(() => focusListSearch(framesLeft - 1));
+  if (framesLeft > 0) requestAnimationFrame(() => focusInSidebar(find, framesLeft - 1));
 }
+
+const listSearch = (sidebar: Element) => sidebar.querySelector<HTMLInputElement>('input[type="search"]');
+const exportButton = (sidebar: Element) =>
+  Array.from(sidebar.querySelectorAll<HTMLButtonElement>('button')).find((button) => button.textContent?.trim() === 'Экспортировать всё');
 
 /**
  * The app-wide shortcuts and what they open: "Перейти к заметке" and its
@@ -76,13 +82,22 @@ export function AppCommands() {
         case 'statistics':
           void state.handleOpenStatistics();
           return;
+        case 'settings':
+          state.openNotesPanel();
+          requestSettings();
+          return;
+        case 'export':
+          state.openNotesPanel();
+          requestSettings();
+          focusInSidebar(exportButton);
+          return;
         case 'trash':
           state.setLeftDrawerView('trash');
           state.openLeftDrawer();
           return;
         case 'searchList':
           state.openNotesPanel();
-          focusListSearch();
+          focusInSidebar(listSearch);
           return;
         case 'toggleList':
           if (state.leftDrawerOpen) state.closeLeftDrawer();

@@ -1,5 +1,5 @@
 /** A command the box runs by name. */
-export type PaletteCommandId = 'newNote' | 'statistics' | 'trash' | 'shortcuts' | 'searchList' | 'toggleList';
+export type PaletteCommandId = 'newNote' | 'statistics' | 'export' | 'settings' | 'trash' | 'shortcuts' | 'searchList' | 'toggleList';
 
 /** One row of the box: a note to open or a command to run. */
 export type PaletteItem =
@@ -10,6 +10,8 @@ export type PaletteItem =
 export const PALETTE_COMMANDS: readonly { readonly id: PaletteCommandId; readonly title: string }[] = [
   { id: 'newNote', title: 'Новая заметка' },
   { id: 'statistics', title: 'Статистика' },
+  { id: 'export', title: 'Экспорт' },
+  { id: 'settings', title: 'Настройки' },
   { id: 'trash', title: 'Корзина' },
   { id: 'searchList', title: 'Поиск в списке' },
   { id: 'toggleList', title: 'Показать или скрыть список' },

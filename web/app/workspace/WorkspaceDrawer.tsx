@@ -1,6 +1,7 @@
 import { memo, useEffect, useState } from 'react';
 import { EntityCatalogPanel } from '../../features/entities';
 import { TrashPanel } from '../../features/trash';
+import { useSettingsRequests } from '../command-palette';
 import { NotesPanel } from '../notes-list/NotesPanel';
 import { SettingsPanel } from '../settings';
 import { useAuthController } from '../session';
@@ -71,6 +72,7 @@ export const WorkspaceDrawer = memo(function WorkspaceDrawer() {
   useEffect(() => {
     if (!state.open) setPane('content');
   }, [state.open]);
+  useSettingsRequests(() => setPane('settings'));
 
   const name = user ? user.displayName || user.name || user.email : '';
   const subtitle = user && (user.displayName || user.name) && user.email ? user.email : 'Аккаунт Kov';

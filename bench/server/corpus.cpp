@@ -84,4 +84,6 @@ CorpusNote corpus_note(std::uint32_t index) {
 
 std::string sample_search() { return "медитация подарок"; }
 
+std::string sample_typed_search() { return "медитация пода"; }
+
 }  // namespace kov::bench

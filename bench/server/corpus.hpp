@@ -17,5 +17,7 @@ struct CorpusNote {
 CorpusNote corpus_note(std::uint32_t index);
 // A search of two words (each note that holds both matches).
 std::string sample_search();
+// The same search with its last word half typed.
+std::string sample_typed_search();
 
 }  // namespace kov::bench

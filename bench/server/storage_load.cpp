@@ -1,11 +1,11 @@
 // Storage service under load on loopback, on each database engine: a
 // generated corpus of notes (Russian and English), then requests per second,
 // p50/p99 latency and the CPU spent per request by kov-server and by the
-// database server for the first list page, one note read, one save and a
-// search, against the real kov-server: on SQLite, on PostgreSQL with one
-// node, and on PostgreSQL with two nodes sharing the database (requests
-// spread over both); and the same search as a raw query on each engine, as
-// the floor.
+// database server for the first list page, one note read, one save, a
+// search, the same search with its last word still being typed, and notes
+// found by the beginning of their title (as the quick switcher asks), against the real kov-server: on SQLite, on
+// PostgreSQL with one node, and on PostgreSQL with two nodes sharing the database (requests spread over both); and the
+// same search as a raw query on each engine, as the floor.
 //
 // Usage: kov-server-bench OUTPUT_DIR [NOTE_COUNT]
 #include <fcntl.h>
@@ -27,6 +27,7 @@
 #include "app/modules.hpp"
 #include "auth/accounts.hpp"
 #include "auth/tokens.hpp"
+#include "common/utf8.hpp"
 #include "corpus.hpp"
 #include "crypto/encoding.hpp"
 #include "db/database.hpp"
@@ -189,6 +190,13 @@ std::vector<std::string> request_rows(const Setup& setup, const fs::path& data, 
         };
     });
     measure("search, 2 words, first page", get([&search_target](std::mt19937&) { return search_target; }));
+    const std::string typed_target = "/api/notes?limit=20&search=" + http::percent_encode(bench::sample_typed_search());
+    measure("search, last word begun, first page", get([&typed_target](std::mt19937&) { return typed_target; }));
+    // The beginnings of the corpus's titles, two letters typed, as the quick switcher asks.
+    measure("titles beginning with 2 letters (20)", get([count](std::mt19937& random) {
+                std::string title = bench::corpus_note(static_cast<std::uint32_t>(random() % count)).title;
+                return "/api/notes?limit=20&title=" + http::percent_encode(std::string(common::utf16_prefix(title, 2)));
+            }));
     return rows;
 }
 

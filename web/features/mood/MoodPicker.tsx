@@ -36,7 +36,7 @@ export function MoodPicker({ noteId, mood, onSetMood, touchLayout = false, disab
   return (
     <>
       {renderTrigger ? renderTrigger({ mood, label: moodButtonLabel(mood), onOpen }) : <MoodButton mood={mood} onOpen={onOpen} disabled={disabled} />}
-      {open && <MoodTracker initial={mood} onClose={onClose} onSave={onSetMood} touchLayout={touchLayout} />}
+      {open && <MoodTracker initial={mood} onClose={onClose} onSave={onSetMood} onClear={() => onSetMood(null)} touchLayout={touchLayout} />}
     </>
   );
 }

@@ -16,6 +16,8 @@ export interface MoodTrackerProps {
   readonly initial: MoodEntry | null;
   readonly onClose: () => void;
   readonly onSave: (entry: MoodEntry) => void;
+  /** Takes the note's mood away; "Убрать настроение" is offered only with it and a mood to take. */
+  readonly onClear?: () => void;
   readonly touchLayout?: boolean;
   readonly client?: BackendClient;
 }
@@ -76,10 +78,11 @@ function useStepSwipe(onSwipe: (direction: 'next' | 'back') => void) {
 /**
  * The three-step mood dialog "Настроение": the level with its slider, what the
  * user does now, what they plan today. "Сохранить" on any step passes the
- * built entry to `onSave` and closes; it never clears a mood. Stored
+ * built entry to `onSave` and closes; "Убрать настроение", shown when the note
+ * has a mood, calls `onClear` and closes. Stored
  * activities are read only once the first step is left.
  */
-export function MoodTracker({ initial, onClose, onSave, touchLayout = false, client = backendClient }: MoodTrackerProps) {
+export function MoodTracker({ initial, onClose, onSave, onClear, touchLayout = false, client = backendClient }: MoodTrackerProps) {
   const titleId = useId();
   const [state, dispatch] = useReducer(moodTrackerReducer, initial, initialTrackerState);
   const [activitiesWanted, setActivitiesWanted] = useState(false);
@@ -201,8 +204,18 @@ export function MoodTracker({ initial, onClose, onSave, touchLayout = false, cli
     </div>
   );
 
+  const clear = () => {
+    onClear?.();
+    onClose();
+  };
+
   const footer = (
-    <div className="flex gap-2 px-5 pt-3 pb-5">
+    <div className="flex flex-wrap gap-2 px-5 pt-3 pb-5">
+      {initial !== null && onClear ? (
+        <Button variant="ghost" className="basis-full" onClick={clear}>
+          Убрать настроение
+        </Button>
+      ) : null}
       <Button variant={last ? 'default' : 'outline'} className="flex-1" onClick={save}>
         Сохранить
       </Button>

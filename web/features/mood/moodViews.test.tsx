@@ -107,3 +107,17 @@ test.each([
   render(<MoodButton mood={mood as unknown as MoodEntry | null} onOpen={() => {}} />);
   expect(screen.getByRole('button', { name: label })).toBeInTheDocument();
 });
+
+test('"Убрать настроение" takes a set mood away and closes; a note without a mood is not offered it', async () => {
+  const mood: MoodEntry = { value: 80, label: 'good', currentActivities: [], plannedActivities: [], recordedAt: '2025-01-01T00:00:00.000Z' };
+  const onSetMood = vi.fn();
+  const view = render(withCache(<MoodPicker noteId="note-a" mood={mood} onSetMood={onSetMood} />));
+  await userEvent.click(screen.getByRole('button', { name: 'Настроение: Светло' }));
+  await userEvent.click(within(screen.getByRole('dialog', { name: 'Настроение' })).getByRole('button', { name: 'Убрать настроение' }));
+  expect(onSetMood).toHaveBeenCalledWith(null);
+  expect(screen.queryByRole('dialog')).toBeNull();
+
+  view.rerender(withCache(<MoodPicker noteId="note-b" mood={null} onSetMood={onSetMood} />));
+  await userEvent.click(screen.getByRole('button', { name: 'Отметить настроение' }));
+  expect(within(screen.getByRole('dialog', { name: 'Настроение' })).queryByRole('button', { name: 'Убрать настроение' })).toBeNull();
+});

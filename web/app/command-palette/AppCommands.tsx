@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useState } from 'react';
+import { useAuthController } from '../session';
 import { useNotesWorkspaceSelector } from '../workspace/controllerStore';
 import type { NotesWorkspaceController } from '../workspace/controller';
 import { CommandPalette } from './CommandPalette';
@@ -53,18 +54,23 @@ const exportButton = (sidebar: Element) =>
 export function AppCommands() {
   const state = useNotesWorkspaceSelector(commandsState);
   const [shown, setShown] = useState<Shown>('none');
-  const [recent, setRecent] = useState<RecentNote[]>(() => readRecentNotes());
+  const userId = useAuthController().user?.id ?? null;
+  const [recent, setRecent] = useState<{ userId: string | null; list: RecentNote[] }>({ userId: null, list: [] });
   const mac = usesCommandKey(navigator.platform || navigator.userAgent);
 
+  // Each account its own list, read when it signs in.
+  const shownRecent = recent.userId === userId ? recent.list : userId === null ? [] : readRecentNotes(userId);
   const { activeId, activeTitle } = state;
   useEffect(() => {
-    if (activeId === null) return;
-    setRecent((list) => {
+    if (userId === null) return;
+    setRecent((current) => {
+      const list = current.userId === userId ? current.list : readRecentNotes(userId);
+      if (activeId === null) return { userId, list };
       const next = withOpened(list, { id: activeId, title: activeTitle });
-      writeRecentNotes(next);
-      return next;
+      writeRecentNotes(userId, next);
+      return { userId, list: next };
     });
-  }, [activeId, activeTitle]);
+  }, [userId, activeId, activeTitle]);
 
   const run = useCallback(
     (command: PaletteCommandId | ShortcutId) => {
@@ -132,7 +138,7 @@ export function AppCommands() {
   );
   const close = useCallback(() => setShown('none'), []);
 
-  if (shown === 'palette') return <CommandPalette recent={recent} authenticated={state.authenticated} mac={mac} onChoose={choose} onClose={close} />;
+  if (shown === 'palette') return <CommandPalette recent={shownRecent} authenticated={state.authenticated} mac={mac} onChoose={choose} onClose={close} />;
   if (shown === 'shortcuts') return <ShortcutList mac={mac} onClose={close} />;
   return null;
 }

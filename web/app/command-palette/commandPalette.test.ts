@@ -107,12 +107,20 @@ describe('recent notes', () => {
     ['not a list', '{"id":"a"}', []],
     ['entries of the wrong shape are dropped', '[{"id":"a","title":"A"},{"id":1},null]', [{ id: 'a', title: 'A' }]],
   ])('reading %s', (_, stored, expected) => {
-    expect(readRecentNotes({ getItem: () => stored })).toEqual(expected);
+    expect(readRecentNotes('u1', { getItem: () => stored })).toEqual(expected);
+  });
+
+  test('each account keeps its own list', () => {
+    const store = new Map<string, string>();
+    const storage = { getItem: (key: string) => store.get(key) ?? null, setItem: (key: string, value: string) => void store.set(key, value) };
+    writeRecentNotes('u1', [{ id: 'a', title: 'Тайна' }], storage);
+    expect(readRecentNotes('u2', storage)).toEqual([]);
+    expect(readRecentNotes('u1', storage)).toEqual([{ id: 'a', title: 'Тайна' }]);
   });
 
   test('a refused write is not an error', () => {
     expect(() =>
-      writeRecentNotes([{ id: 'a', title: 'A' }], {
+      writeRecentNotes('u1', [{ id: 'a', title: 'A' }], {
         setItem: () => {
           throw new DOMException('full', 'QuotaExceededError');
         },

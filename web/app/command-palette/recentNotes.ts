@@ -7,7 +7,10 @@ export interface RecentNote {
 /** How many opened notes are remembered. */
 export const RECENT_LIMIT = 12;
 
-const STORAGE_KEY = 'kov.recentNotes';
+/** Where an account's list is kept: one per account, so nobody sees the titles of another's notes. */
+export function recentNotesKey(userId: string): string {
+  return `kov.recentNotes.${userId}`;
+}
 
 /** The list with `note` first (once), at most `RECENT_LIMIT` long. */
 export function withOpened(list: readonly RecentNote[], note: RecentNote): RecentNote[] {
@@ -19,10 +22,10 @@ export function withoutNote(list: readonly RecentNote[], id: string): RecentNote
   return list.filter((entry) => entry.id !== id);
 }
 
-/** The notes opened lately on this device, most recent first; nothing that does not read as such a list. */
-export function readRecentNotes(storage: Pick<Storage, 'getItem'> = localStorage): RecentNote[] {
+/** The notes the account opened lately on this device, most recent first; nothing that does not read as such a list. */
+export function readRecentNotes(userId: string, storage: Pick<Storage, 'getItem'> = localStorage): RecentNote[] {
   try {
-    const value: unknown = JSON.parse(storage.getItem(STORAGE_KEY) ?? '[]');
+    const value: unknown = JSON.parse(storage.getItem(recentNotesKey(userId)) ?? '[]');
     if (!Array.isArray(value)) return [];
     return value
       .filter((entry): entry is RecentNote => typeof entry?.id === 'string' && typeof entry?.title === 'string')
@@ -33,9 +36,9 @@ export function readRecentNotes(storage: Pick<Storage, 'getItem'> = localStorage
 }
 
 /** Keeps the list for the next visit; a full or refused storage keeps it for this page only. */
-export function writeRecentNotes(list: readonly RecentNote[], storage: Pick<Storage, 'setItem'> = localStorage): void {
+export function writeRecentNotes(userId: string, list: readonly RecentNote[], storage: Pick<Storage, 'setItem'> = localStorage): void {
   try {
-    storage.setItem(STORAGE_KEY, JSON.stringify(list));
+    storage.setItem(recentNotesKey(userId), JSON.stringify(list));
   } catch {
     // The list is a convenience: without storage it lasts as long as the page.
   }

@@ -177,6 +177,29 @@ describe.skipIf(gateway === '')('history and trash in a browser', () => {
     }
   });
 
+  test('a note moved to the trash in another window says so, and comes back with this tab\'s words in it and in its history', async () => {
+    await saveNoteThroughApi(page, 'diary', 'Дневник', 'Утром шёл дождь.');
+    await openNote('diary', 'Утром шёл дождь.');
+    expect((await storage('DELETE', '/notes/diary')).status).toBe(204); // as another window would
+    await editor().click();
+    await page.keyboard.press('End');
+    await page.keyboard.type(' Днём выглянуло солнце.');
+    const notice = page.getByRole('alert').filter({ hasText: 'Заметку переместили в корзину в другом окне.' });
+    await notice.waitFor({ timeout: 10_000 });
+    expect(await notice.getByRole('button', { name: 'Загрузить сохранённую' }).count()).toBe(0);
+    await notice.getByRole('button', { name: 'Восстановить из корзины' }).click();
+    await notice.waitFor({ state: 'detached' });
+    // The note is back on the version this tab was writing on, so the tab's words go on in it.
+    await expect.poll(async () => ((await storage('GET', '/notes/diary')).body as { content?: string }).content ?? '').toContain('Днём выглянуло солнце.');
+    expect(await editor().innerText()).toContain('Днём выглянуло солнце.');
+    const history = (await storage('GET', '/notes/diary/revisions')).body as { revisions: { id: string; kind: string }[] };
+    const kept = history.revisions.find((revision) => revision.kind === 'conflict');
+    expect(kept).toBeDefined();
+    const text = (await storage('GET', `/notes/diary/revisions/${kept!.id}`)).body as { content: string };
+    expect(text.content).toContain('Днём выглянуло солнце.');
+    expect(errors).toEqual([]);
+  });
+
   test('a deleted note comes back from the toast and opens again', async () => {
     await saveNoteThroughApi(page, 'letter', 'Письмо', 'Дорогая бабушка, пишу тебе с моря');
     await openNote('letter', 'Дорогая бабушка');

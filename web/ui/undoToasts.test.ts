@@ -51,4 +51,17 @@ describe('the toasts model', () => {
     vi.advanceTimersByTime(1);
     expect(toasts.current()).toBe(NO_UNDO_TOAST);
   });
+
+  test('clearing closes a running or failed toast too, and a late end of its action changes nothing', async () => {
+    const toasts = new UndoToasts();
+    let release!: () => void;
+    const id = toasts.show('Заметка перемещена в корзину', 'Отменить', () => new Promise<void>((resolve) => (release = resolve)));
+    const running = toasts.act(id);
+    toasts.clear();
+    expect(toasts.current()).toBe(NO_UNDO_TOAST);
+    const next = toasts.show('другое', 'Отменить', async () => undefined);
+    release();
+    await running;
+    expect(toasts.current()).toMatchObject({ phase: 'shown', toast: { id: next } });
+  });
 });

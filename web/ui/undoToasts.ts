@@ -94,6 +94,11 @@ export class UndoToasts {
   close(id: number): void {
     this.dispatch({ type: 'close', id });
   }
+
+  /** Closes whatever is shown (its action belongs to a user who is leaving). */
+  clear(): void {
+    if (this.state.phase !== 'hidden') this.close(this.state.toast.id);
+  }
 }
 
 /** The page's one list of undo toasts. */

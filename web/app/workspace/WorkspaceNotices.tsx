@@ -19,9 +19,10 @@ async function keepTabText(note: ActiveNote | null): Promise<void> {
 /**
  * Beside the open note: the version conflict with its two ways out (keep the
  * local text as a new note, or load the stored one, which first keeps the
- * tab's text in the note's history), a draft put back into the note as it
- * opened (with "Отменить"), and unsaved words of earlier visits that can be
- * brought back.
+ * tab's text in the note's history; a note moved to the trash elsewhere is
+ * brought back from it first), a draft put back into the note as it opened
+ * (with "Отменить"), and unsaved words of earlier visits that can be brought
+ * back.
  */
 export function WorkspaceNotices() {
   const [keepError, setKeepError] = useState<string | null>(null);
@@ -48,6 +49,19 @@ export function WorkspaceNotices() {
     }
     await reload();
   };
+  // Back from the trash first; then the tab's words are kept beside its history as above.
+  const restoreAndReload = async () => {
+    if (note === null) return;
+    setKeepError(null);
+    try {
+      await backendClient.restoreFromTrash(note.id);
+      await keepTabText(note);
+    } catch (failure) {
+      setKeepError(`Не удалось восстановить заметку из корзины${failure instanceof Error && failure.message ? `: ${failure.message}` : ''}`);
+      return;
+    }
+    await reload();
+  };
   return (
     <div className="mx-auto flex w-full max-w-3xl flex-col gap-2 px-2 pt-2">
       {conflict !== null ? (
@@ -56,9 +70,15 @@ export function WorkspaceNotices() {
           <button type="button" className="kov-notice-action" onClick={saveCopy}>
             Сохранить мою версию копией
           </button>
-          <button type="button" className="kov-notice-action" onClick={() => void keepAndReload()}>
-            Загрузить сохранённую
-          </button>
+          {conflict.inTrash ? (
+            <button type="button" className="kov-notice-action" onClick={() => void restoreAndReload()}>
+              Восстановить из корзины
+            </button>
+          ) : (
+            <button type="button" className="kov-notice-action" onClick={() => void keepAndReload()}>
+              Загрузить сохранённую
+            </button>
+          )}
         </div>
       ) : null}
       {restored !== null ? (

@@ -210,6 +210,7 @@ export function useWorkspaceController(touchLayout: boolean): NotesWorkspaceCont
   const { logout } = auth;
   const handleLogout = useCallback(async () => {
     await flushAndWait();
+    undoToasts.clear();
     logout();
   }, [flushAndWait, logout]);
 

@@ -27,7 +27,7 @@ import {
   type OpenNoteEvent,
   type OpenNoteState,
 } from './openNote';
-import { draftOf, isRetryable, NoteSaveQueue, type SaveClient, type SaveOutcome, type SaveRequest } from './saveQueue';
+import { draftOf, isNoteInTrash, isRetryable, NoteSaveQueue, type SaveClient, type SaveOutcome, type SaveRequest } from './saveQueue';
 import { errorText } from '../../lib/errors';
 
 /** Quiet time after the last change before the open note saves by itself. */
@@ -41,6 +41,9 @@ export const LEAVE_FLUSH_LIMIT_MS = 5000;
 
 /** What the note says when the storage holds a newer version than the one it was written on. */
 export const CONFLICT_MESSAGE = 'Заметка изменилась в другом окне.';
+
+/** Said in place of the conflict when the note was moved to the trash in another window. */
+export const TRASHED_CONFLICT_MESSAGE = 'Заметку переместили в корзину в другом окне.';
 
 /** Said when a draft newer than the stored note was put back into it and saved. */
 export const RESTORED_MESSAGE = 'Восстановлен несохранённый текст';
@@ -347,8 +350,9 @@ export class NotesSession {
     } else if (outcome.kind === 'failed') {
       if (isUnauthorized(outcome.error)) this.reset('signed-out-elsewhere');
       else if (forOpen && outcome.conflict) {
-        this.dispatch({ type: 'conflicted', origin: open.origin, message: CONFLICT_MESSAGE });
-        this.setError(CONFLICT_MESSAGE);
+        const message = isNoteInTrash(outcome.error) ? TRASHED_CONFLICT_MESSAGE : CONFLICT_MESSAGE;
+        this.dispatch({ type: 'conflicted', origin: open.origin, message });
+        this.setError(message);
       } else if (forOpen) {
         const trouble = isRetryable(outcome.error) ? ({ kind: 'offline' } as const) : ({ kind: 'refused', message: errorMessage(outcome.error, 'Не удалось сохранить заметку') } as const);
         this.dispatch({ type: 'save-failed', origin: open.origin, trouble });

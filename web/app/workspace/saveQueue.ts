@@ -72,6 +72,11 @@ export function isVersionConflict(error: unknown): boolean {
   return error instanceof BackendClientError && error.statusCode === 409;
 }
 
+/** A 409 that says the note was moved to the trash (elsewhere) since it was opened. */
+export function isNoteInTrash(error: unknown): boolean {
+  return error instanceof BackendClientError && error.statusCode === 409 && error.code === 'note_in_trash';
+}
+
 /** The local draft of a note's content written on the given stored version, by a page session. */
 export function draftOf(content: NoteContent & { readonly noteId: string }, baseVersion: number | undefined, sessionId?: string, pendingHash?: string): LocalDraft {
   let draft: LocalDraft = {

@@ -22,16 +22,18 @@ import { chooseAutoOpen } from './autoOpen';
 import { localDrafts as pageDrafts, type LocalDraft, type LocalDraftStore } from './localDrafts';
 import { listItemFromSave, loadedEntries, mostRecentEntry, type NoteListItem, type NotesListData } from './notesListCache';
 import { notesListCaches } from './notesListCaches';
-import { notesSessionFor, type OpenResult, type RestoredNotice } from './notesSession';
+import { notesSessionFor, TRASHED_CONFLICT_MESSAGE, type OpenResult, type RestoredNotice } from './notesSession';
 import { isOpenDirty, openedNote, settledState, type SaveTrouble } from './openNote';
 import { overlayActiveNote, searchNoteHits, type NoteSearchHit } from './shownNotes';
 
-export { AUTOSAVE_DELAY_MS, CONFLICT_MESSAGE, LEAVE_FLUSH_LIMIT_MS, type OpenResult } from './notesSession';
+export { AUTOSAVE_DELAY_MS, CONFLICT_MESSAGE, LEAVE_FLUSH_LIMIT_MS, TRASHED_CONFLICT_MESSAGE, type OpenResult } from './notesSession';
 
 /** A save refused because the note changed elsewhere; the local text stays open. */
 export interface SaveConflict {
   readonly noteId: string;
   readonly message: string;
+  /** The note went to the trash in another window: it can be brought back. */
+  readonly inTrash: boolean;
 }
 
 /** Options of `useNotesWorkspace`. */
@@ -137,7 +139,10 @@ export function useNotesWorkspace({ userId, client = backendClient, drafts = pag
   const settled = settledState(state);
   const conflictMessage = settled.phase === 'conflict' ? settled.message : null;
   const conflictId = settled.phase === 'conflict' ? settled.open.note.id : null;
-  const conflict = useMemo(() => (conflictMessage === null || conflictId === null ? null : { noteId: conflictId, message: conflictMessage }), [conflictId, conflictMessage]);
+  const conflict = useMemo(
+    () => (conflictMessage === null || conflictId === null ? null : { noteId: conflictId, message: conflictMessage, inTrash: conflictMessage === TRASHED_CONFLICT_MESSAGE }),
+    [conflictId, conflictMessage],
+  );
   const deletingNoteId = deletingId ?? (settled.phase === 'deleting' ? settled.open.note.id : null);
 
   // Server state.

@@ -208,7 +208,7 @@ describe('a version conflict keeps both sides', () => {
 
   test('says so beside the note, keeps the local text and does not retry the stale version', async () => {
     const t = await conflicted();
-    expect(t.ws().conflict).toEqual({ noteId: 'note-a', message: CONFLICT_MESSAGE });
+    expect(t.ws().conflict).toEqual({ noteId: 'note-a', message: CONFLICT_MESSAGE, inTrash: false });
     expect(t.ws().error).toBe(CONFLICT_MESSAGE);
     expect(t.ws().activeNote?.document.blocks[0]!.content[0]!.text).toBe('мой текст');
     type(t.ws, 'мой текст дальше');

@@ -106,11 +106,14 @@ describe.skipIf(gateway === '')('history and trash in a browser', () => {
   });
 
   test('on a phone the history is a bottom sheet: the list, then the chosen version', async () => {
-    const phone = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
+    // A phone with the desktop browser's signed-in state (no second sign-up).
+    const state = await context.storageState();
+    const phone = await browser.newContext({ storageState: state, viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
     const desktopPage = page;
     try {
-      ({ page } = await signedInWithStorage(phone, gateway));
+      page = await phone.newPage();
       const phoneErrors = collectPageErrors(page);
+      await page.goto(gateway);
       await editor().waitFor({ timeout: 15_000 });
       await saveNoteThroughApi(page, 'walk', 'Прогулка', 'Шли вдоль реки');
       expect((await storage('POST', '/notes/walk/revisions', { title: 'Прогулка', content: content('walk', 'вкладка'), kind: 'conflict' })).status).toBe(201);

@@ -4,6 +4,7 @@ import userEvent from '@testing-library/user-event';
 import { authStore, type AuthUser } from '../../api';
 import { AuthController } from '../session';
 import { fakeAccessToken, installFakeFetch, json } from '../../api/test-support/fakes';
+import { loadWorkspace } from './AppFrame';
 import { AppRoot } from './AppRoot';
 import { TOUCH_CLASS } from './touchClass';
 
@@ -38,6 +39,8 @@ beforeEach(() => {
 afterEach(() => {
   vi.unstubAllGlobals();
 });
+// The workspace's chunk, which a signed-in start asks for, finishes loading before the file's environment goes.
+afterAll(() => loadWorkspace());
 
 test('anonymous: the sign-in screen alone, and no touch class even on a touch device', async () => {
   vi.stubGlobal('matchMedia', (query: string) => Object.assign(new EventTarget(), { media: query, matches: query === '(pointer: coarse)' }));

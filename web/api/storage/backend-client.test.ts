@@ -28,6 +28,8 @@ describe('BackendClient requests', () => {
     [{ limit: 0 }, '/api/notes', '?limit=0'],
     [{ limit: 10, cursor: 'c 1', search: 'два слова' }, '/api/notes', '?limit=10&cursor=c+1&search=%D0%B4%D0%B2%D0%B0+%D1%81%D0%BB%D0%BE%D0%B2%D0%B0'],
     [{ cursor: '' }, '/api/notes', ''],
+    [{ limit: 10, order: 'entry' as const, cursor: 'c' }, '/api/notes', '?limit=10&order=entry&cursor=c'],
+    [{ order: 'updated' as const }, '/api/notes', ''],
   ])('listNotesPage(%o) requests %s%s', async (params, path, search) => {
     const { backend, calls } = client(() => json({ notes: [], hasMore: false, nextCursor: null }));
     await backend.listNotesPage(params);
@@ -65,6 +67,31 @@ describe('BackendClient requests', () => {
     await vi.waitFor(() => expect(signals[0]!.aborted).toBe(true));
     expect(signals[1]!.aborted).toBe(false);
     unsubscribe();
+  });
+
+  test('on this day asks for the day in the zone and keeps the readable years', async () => {
+    const year = { year: 2025, notes: [{ id: 'n', title: 'T', updatedAt: NOTE.updatedAt, version: 1 }] };
+    const { backend, calls } = client(() => json({ years: [year, { year: 'x' }, null] }));
+    expect(await backend.getOnThisDay('2027-01-04', 'Europe/Moscow')).toEqual([year]);
+    expect(calls[0]!.url.pathname).toBe('/api/notes/on-this-day');
+    expect(calls[0]!.url.search).toBe('?date=2027-01-04&tz=Europe%2FMoscow');
+  });
+
+  test('templates: the user\'s own are written whole with the version read, built-in ones never', async () => {
+    const list = {
+      templates: [
+        { id: 'builtin-day', name: 'Дневник дня', content: '{}', builtIn: true },
+        { id: 'mine', name: 'Моё', content: '{}', builtIn: false },
+        { id: 'broken' },
+      ],
+      version: 4,
+    };
+    const { backend, calls } = client(() => json(list));
+    const read = await backend.getTemplates();
+    expect(read.templates.map((t) => [t.id, t.builtIn])).toEqual([['builtin-day', true], ['mine', false]]);
+    await backend.putTemplates(read.templates, read.version);
+    expect(calls[1]!.init.method).toBe('PUT');
+    expect(JSON.parse(calls[1]!.init.body as string)).toEqual({ templates: [{ id: 'mine', name: 'Моё', content: '{}' }], version: 4 });
   });
 
   test('every id in a path is one encoded segment, cookies are included and JSON bodies typed', async () => {
@@ -154,7 +181,8 @@ describe('cached storage queries', () => {
     const result = observer.getCurrentResult();
     expect(result.data?.pages.flatMap((p) => p.notes.map((n) => n.id))).toEqual(['n1', 'n2']);
     expect(result.hasNextPage).toBe(false);
-    expect(calls.map((c) => c.url.search)).toEqual(['?limit=10&search=draft', '?limit=10&cursor=c1&search=draft']);
+    // The workspace's list stands by entry date.
+    expect(calls.map((c) => c.url.search)).toEqual(['?limit=10&order=entry&search=draft', '?limit=10&order=entry&cursor=c1&search=draft']);
     expect(queryClient.getQueryCache().find({ queryKey: QueryKeys.backend.notes.listInfinite('draft'), exact: true })).toBeDefined();
     unsubscribe();
   });

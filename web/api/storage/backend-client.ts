@@ -5,7 +5,7 @@ import { BackendClientError, errorFactory } from '../transport/errors';
 import { fetchJson, isRecord, type Fetcher } from '../transport/fetch-json';
 import { pathSegment, storageBaseUrl, withLeadingSlash } from '../transport/service-urls';
 import type { NoteRevision, NoteRevisionWithContent, PageParams, RestoredNote, RevisionsPage, TrashedNote, TrashPage } from './history-wire';
-import type { ListNotesParams, Note, NoteInput, NoteSummary, NotesPage, StorageSession } from './wire';
+import type { ListNotesParams, Note, NoteInput, NoteSummary, NoteTemplate, NotesPage, OnThisDayYear, StorageSession, TemplateList } from './wire';
 
 const createError = errorFactory(BackendClientError);
 
@@ -40,6 +40,14 @@ function pageOf<T>(body: unknown, member: string): { items: T[]; hasMore: boolea
   const items = listMember<T>(body, member);
   const record = body as Record<string, unknown>;
   return { items, hasMore: record.hasMore === true, nextCursor: typeof record.nextCursor === 'string' ? record.nextCursor : null };
+}
+
+function asTemplateList(body: unknown): TemplateList {
+  const templates = listMember<unknown>(body, 'templates').filter(
+    (entry): entry is NoteTemplate => isRecord(entry) && typeof entry.id === 'string' && typeof entry.name === 'string' && typeof entry.content === 'string',
+  );
+  const version = isRecord(body) && typeof body.version === 'number' ? body.version : 0;
+  return { templates: templates.map((entry) => ({ ...entry, builtIn: entry.builtIn === true })), version };
 }
 
 function listMember<T>(body: unknown, member: string): T[] {
@@ -88,9 +96,10 @@ export class BackendClient {
   }
 
   /** One page of the note list, newest first. */
-  async listNotesPage({ limit, cursor, search, signal }: ListNotesParams = {}): Promise<NotesPage> {
+  async listNotesPage({ limit, order, cursor, search, signal }: ListNotesParams = {}): Promise<NotesPage> {
     const query = new URLSearchParams();
     if (limit !== undefined && limit !== null) query.set('limit', String(limit));
+    if (order === 'entry') query.set('order', 'entry');
     if (cursor) query.set('cursor', cursor);
     const trimmed = (search ?? '').trim();
     if (trimmed !== '') query.set('search', trimmed);
@@ -131,6 +140,26 @@ export class BackendClient {
     const init: RequestInit = options.keepalive ? { method: 'PUT', keepalive: true } : { method: 'PUT' };
     if (options.signal !== undefined) init.signal = options.signal;
     return asNote(await this.request<unknown>(`/notes/${pathSegment(id)}`, init, input));
+  }
+
+  /** The notes of earlier years whose entry date, in the zone, falls on the day's month and day; newest year first. */
+  async getOnThisDay(day: string, timeZone: string, signal?: AbortSignal): Promise<OnThisDayYear[]> {
+    const query = new URLSearchParams({ date: day, tz: timeZone });
+    const years = listMember<unknown>(await this.request<unknown>(`/notes/on-this-day?${query.toString()}`, { signal }), 'years');
+    return years.flatMap((year) =>
+      isRecord(year) && typeof year.year === 'number' && Array.isArray(year.notes) ? [{ year: year.year, notes: year.notes as NoteSummary[] }] : [],
+    );
+  }
+
+  /** The built-in templates and the user's own, with the version of the user's list. */
+  async getTemplates(signal?: AbortSignal): Promise<TemplateList> {
+    return asTemplateList(await this.request<unknown>('/templates', { signal }));
+  }
+
+  /** Writes the user's own templates whole; a stale `version` fails with 409. */
+  async putTemplates(templates: readonly NoteTemplate[], version: number): Promise<TemplateList> {
+    const own = templates.filter((template) => !template.builtIn).map(({ id, name, content }) => ({ id, name, content }));
+    return asTemplateList(await this.request<unknown>('/templates', { method: 'PUT' }, { templates: own, version }));
   }
 
   /** Moves a note to the trash. */

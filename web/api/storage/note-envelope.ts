@@ -27,6 +27,8 @@ export interface ActiveNote {
   mood?: MoodEntry | null;
   version?: number;
   updatedAt?: string;
+  /** The day and time the note is about; absent for a new note until set. */
+  entryDate?: string;
   isNew: boolean;
 }
 
@@ -107,6 +109,7 @@ export function noteFromWire(note: Note): ActiveNote {
     mood: readNoteMood(note, envelope),
     version: note.version,
     updatedAt: note.updatedAt,
+    ...(typeof note.entryDate === 'string' ? { entryDate: note.entryDate } : {}),
     isNew: false,
   };
 }

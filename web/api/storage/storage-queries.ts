@@ -19,12 +19,12 @@ export function sessionQuery(client: BackendClient = backendClient) {
   });
 }
 
-/** The paged note list for a search (blank: the one list the workspace edits in place). */
+/** The paged note list for a search (blank: the one list the workspace edits in place), newest entry date first. */
 export function notesListQuery(search?: string | null, client: BackendClient = backendClient) {
   const trimmed = (search ?? '').trim();
   return infiniteQueryOptions({
     queryKey: QueryKeys.backend.notes.listInfinite(trimmed),
-    queryFn: ({ pageParam, signal }) => client.listNotesPage({ limit: NOTES_PAGE_SIZE, cursor: pageParam, search: trimmed, signal }),
+    queryFn: ({ pageParam, signal }) => client.listNotesPage({ limit: NOTES_PAGE_SIZE, order: 'entry', cursor: pageParam, search: trimmed, signal }),
     initialPageParam: null as string | null,
     getNextPageParam: (lastPage: NotesPage) => (lastPage.hasMore && lastPage.nextCursor ? lastPage.nextCursor : undefined),
   });
@@ -43,6 +43,23 @@ export function backlinksQuery(noteId: string, client: BackendClient = backendCl
   return queryOptions({
     queryKey: QueryKeys.backend.notes.backlinks(noteId),
     queryFn: ({ signal }) => client.getBacklinks(noteId, signal),
+  });
+}
+
+/** The notes of earlier years on the day's month and day, in the zone; fresh for five minutes. */
+export function onThisDayQuery(day: string, timeZone: string, client: BackendClient = backendClient) {
+  return queryOptions({
+    queryKey: QueryKeys.backend.notes.onThisDay(day, timeZone),
+    queryFn: ({ signal }) => client.getOnThisDay(day, timeZone, signal),
+    staleTime: 5 * 60_000,
+  });
+}
+
+/** The built-in templates and the user's own. */
+export function templatesQuery(client: BackendClient = backendClient) {
+  return queryOptions({
+    queryKey: QueryKeys.backend.templates,
+    queryFn: ({ signal }) => client.getTemplates(signal),
   });
 }
 

@@ -9,6 +9,8 @@ export interface Note {
   mood?: MoodEntry | null;
   version: number;
   updatedAt: string;
+  /** The day and time the note is about: its first save unless set. */
+  entryDate?: string;
 }
 
 /** One entry of a note list page. */
@@ -16,6 +18,7 @@ export interface NoteSummary {
   id: string;
   title: string;
   updatedAt: string;
+  entryDate?: string;
   version: number;
   entities?: Entity[];
   mood?: MoodEntry | null;
@@ -36,6 +39,8 @@ export interface NoteInput {
   title: string;
   content: string;
   version?: number;
+  /** A new entry date; absent keeps the stored one. */
+  entryDate?: string;
 }
 
 /** Whether the storage service can reach this user's notes; further members are carried along. */
@@ -48,9 +53,32 @@ export interface StorageSession {
 /** Parameters of one note list request. */
 export interface ListNotesParams {
   limit?: number;
+  /** Newest entry date first (`entry`) or newest save first (the default). */
+  order?: 'entry' | 'updated';
   cursor?: string | null;
   search?: string | null;
   signal?: AbortSignal;
 }
 
 export type { Entity, EntityCategory, MoodActivity, MoodActivityKind };
+
+/** The notes of one earlier year that share today's month and day. */
+export interface OnThisDayYear {
+  year: number;
+  notes: NoteSummary[];
+}
+
+/** A note template: built-in ones cannot be changed. */
+export interface NoteTemplate {
+  id: string;
+  name: string;
+  /** The note envelope a new note starts from. */
+  content: string;
+  builtIn: boolean;
+}
+
+/** Every template the user has, and the version of the user's own list. */
+export interface TemplateList {
+  templates: NoteTemplate[];
+  version: number;
+}

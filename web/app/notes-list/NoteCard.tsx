@@ -99,7 +99,7 @@ export const NoteCard = memo(function NoteCard({
                 Загрузка
               </span>
             ) : null}
-            <span className="ml-auto">{cardTime(note.updatedAt, now)}</span>
+            <span className="ml-auto">{cardTime(note.entryDate ?? note.updatedAt, now)}</span>
           </div>
         </div>
         {deleting ? (

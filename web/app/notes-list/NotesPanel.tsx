@@ -5,6 +5,8 @@ import { notesWithEntity, type NotesWorkspaceController } from '../workspace/con
 import { useNotesWorkspaceSelector } from '../workspace/controllerStore';
 import { loadedEntries, type NotesListData } from '../workspace/notesListCache';
 import { NotesList } from './NotesList';
+import { OnThisDayCard } from './OnThisDayCard';
+import { useLocalDay } from './useLocalDay';
 import { useSettledText } from './useSettledText';
 
 function panelState(controller: NotesWorkspaceController) {
@@ -33,8 +35,8 @@ function panelState(controller: NotesWorkspaceController) {
 type PanelState = ReturnType<typeof panelState>;
 
 /**
- * The sidebar's notes tab: the controller's list, or, while a search is
- * typed, the server's results for the settled text (each text its own cached
+ * The sidebar's notes tab: "В этот день" above the controller's list, or,
+ * while a search is typed, the server's results for the settled text (each text its own cached
  * pages). While the sidebar is closed it keeps what it showed, so typing in
  * the editor never redraws it.
  */
@@ -65,9 +67,12 @@ export function NotesPanel() {
   const onLoadMoreNotes = searching && !pending ? loadMoreSearch : state.fetchMoreNotes;
   const deleteNote = state.onDeleteNote;
   const onDeleteNote = useCallback((id: string) => void deleteNote(id), [deleteNote]);
+  const today = useLocalDay();
 
   return (
-    <NotesList
+    <>
+      {searching ? null : <OnThisDayCard today={today} enabled={state.authenticated} onSelectNote={state.onSelectNote} />}
+      <NotesList
       authenticated={state.authenticated}
       notes={notes}
       draftNote={state.draftNote}
@@ -87,7 +92,8 @@ export function NotesPanel() {
       onDeleteNote={onDeleteNote}
       onSearchChange={setSearch}
       touchLayout={state.touchLayout}
-    />
+      />
+    </>
   );
 }
 

@@ -25,6 +25,19 @@ describe('grouping by day', () => {
     expect(groups[0]!.key).toBe('2025-06-11');
   });
 
+  test('an entry stands on its entry date, not on its last save', () => {
+    // A November entry edited today stays in November; a note without a date falls back to its save.
+    const entries = [
+      { id: 'edited', updatedAt: at('2025-06-11T09:00:00'), entryDate: at('2024-11-10T21:00:00') },
+      { id: 'plain', updatedAt: at('2025-06-11T08:00:00') },
+    ];
+    const groups = groupTimeline(entries, 'day', now);
+    expect(groups.map((group) => [group.key, group.entries.map((entry) => entry.id).join('')])).toEqual([
+      ['2024-11-10', 'edited'],
+      ['2025-06-11', 'plain'],
+    ]);
+  });
+
   test('"Сегодня" follows the clock', () => {
     const entries = [{ updatedAt: at('2025-06-11T09:00:00') }];
     expect(groupTimeline(entries, 'day', new Date('2025-06-12T00:00:01'))[0]!.title).toBe('Вчера');

@@ -11,9 +11,10 @@ export const GROUP_MODES: readonly { readonly mode: GroupMode; readonly label: s
   { mode: 'month', label: 'Месяцы' },
 ];
 
-/** What grouping reads of an entry. */
+/** What grouping reads of an entry: it stands on its entry date, or on its last save without one. */
 export interface TimelineEntry {
   readonly updatedAt: string;
+  readonly entryDate?: string;
   readonly mood?: MoodEntry | null;
 }
 
@@ -93,14 +94,14 @@ function describe<T extends TimelineEntry>(key: string, first: Date, mode: Group
 }
 
 /**
- * The timeline: entries grouped by local day, ISO week or month, groups in
- * the order of their first entry and entries in list order. `now` decides
- * "Сегодня" and "Вчера".
+ * The timeline: entries grouped by the local day, ISO week or month of their
+ * entry date, groups in the order of their first entry and entries in list
+ * order. `now` decides "Сегодня" and "Вчера".
  */
 export function groupTimeline<T extends TimelineEntry>(entries: readonly T[], mode: GroupMode, now: Date): TimelineGroup<T>[] {
   const groups = new Map<string, { first: Date; entries: T[] }>();
   for (const entry of entries) {
-    const date = new Date(entry.updatedAt);
+    const date = new Date(entry.entryDate ?? entry.updatedAt);
     const key = Number.isNaN(date.getTime()) ? 'unknown' : groupKey(date, mode);
     const group = groups.get(key);
     if (group) group.entries.push(entry);
@@ -111,9 +112,9 @@ export function groupTimeline<T extends TimelineEntry>(entries: readonly T[], mo
   );
 }
 
-/** The save time of a card: "HH:mm" today, else day, short month, comma and time. */
-export function cardTime(updatedAt: string, now: Date): string {
-  const date = new Date(updatedAt);
+/** The time of a card (its entry date): "HH:mm" today, else day, short month, comma and time. */
+export function cardTime(at: string, now: Date): string {
+  const date = new Date(at);
   if (Number.isNaN(date.getTime())) return '';
   const time = format(date, 'HH:mm');
   return isSameDay(date, now) ? time : `${dayAndShortMonth(date)}, ${time}`;

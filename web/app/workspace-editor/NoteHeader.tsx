@@ -2,6 +2,7 @@ import { memo, type ReactNode } from 'react';
 import { SaveStatusDot } from '../../editor-ui/chrome';
 import { cx } from '../shared';
 import { useNotesWorkspaceSelector } from '../workspace/controllerStore';
+import { EntryDateControl } from './EntryDateControl';
 import { OFFLINE_SAVE_TEXT, saveStatusLine } from './saveStatusLine';
 
 export interface NoteHeaderProps {
@@ -38,10 +39,10 @@ function HeaderButton({ label, d, onClick }: { readonly label: string; readonly 
 
 /**
  * The open note's header: the notes list, the note's details, its
- * entities and (once it is stored) its history on the left; the editor
- * controls, the AI action, what is happening to the words ("Сохраняем…",
- * "Сохранено", no server) and the save dot on the right. Nothing without
- * an open note.
+ * entities, (once it is stored) its history and its entry date on the left;
+ * the editor controls, the AI action, what is happening to the words
+ * ("Сохраняем…", "Сохранено", no server) and the save dot on the right.
+ * Nothing without an open note.
  */
 export const NoteHeader = memo(function NoteHeader({
   immersiveChrome,
@@ -66,6 +67,8 @@ export const NoteHeader = memo(function NoteHeader({
       trouble: controller.workspace.saveTrouble,
       everSaved: controller.workspace.lastSavedAt !== null,
     }),
+    entryDate: controller.workspace.activeNote?.entryDate ?? (controller.workspace.activeNote?.isNew ? undefined : controller.workspace.activeNote?.updatedAt),
+    setEntryDate: controller.workspace.setEntryDate,
   }));
   if (!state.hasNote) return null;
   const placement = inSurface ? 'surface' : 'outside';
@@ -78,6 +81,7 @@ export const NoteHeader = memo(function NoteHeader({
       <HeaderButton label="Детали заметки" d={DOTS} onClick={onOpenMetadata} />
       <HeaderButton label="Сущности заметки" d={TAG} onClick={onOpenEntities} />
       {state.stored ? <HeaderButton label="История версий" d={CLOCK} onClick={onOpenHistory} /> : null}
+      <EntryDateControl entryDate={state.entryDate} onChange={state.setEntryDate} />
       <div className="kov-note-header-end">
         {editorControlsSlot}
         {aiActionSlot}

@@ -13,6 +13,7 @@ import { useNotesWorkspaceSelector } from '../workspace/controllerStore';
 import { InterfaceSettingsMenu } from '../workspace/InterfaceSettingsMenu';
 import { useInterfaceFlags } from '../workspace/useInterfaceFlags';
 import { workspaceChromeParts } from './chromeParts';
+import { NewNoteMenu } from './NewNoteMenu';
 import { NoteHeader } from './NoteHeader';
 import { resolveNotePreview, type NotePreviewSources } from './notePreview';
 import { useRevisionRestore } from './revisionRestore';
@@ -64,6 +65,8 @@ export function WorkspaceEditorView() {
     moodBinding: controller.editorMoodBinding,
     focusPanelsEnabled: controller.editorFocusPreference.enabled,
     handleCreateNote: controller.handleCreateNote,
+    handleOpenToday: controller.handleOpenToday,
+    handleCreateFromTemplate: controller.handleCreateFromTemplate,
     handleSelectNote: controller.handleSelectNote,
     handleNavigateFromEditor: controller.handleNavigateFromEditor,
     handleDeleteNoteFromList: controller.handleDeleteNoteFromList,
@@ -134,7 +137,10 @@ export function WorkspaceEditorView() {
   }, []);
   const closeOuterMenu = useCallback(() => setOuterMenu(null), []);
 
-  const { moodBinding, handleCreateNote } = state;
+  const { moodBinding, handleCreateNote, handleOpenToday, handleCreateFromTemplate, connected } = state;
+  const noteRef = useRef(note);
+  noteRef.current = note;
+  const currentDocument = useCallback(() => noteRef.current?.document ?? null, []);
   const header = useMemo(
     () => (
       <NoteHeader
@@ -149,6 +155,16 @@ export function WorkspaceEditorView() {
               touchLayout={false}
               moodBinding={moodBinding}
               onCreateNote={handleCreateNote}
+              onOpenToday={handleOpenToday}
+              newNoteSlot={
+                <NewNoteMenu
+                  variant={layout.headerInSurface ? 'surface' : 'floating'}
+                  enabled={connected}
+                  currentDocument={currentDocument}
+                  onCreateBlank={handleCreateNote}
+                  onCreateFromTemplate={handleCreateFromTemplate}
+                />
+              }
               onOpenStyleSheet={openStyleSheet}
               highlightPlacement="below"
               variant={layout.headerInSurface ? 'surface' : 'floating'}
@@ -157,7 +173,7 @@ export function WorkspaceEditorView() {
         }
       />
     ),
-    [layout.immersiveChrome, layout.headerInSurface, openEntityPicker, ai.openNoteDetails, openHistory, touch, moodBinding, handleCreateNote, openStyleSheet],
+    [layout.immersiveChrome, layout.headerInSurface, openEntityPicker, ai.openNoteDetails, openHistory, touch, moodBinding, handleCreateNote, handleOpenToday, handleCreateFromTemplate, connected, currentDocument, openStyleSheet],
   );
 
   const title = note?.title ?? '';

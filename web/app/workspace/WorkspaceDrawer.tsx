@@ -90,12 +90,15 @@ export const WorkspaceDrawer = memo(function WorkspaceDrawer() {
       <div className={cx('kov-drawer-pane', pane === 'content' && 'kov-drawer-pane-shown')} aria-hidden={pane !== 'content'} inert={pane !== 'content' || undefined}>
         <div className="flex items-center gap-2 px-4">
           <span className="font-display text-lg font-semibold text-ink-strong">Kov</span>
+          <button type="button" title="Сегодня (Alt+T)" onClick={state.openToday} className="kov-today-button ml-auto">
+            Сегодня
+          </button>
           <button
             type="button"
             aria-label="Открыть статистику"
             title="Статистика"
             onClick={() => void state.openStatistics()}
-            className="kov-round-button ml-auto"
+            className="kov-round-button"
           >
             <span aria-hidden="true">▦</span>
           </button>
@@ -196,6 +199,7 @@ function drawerState(controller: NotesWorkspaceController) {
     setView: controller.setLeftDrawerView,
     close: controller.closeLeftDrawer,
     openStatistics: controller.handleOpenStatistics,
+    openToday: controller.handleOpenToday,
     logout: controller.handleLogout,
   };
 }

@@ -4,13 +4,14 @@ import { backendClient, QueryKeys } from '../../api';
 import { undoToasts } from '../../ui';
 import { entityKey, type Entity, type EntityCategory, type MoodEntry } from '../../features/records';
 import type { EntityLinkInput } from '../../features/entities';
+import { todayNoteTitle } from '../../lib/entry-dates';
 import { useView } from '../root/ViewContext';
 import { useAuthController } from '../session';
 import type { NoteListItem } from './notesListCache';
 import { draftNoteOf, type DraftNote } from './shownNotes';
 import { useInterfaceFlag } from './useInterfaceFlags';
 import { useNoteRouting } from './useNoteRouting';
-import { useNotesWorkspace, type NotesWorkspace } from './useNotesWorkspace';
+import { useNotesWorkspace, type NewNoteStart, type NotesWorkspace } from './useNotesWorkspace';
 
 /** The sidebar's tabs. */
 export type DrawerView = 'notes' | 'entities' | 'trash';
@@ -72,6 +73,10 @@ export interface NotesWorkspaceController {
   isEntityFilterActive(entity: Entity): boolean;
   handleSelectNote(id: string): void;
   handleCreateNote(): void;
+  /** "Сегодня" (also Alt+T): the newest note dated today, or a new one dated now and titled with the day. */
+  handleOpenToday(): void;
+  /** A new note from a template's content. */
+  handleCreateFromTemplate(content: string): void;
   handleNavigateFromEditor(id: string): void;
   /** Moves the note to the trash (its unsaved words saved first) and offers "Отменить". */
   handleDeleteNoteFromList(id: string): Promise<void>;
@@ -189,8 +194,36 @@ export function useWorkspaceController(touchLayout: boolean): NotesWorkspaceCont
   );
   const handleDeleteNoteFromList = handleDeleteNoteFromSidebar;
 
-  const { flushAndWait, refreshSession, connectToYandex, saveConflictAsCopy, restoreDraft } = workspace;
+  const { flushAndWait, refreshSession, connectToYandex, saveConflictAsCopy, restoreDraft, findTodayNote, createNoteFrom, flush } = workspace;
   const { detachAddress } = routing;
+  const startNote = useCallback(
+    (start: NewNoteStart) => {
+      detachAddress();
+      flush();
+      createNoteFrom(start);
+      setLeftDrawerOpen(false);
+    },
+    [detachAddress, flush, createNoteFrom],
+  );
+  const handleOpenToday = useCallback(() => {
+    const id = findTodayNote();
+    if (id !== null) {
+      handleSelectNote(id);
+      return;
+    }
+    const now = new Date();
+    startNote({ title: todayNoteTitle(now), entryDate: now.toISOString() });
+  }, [findTodayNote, handleSelectNote, startNote]);
+  const handleCreateFromTemplate = useCallback((content: string) => startNote({ content }), [startNote]);
+  useEffect(() => {
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (!event.altKey || event.ctrlKey || event.metaKey || event.code !== 'KeyT') return;
+      event.preventDefault();
+      handleOpenToday();
+    };
+    window.addEventListener('keydown', onKeyDown);
+    return () => window.removeEventListener('keydown', onKeyDown);
+  }, [handleOpenToday]);
   const handleSaveConflictAsCopy = useCallback(() => {
     detachAddress();
     saveConflictAsCopy();
@@ -267,6 +300,8 @@ export function useWorkspaceController(touchLayout: boolean): NotesWorkspaceCont
       isEntityFilterActive,
       handleSelectNote: routing.handleSelectNote,
       handleCreateNote: routing.handleCreateNote,
+      handleOpenToday,
+      handleCreateFromTemplate,
       handleNavigateFromEditor: routing.handleNavigateFromEditor,
       handleDeleteNoteFromList,
       handleDeleteNoteFromSidebar,
@@ -301,6 +336,8 @@ export function useWorkspaceController(touchLayout: boolean): NotesWorkspaceCont
       handleToggleEntityFilter,
       isEntityFilterActive,
       routing,
+      handleOpenToday,
+      handleCreateFromTemplate,
       handleDeleteNoteFromList,
       handleDeleteNoteFromSidebar,
       handleRestoreFromTrash,

@@ -33,6 +33,7 @@ export function listItemFromSave(saved: Note, content: NoteContent): NoteListIte
     id: saved.id,
     title: saved.title,
     updatedAt: saved.updatedAt,
+    ...(saved.entryDate !== undefined ? { entryDate: saved.entryDate } : {}),
     version: saved.version,
     entities: sortEntities(content.entities),
     mood: content.mood ?? null,
@@ -48,9 +49,22 @@ function byUpdatedAtDescending(a: NoteSummary, b: NoteSummary): number {
   return a.updatedAt < b.updatedAt ? 1 : -1;
 }
 
+/** The time a list entry stands by: its entry date, or its last save when it has none. */
+export function entryTimeOf(entry: Pick<NoteSummary, 'entryDate' | 'updatedAt'>): string {
+  return entry.entryDate ?? entry.updatedAt;
+}
+
+/** Newest entry date first, as the list is ordered; stable on equal dates. */
+function byEntryDateDescending(a: NoteSummary, b: NoteSummary): number {
+  const left = entryTimeOf(a);
+  const right = entryTimeOf(b);
+  if (left === right) return 0;
+  return left < right ? 1 : -1;
+}
+
 /**
  * The list with a saved entry merged in: put in front of the others (its old
- * place dropped) and sorted newest first; when the server has more, the
+ * place dropped) and sorted by entry date, newest first; when the server has more, the
  * loaded count stays the same (the oldest drops out); the pages keep their
  * sizes and, for a complete list, the last page takes what remains.
  */
@@ -58,7 +72,7 @@ export function mergeSavedEntry(data: NotesListData | undefined, entry: NoteList
   if (data === undefined || data.pages.length === 0) return data;
   const all = data.pages.flatMap((page) => page.notes);
   const hasMore = data.pages[data.pages.length - 1]!.hasMore;
-  const merged = [entry, ...all.filter((note) => note.id !== entry.id)].sort(byUpdatedAtDescending);
+  const merged = [entry, ...all.filter((note) => note.id !== entry.id)].sort(byEntryDateDescending);
   const kept = hasMore ? merged.slice(0, all.length) : merged;
   let offset = 0;
   const pages = data.pages.map((page, index) => {

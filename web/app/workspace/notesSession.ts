@@ -209,6 +209,7 @@ export class NotesSession {
       origin: open.origin,
       seq: this.queue.sequence(),
       revision: open.revision,
+      ...(note.entryDate !== undefined ? { entryDate: note.entryDate } : {}),
     };
     return open.savedVersion === undefined ? request : { ...request, baseVersion: open.savedVersion };
   }
@@ -260,6 +261,13 @@ export class NotesSession {
   updateEntities(update: (current: readonly Entity[]) => Entity[]): void {
     const id = this.activeNote?.id;
     if (id !== undefined) this.edit(id, (note) => ({ ...note, entities: update(note.entities) }));
+  }
+
+  /** Dates the open note: the list moves it to its new day once saved. */
+  setEntryDate(entryDate: string): void {
+    const note = this.activeNote;
+    if (note === null || note.entryDate === entryDate) return;
+    this.edit(note.id, (current) => ({ ...current, entryDate }));
   }
 
   /** Sets the open note's mood; the cached lists show it at once. */

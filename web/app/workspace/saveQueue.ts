@@ -26,6 +26,8 @@ export interface SaveRequest extends NoteContent {
   readonly seq: number;
   /** The open note's change count the content was captured at. */
   readonly revision?: number;
+  /** The note's entry date as shown; absent for a new note that keeps its first save's time. */
+  readonly entryDate?: string;
 }
 
 /** How a save ended. `sentVersion` is the version it was sent with. */
@@ -393,6 +395,7 @@ export class NoteSaveQueue {
       content: buildNoteContent(request.document, request.entities, request.mood ?? null),
     };
     if (version !== undefined) input.version = version;
+    if (request.entryDate !== undefined) input.entryDate = request.entryDate;
     return input;
   }
 

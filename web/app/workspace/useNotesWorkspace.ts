@@ -2,12 +2,14 @@ import { useCallback, useEffect, useMemo, useRef, useSyncExternalStore } from 'r
 import { useInfiniteQuery, useQuery, useQueryClient } from '@tanstack/react-query';
 import {
   backendClient,
+  blankNote,
   buildNoteContent,
   connectionFromSessionQuery,
   isUnreachableError,
   newNoteId,
   notesListQuery,
   QueryKeys,
+  readNoteDocument,
   sessionQuery,
   workspaceServerError,
   type ActiveNote,
@@ -18,9 +20,10 @@ import {
 import { createDocument, type NoteDocument } from '../../core';
 import { useEntityCatalog, type EntityCatalog } from '../../features/entities';
 import { sortEntities, type Entity, type MoodEntry } from '../../features/records';
+import { isOnLocalDay } from '../../lib/entry-dates';
 import { chooseAutoOpen } from './autoOpen';
 import { localDrafts as pageDrafts, type LocalDraft, type LocalDraftStore } from './localDrafts';
-import { listItemFromSave, loadedEntries, mostRecentEntry, type NoteListItem, type NotesListData } from './notesListCache';
+import { entryTimeOf, listItemFromSave, loadedEntries, mostRecentEntry, type NoteListItem, type NotesListData } from './notesListCache';
 import { notesListCaches } from './notesListCaches';
 import { notesSessionFor, TRASHED_CONFLICT_MESSAGE, type OpenResult, type RestoredNotice } from './notesSession';
 import { isOpenDirty, openedNote, settledState, type SaveTrouble } from './openNote';
@@ -42,6 +45,13 @@ export interface NotesWorkspaceOptions {
   readonly userId: string | null;
   readonly client?: BackendClient;
   readonly drafts?: LocalDraftStore;
+}
+
+/** What a new note starts from: a title, a template's envelope, an entry date. */
+export interface NewNoteStart {
+  readonly title?: string;
+  readonly content?: string;
+  readonly entryDate?: string;
 }
 
 /** The notes workspace: the open note, the list, the connection and every operation on them. */
@@ -93,6 +103,12 @@ export interface NotesWorkspace {
   persistEntityInCatalog: EntityCatalog['persistEntityInCatalog'];
   findCatalogEntity: EntityCatalog['findCatalogEntity'];
   setMood(mood: MoodEntry | null): void;
+  /** Dates the open note (an ISO time); it is saved and regrouped like any change. */
+  setEntryDate(entryDate: string): void;
+  /** The newest note dated today (the open one first), or null when there is none. */
+  findTodayNote(): string | null;
+  /** Creates a note that starts from a title, a template's content or an entry date. */
+  createNoteFrom(start: NewNoteStart): void;
   saveActiveNote(): Promise<void>;
   /** Moves the note to the trash ("deleted"), drops a never-saved one ("discarded"); "failed" and "skipped" leave it. */
   deleteNote(id: string): Promise<'deleted' | 'discarded' | 'failed' | 'skipped'>;
@@ -223,6 +239,26 @@ export function useNotesWorkspace({ userId, client = backendClient, drafts = pag
   const typeInto = useCallback((noteId: string, text: string) => notesSession.typeInto(noteId, text), [notesSession]);
   const currentNoteId = useCallback(() => notesSession.activeNote?.id ?? null, [notesSession]);
   const setMood = useCallback((mood: MoodEntry | null) => notesSession.setMood(mood), [notesSession]);
+  const setEntryDate = useCallback((entryDate: string) => notesSession.setEntryDate(entryDate), [notesSession]);
+  const findTodayNote = useCallback(() => {
+    const now = new Date();
+    const active = notesSession.activeNote;
+    if (active !== null && isOnLocalDay(active.entryDate ?? (active.isNew ? undefined : active.updatedAt), now)) return active.id;
+    // The list stands newest entry first: the first one of today is the newest.
+    return entriesRef.current.find((entry) => isOnLocalDay(entryTimeOf(entry), now))?.id ?? null;
+  }, [notesSession]);
+  const createNoteFrom = useCallback(
+    (start: NewNoteStart) => {
+      const note = blankNote();
+      notesSession.create({
+        ...note,
+        title: start.title ?? '',
+        document: start.content === undefined ? note.document : readNoteDocument(start.content, note.id),
+        ...(start.entryDate !== undefined ? { entryDate: start.entryDate } : {}),
+      });
+    },
+    [notesSession],
+  );
 
   const notesRef = useRef(notes);
   notesRef.current = notes;
@@ -347,6 +383,9 @@ export function useNotesWorkspace({ userId, client = backendClient, drafts = pag
     persistEntityInCatalog: catalog.persistEntityInCatalog,
     findCatalogEntity: catalog.findCatalogEntity,
     setMood,
+    setEntryDate,
+    findTodayNote,
+    createNoteFrom,
     saveActiveNote,
     deleteNote,
     searchNotes,

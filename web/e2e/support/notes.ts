@@ -18,9 +18,10 @@ export function words(count: number, stem: string): string {
 
 /**
  * Saves a one-paragraph note through the storage service with the page's
- * signed-in user, as the workspace's autosave does; expects a 200.
+ * signed-in user, as the workspace's autosave does (dated `entryDate` when
+ * given); expects a 200.
  */
-export async function saveNoteThroughApi(page: Page, id: string, title: string, text: string, mood?: TestMood): Promise<void> {
+export async function saveNoteThroughApi(page: Page, id: string, title: string, text: string, mood?: TestMood, entryDate?: string): Promise<void> {
   const doc = createDocument([createBlock('paragraph', [{ text, marks: [] }])], id);
   const moodEntry = mood && {
     value: mood.value,
@@ -29,7 +30,7 @@ export async function saveNoteThroughApi(page: Page, id: string, title: string, 
     plannedActivities: [],
     recordedAt: mood.recordedAt,
   };
-  const body = JSON.stringify({ title, content: buildNoteContent(doc, [], moodEntry) });
+  const body = JSON.stringify({ title, content: buildNoteContent(doc, [], moodEntry), ...(entryDate !== undefined ? { entryDate } : {}) });
   const status = await page.evaluate(
     async ({ id, body }) => {
       const tokens = JSON.parse(localStorage.getItem('kov.auth.tokens') ?? '{}') as { accessToken?: string };

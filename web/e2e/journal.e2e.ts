@@ -1,6 +1,6 @@
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, inject, test } from 'vitest';
-import { entryDateLabel, todayNoteTitle } from '../lib/entry-dates';
+import { entryDateLabel, entryDayLabel, todayNoteTitle } from '../lib/entry-dates';
 import { dayTitle } from '../app/notes-list/timeline';
 import { signedInWithStorage } from './support/accounts';
 import { artifactPath, collectPageErrors, launchBrowser } from './support/browser';
@@ -118,14 +118,42 @@ describe.skipIf(gateway === '')('The journal\'s days', () => {
     await expect.poll(() => drawer(page).getByText(title, { exact: true }).count()).toBe(1);
   });
 
-  test('"+" offers an empty note and the templates; a template starts the note with its headings', async () => {
+  test('"Шаблоны" offers an empty note and the templates; a template starts the note with its headings', async () => {
     await page.keyboard.press('Escape');
-    await page.getByRole('button', { name: 'Новая заметка' }).click();
+    await page.getByRole('button', { name: 'Шаблоны' }).click();
     const menu = page.getByRole('menu', { name: 'Новая заметка' });
     await menu.getByRole('menuitem', { name: 'Пустая заметка' }).waitFor();
     await menu.getByRole('menuitem', { name: 'Дневник дня' }).click();
     await page.locator('.kov-editor-work-area').getByText('Как прошёл день?').waitFor();
     await page.locator('.kov-editor-work-area').getByText('Что дальше').waitFor();
     await page.screenshot({ path: artifactPath('journal-template.png') });
+    // The note is kept as a template of the user's own, offered from then on.
+    await page.getByRole('button', { name: 'Шаблоны' }).click();
+    await menu.getByRole('menuitem', { name: 'Сохранить как шаблон' }).click();
+    await menu.getByLabel('Название шаблона').fill('Мой вечер');
+    await menu.getByRole('button', { name: 'Сохранить шаблон' }).click();
+    await menu.getByRole('status').filter({ hasText: 'Шаблон «Мой вечер» сохранён.' }).waitFor();
+    await menu.getByRole('menuitem', { name: 'Мой вечер' }).waitFor();
+    await page.keyboard.press('Escape');
+  });
+
+  test('statistics over all time: a calendar day\'s "Открыть заметки дня" shows that day\'s notes in the timeline', async () => {
+    await openDrawer(page);
+    await drawer(page).getByRole('button', { name: 'Открыть статистику' }).click();
+    await page.getByRole('radio', { name: 'Всё время' }).click();
+    const november = new Date(new Date().getFullYear() - 1, 10, 10);
+    const day = `${november.getFullYear()}-11-10`;
+    // All time begins with the oldest entry, three years ago.
+    await page.locator(`[data-day="${day}"]`).click({ timeout: 15_000 });
+    await page.locator(`[data-focus-day="${day}"]`).waitFor();
+    await page.screenshot({ path: artifactPath('journal-statistics-all-time.png') });
+    await page.getByRole('button', { name: 'Открыть заметки дня' }).click();
+    const shown = drawer(page);
+    await shown.getByRole('status').filter({ hasText: `Заметки за ${entryDayLabel(day)}` }).waitFor({ timeout: 10_000 });
+    await expect.poll(() => shown.locator('.kov-on-this-day').count()).toBe(0);
+    await shown.getByText('Запись, которую перенесут', { exact: true }).waitFor();
+    await expect.poll(() => shown.getByText('Поездка к морю', { exact: true }).count()).toBe(0);
+    await shown.getByRole('button', { name: 'Показать все' }).click();
+    await shown.getByText('Поездка к морю', { exact: true }).last().waitFor();
   });
 });

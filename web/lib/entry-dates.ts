@@ -33,3 +33,10 @@ export function fromLocalInputValue(value: string): string | null {
   if (date.getFullYear() !== year || date.getMonth() !== month - 1 || date.getDate() !== day) return null;
   return date.toISOString();
 }
+
+/** A local day (`YYYY-MM-DD`) as "4 января 2027"; the text itself when it is not one. */
+export function entryDayLabel(day: string): string {
+  const match = /^(\d{4})-(\d{2})-(\d{2})$/.exec(day);
+  if (match === null) return day;
+  return format(new Date(Number(match[1]), Number(match[2]) - 1, Number(match[3])), 'd MMMM yyyy', { locale: ru });
+}

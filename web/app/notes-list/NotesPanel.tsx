@@ -6,6 +6,7 @@ import { useNotesWorkspaceSelector } from '../workspace/controllerStore';
 import { loadedEntries, type NotesListData } from '../workspace/notesListCache';
 import { NotesList } from './NotesList';
 import { OnThisDayCard } from './OnThisDayCard';
+import { entryDayLabel } from '../../lib/entry-dates';
 import { useLocalDay } from './useLocalDay';
 import { useSettledText } from './useSettledText';
 
@@ -23,6 +24,8 @@ function panelState(controller: NotesWorkspaceController) {
     loadingNoteId: workspace.loadingNoteId,
     deletingNoteId: workspace.deletingNoteId,
     activeEntityFilter: controller.activeEntityFilter,
+    dayFilter: controller.dayFilter,
+    clearDayFilter: controller.clearDayFilter,
     isEntityFilterActive: controller.isEntityFilterActive,
     onToggleEntityFilter: controller.handleToggleEntityFilter,
     onClearEntityFilter: controller.clearEntityFilter,
@@ -71,7 +74,15 @@ export function NotesPanel() {
 
   return (
     <>
-      {searching ? null : <OnThisDayCard today={today} enabled={state.authenticated} onSelectNote={state.onSelectNote} />}
+      {state.dayFilter !== null && !searching ? (
+        <div className="kov-day-filter" role="status">
+          <span className="min-w-0 flex-1 truncate">Заметки за {entryDayLabel(state.dayFilter)}</span>
+          <button type="button" className="kov-entry-date-cancel" onClick={state.clearDayFilter}>
+            Показать все
+          </button>
+        </div>
+      ) : null}
+      {searching || state.dayFilter !== null ? null : <OnThisDayCard today={today} enabled={state.authenticated} onSelectNote={state.onSelectNote} />}
       <NotesList
       authenticated={state.authenticated}
       notes={notes}

@@ -3,6 +3,7 @@ import type { AuthUser } from '../../api';
 import { useChrome } from '../../editor-ui/context';
 // The page's own module, not the feature's index: the charts stay out of the entry script.
 import { StatisticsScreen } from '../../features/statistics/StatisticsScreen';
+import { timelineDay } from '../workspace/timelineDay';
 import { LoadingScreen } from './LoadingScreen';
 import type { AppView } from './view';
 
@@ -38,7 +39,13 @@ export function AppFrame({ view, setView, onLogout }: AppFrameProps) {
       data-view={view}
     >
       {view === 'stats' ? (
-        <StatisticsScreen onBack={() => setView('editor')} />
+        <StatisticsScreen
+          onBack={() => setView('editor')}
+          onOpenDay={(day) => {
+            timelineDay.set(day);
+            setView('editor');
+          }}
+        />
       ) : (
         <Suspense fallback={<LoadingScreen error={null} onLogout={onLogout} />}>
           <WorkspaceView />

@@ -34,8 +34,9 @@ export interface NewNoteMenuProps {
 }
 
 /**
- * "+": "Пустая заметка", a note from each template, and "Сохранить как
- * шаблон" that keeps the open note's content under a name the user gives.
+ * "Шаблоны" beside "+": "Пустая заметка", a note from each template, and
+ * "Сохранить как шаблон" that keeps the open note's content under a name the
+ * user gives.
  */
 export function NewNoteMenu({ variant, enabled, currentDocument, onCreateBlank, onCreateFromTemplate }: NewNoteMenuProps) {
   const [open, setOpen] = useState(false);
@@ -90,9 +91,9 @@ export function NewNoteMenu({ variant, enabled, currentDocument, onCreateBlank, 
 
   return (
     <div ref={rootRef} className="kov-new-note" style={{ position: 'relative' }}>
-      <DockButton label="Новая заметка" variant={variant} aria-haspopup="menu" aria-expanded={open} onClick={() => (open ? close() : setOpen(true))}>
-        <svg width={18} height={18} viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth={2} strokeLinecap="round" aria-hidden="true" focusable="false">
-          <path d="M12 5v14M5 12h14" />
+      <DockButton label="Шаблоны" variant={variant} aria-haspopup="menu" aria-expanded={open} onClick={() => (open ? close() : setOpen(true))}>
+        <svg width={18} height={18} viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth={2} strokeLinecap="round" strokeLinejoin="round" aria-hidden="true" focusable="false">
+          <path d="M8 3h8l4 4v14H4V3h4M8 3v5h8V3M8 13h8M8 17h5" />
         </svg>
       </DockButton>
       {open ? (

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
 import { backendClient, QueryKeys } from '../../api';
 import { undoToasts } from '../../ui';
@@ -7,10 +7,11 @@ import type { EntityLinkInput } from '../../features/entities';
 import { todayNoteTitle } from '../../lib/entry-dates';
 import { useView } from '../root/ViewContext';
 import { useAuthController } from '../session';
-import type { NoteListItem } from './notesListCache';
+import { entryTimeOf, type NoteListItem } from './notesListCache';
 import { draftNoteOf, type DraftNote } from './shownNotes';
 import { useInterfaceFlag } from './useInterfaceFlags';
 import { useNoteRouting } from './useNoteRouting';
+import { localDayOf, timelineDay } from './timelineDay';
 import { useNotesWorkspace, type NewNoteStart, type NotesWorkspace } from './useNotesWorkspace';
 
 /** The sidebar's tabs. */
@@ -55,6 +56,9 @@ export interface NotesWorkspaceController {
   isChecking: boolean;
   storageMode: string | undefined;
   activeEntityFilter: Entity | null;
+  /** The one day (`YYYY-MM-DD`) the timeline shows alone, asked for from the statistics. */
+  dayFilter: string | null;
+  clearDayFilter(): void;
   activeEntities: Entity[];
   filteredNotes: NoteListItem[];
   draftNote: DraftNote | null;
@@ -100,6 +104,12 @@ const NO_ENTITIES: Entity[] = [];
 
 /** The toast after a note went to the trash. */
 export const TRASHED_MESSAGE = 'Заметка перемещена в корзину';
+
+/** The notes of one local day (`YYYY-MM-DD`) by entry date; all of them without a day. */
+export function notesOfDay(notes: NoteListItem[], day: string | null): NoteListItem[] {
+  if (day === null) return notes;
+  return notes.filter((note) => localDayOf(entryTimeOf(note)) === day);
+}
 
 /** The notes shown under an entity filter: those carrying an entity of the filter's key. */
 export function notesWithEntity(notes: NoteListItem[], filter: Entity | null): NoteListItem[] {
@@ -249,7 +259,22 @@ export function useWorkspaceController(touchLayout: boolean): NotesWorkspaceCont
 
   const { notes, allKnownEntities, entityCategories, entityNoteIds, addEntityLink, removeEntityLink, setMood } = workspace;
   const activeEntities = activeNote?.entities ?? NO_ENTITIES;
-  const filteredNotes = useMemo(() => notesWithEntity(notes, activeEntityFilter), [notes, activeEntityFilter]);
+  const dayFilter = useSyncExternalStore(timelineDay.subscribe, timelineDay.get);
+  const clearDayFilter = useCallback(() => timelineDay.set(null), []);
+  const filteredNotes = useMemo(() => notesOfDay(notesWithEntity(notes, activeEntityFilter), dayFilter), [notes, activeEntityFilter, dayFilter]);
+  // A day asked for from the statistics: the sidebar shows it, loading the list until it reaches past that day.
+  useEffect(() => {
+    if (dayFilter === null) return;
+    setLeftDrawerView('notes');
+    setLeftDrawerOpen(true);
+  }, [dayFilter]);
+  const { hasMoreNotes, loadingMoreNotes, fetchMoreNotes } = workspace;
+  const oldestLoaded = notes.length === 0 ? null : localDayOf(entryTimeOf(notes[notes.length - 1]!));
+  useEffect(() => {
+    if (dayFilter === null || !hasMoreNotes || loadingMoreNotes) return;
+    if (oldestLoaded !== null && oldestLoaded < dayFilter) return;
+    fetchMoreNotes();
+  }, [dayFilter, hasMoreNotes, loadingMoreNotes, oldestLoaded, fetchMoreNotes]);
   const draftTitleSource = activeNote?.isNew ? activeNote : null;
   const draftNote = useMemo(() => draftNoteOf(draftTitleSource), [draftTitleSource]);
   const editorEntityBinding = useMemo<EditorEntityBinding>(
@@ -282,6 +307,8 @@ export function useWorkspaceController(touchLayout: boolean): NotesWorkspaceCont
       isChecking: session.status === 'checking',
       storageMode: session.storageMode,
       activeEntityFilter,
+      dayFilter,
+      clearDayFilter,
       activeEntities,
       filteredNotes,
       draftNote,
@@ -321,6 +348,8 @@ export function useWorkspaceController(touchLayout: boolean): NotesWorkspaceCont
       leftDrawerView,
       session,
       activeEntityFilter,
+      dayFilter,
+      clearDayFilter,
       activeEntities,
       filteredNotes,
       draftNote,

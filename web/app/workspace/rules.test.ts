@@ -3,6 +3,7 @@ import type { NoteSummary, NotesPage } from '../../api';
 import { createBlock, createDocument } from '../../core';
 import type { Entity, MoodEntry } from '../../lib/records';
 import { chooseAutoOpen } from './autoOpen';
+import { notesOfDay } from './controller';
 import { EdgeSwipeTracker } from './edgeSwipe';
 import { placeFloatingMenu } from './floatingPlacement';
 import { buildFlagSetting, interfaceFlagDefaults, readInterfaceFlags } from './interfaceFlags';
@@ -43,6 +44,24 @@ describe('merging a saved entry into the list', () => {
     const merged = mergeSavedEntry(pages([3], false), { ...entry('n98', time(500)), title: 'new' })!;
     expect(merged.pages[0]!.notes.map((note) => note.id)).toEqual(['n98', 'n100', 'n99']);
     expect(mergeSavedEntry(undefined, entry('x', time(1)))).toBeUndefined();
+  });
+
+  test('a saved note stands by its entry date: a note dated back goes down the list, though saved last', () => {
+    const merged = mergeSavedEntry(pages([3], false), { ...entry('n100', time(500)), entryDate: time(0) })!;
+    expect(merged.pages[0]!.notes.map((note) => note.id)).toEqual(['n99', 'n98', 'n100']);
+  });
+});
+
+describe('the notes of one day', () => {
+  test('a day keeps the notes whose entry date (or last save) falls on it, locally; no day keeps all', () => {
+    const at = (local: string) => new Date(local).toISOString();
+    const notes = [
+      { ...entry('dated', at('2027-01-04T10:00:00')), entryDate: at('2026-11-10T21:00:00') },
+      { ...entry('late', at('2026-11-10T23:59:00')) },
+      { ...entry('next', at('2026-11-11T00:00:00')) },
+    ];
+    expect(notesOfDay(notes, '2026-11-10').map((note) => note.id)).toEqual(['dated', 'late']);
+    expect(notesOfDay(notes, null)).toBe(notes);
   });
 });
 

@@ -9,7 +9,7 @@ export interface EditorDockControlsProps {
   readonly touchLayout: boolean;
   readonly moodBinding?: EditorMoodBinding;
   readonly onCreateNote?: () => void;
-  /** Stands in place of the "Новая заметка" button (a menu of ways to start a note). */
+  /** Follows "Новая заметка": more ways to start a note (templates). */
   readonly newNoteSlot?: ReactNode;
   /** "Сегодня": the note of today; no button without it. */
   readonly onOpenToday?: () => void;
@@ -36,8 +36,8 @@ function PlusGlyph() {
 }
 
 /**
- * The editor's controls in one sideways-scrolling row: "Новая заметка",
- * "Сегодня" when given, the
+ * The editor's controls in one sideways-scrolling row: "Новая заметка" and
+ * what follows it when given (templates), "Сегодня" when given, the
  * format entry ("Aa" opening the sheet on touch, the format menu otherwise),
  * the highlighter and, with a mood binding, the mood picker.
  */
@@ -55,11 +55,10 @@ export function EditorDockControls({
   const { MoodControl } = useEditorChromeParts();
   return (
     <div className={cx('kov-dock-controls', `kov-dock-controls-${variant}`, className)} data-dock-variant={variant}>
-      {newNoteSlot ?? (
-        <DockButton label="Новая заметка" variant={variant} onClick={onCreateNote}>
-          <PlusGlyph />
-        </DockButton>
-      )}
+      <DockButton label="Новая заметка" variant={variant} onClick={onCreateNote}>
+        <PlusGlyph />
+      </DockButton>
+      {newNoteSlot}
       {onOpenToday ? (
         <DockButton label="Сегодня" variant={variant} onClick={onOpenToday}>
           <CalendarGlyph />

@@ -13,6 +13,9 @@ describe('periodRange', () => {
     ['90', new Date(2026, 11, 31, 23, 0), '2026-10-03', '2026-12-31'],
     ['unknown', new Date(2026, 11, 14, 12, 0), '2026-11-15', '2026-12-14'],
     ['7', new Date(2027, 0, 3, 12, 0), '2026-12-28', '2027-01-03'],
+    ['365', new Date(2027, 0, 4, 12, 0), '2026-01-05', '2027-01-04'],
+    ['365', new Date(2024, 11, 31, 12, 0), '2024-01-02', '2024-12-31'],
+    ['all', new Date(2027, 0, 4, 12, 0), '', '2027-01-04'],
   ])('period %s at %s local', (id, now, from, to) => {
     expect(periodRange(id, now)).toEqual({ from, to });
   });
@@ -36,6 +39,8 @@ test('the periods offered, in order', () => {
     ['7', '7 дней', 7],
     ['30', '30 дней', 30],
     ['90', '90 дней', 90],
+    ['365', 'Год', 365],
+    ['all', 'Всё время', null],
   ]);
 });
 
@@ -43,4 +48,6 @@ test('the request carries the browser zone with the range', () => {
   const now = new Date(2026, 11, 14, 12, 0);
   expect(browserTimeZone()).toBe(Intl.DateTimeFormat().resolvedOptions().timeZone);
   expect(periodRequest('7', now)).toEqual({ from: '2026-12-08', to: '2026-12-14', tz: browserTimeZone() });
+  // All time is asked for by name: the service knows the first note's day.
+  expect(periodRequest('all', now)).toEqual({ from: '', to: '2026-12-14', tz: browserTimeZone(), period: 'all' });
 });

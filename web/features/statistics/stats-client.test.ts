@@ -17,6 +17,7 @@ describe('StatsClient.statistics', () => {
     ['without a zone, as before', { from: '2026-12-08', to: '2026-12-14' }, '/statistics?from=2026-12-08&to=2026-12-14'],
     ['only what is given', { to: '2026-12-14' }, '/statistics?to=2026-12-14'],
     ['nothing: no query string', {}, '/statistics'],
+    ['all time by name, without a from', { from: '', to: '2026-12-14', tz: 'UTC', period: 'all' as const }, '/statistics?period=all&to=2026-12-14&tz=UTC'],
   ])('sends %s', async (_name, range, path) => {
     const { stats, fetcher } = client(200, report);
     await stats.statistics(range);

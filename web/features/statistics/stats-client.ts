@@ -10,12 +10,18 @@ export interface StatisticsRequest {
   readonly to?: string;
   /** IANA zone in which the service counts days and hours. */
   readonly tz?: string;
+  /** All time: the service starts the period at the first note's day (no `from`). */
+  readonly period?: 'all';
 }
 
-/** The query string of a statistics request: `from`, `to`, then `tz`, each only when given; empty without any. */
-export function statisticsSearch({ from, to, tz }: StatisticsRequest): string {
+/**
+ * The query string of a statistics request: `from` (or `period=all`), `to`,
+ * then `tz`, each only when given; empty without any.
+ */
+export function statisticsSearch({ from, to, tz, period }: StatisticsRequest): string {
   const params = new URLSearchParams();
-  if (from) params.set('from', from);
+  if (period === 'all') params.set('period', 'all');
+  else if (from) params.set('from', from);
   if (to) params.set('to', to);
   if (tz) params.set('tz', tz);
   const query = params.toString();

@@ -5,9 +5,12 @@ export type DayString = string;
 
 /** The range a report covers; `tz` is the IANA zone the service counts days and hours in. */
 export interface StatsRange {
+  /** The first day; empty for all time, whose first day only the report tells. */
   readonly from: DayString;
   readonly to: DayString;
   readonly tz?: string;
+  /** All time: from the day of the first note's entry date. */
+  readonly period?: 'all';
 }
 
 /** One day of the period. */
@@ -117,12 +120,13 @@ export interface StatisticsReport {
 export type StatsTone = 'blue' | 'teal' | 'rose' | 'amber' | 'neutral';
 
 /** Id of a period the page offers. */
-export type StatsPeriodId = '1' | '7' | '30' | '90';
+export type StatsPeriodId = '1' | '7' | '30' | '90' | '365' | 'all';
 
 export interface StatsPeriod {
   readonly id: StatsPeriodId;
   readonly label: string;
-  readonly days: number;
+  /** The period's days; null for all time. */
+  readonly days: number | null;
 }
 
 /** One insight card of the period pulse. */

@@ -3,6 +3,7 @@ import { cx } from '../../../ui';
 import { describeFocusDay, focusDayFigures, intensityBadgeStyle, type IntensityBadgeStyle } from '../derivations';
 import { formatDayShort, formatDecimal, formatInteger, formatSignedPercent, weekdayName, weekdayOfDay } from '../format';
 import type { StatisticsReport, StatsDayPoint } from '../types';
+import { useFocusDay } from './focus-context';
 import { FocusIcon } from './icons';
 import { StatsCard, CardPlaceholder } from './StatsCard';
 
@@ -18,8 +19,12 @@ export interface FocusDayCardProps {
   readonly report: StatisticsReport;
 }
 
-/** The focus day: its date and weekday, what makes it stand out, its calendar intensity and four figures. */
+/**
+ * The focus day: its date and weekday, what makes it stand out, its calendar
+ * intensity and four figures, and "Открыть заметки дня" where the page can show them.
+ */
 export const FocusDayCard = memo(function FocusDayCard({ point, report }: FocusDayCardProps) {
+  const { openDay } = useFocusDay();
   if (point === null) {
     return (
       <StatsCard title="День" meta="нет данных" icon={<FocusIcon />}>
@@ -67,6 +72,11 @@ export const FocusDayCard = memo(function FocusDayCard({ point, report }: FocusD
           ? 'Средний активный день появится после первых слов.'
           : `${formatSignedPercent(changeVsAverage)} к среднему активному дню.`}
       </p>
+      {openDay ? (
+        <button type="button" className="kov-stats-open-day self-start" onClick={() => openDay(point.day)}>
+          Открыть заметки дня
+        </button>
+      ) : null}
     </StatsCard>
   );
 });

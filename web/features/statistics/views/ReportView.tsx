@@ -21,7 +21,7 @@ import { WordsChart } from './WordsChart';
  * period) and end with the view; a selected day the report lacks falls back
  * to its last active day.
  */
-export function ReportView({ report }: { readonly report: StatisticsReport }) {
+export function ReportView({ report, onOpenDay }: { readonly report: StatisticsReport; readonly onOpenDay?: (day: string) => void }) {
   const [selectedDay, setSelectedDay] = useState<string | null>(null);
   const [hourlyMode, setHourlyMode] = useState<HourlyMode>('words');
   const dayView = isDayView(report);
@@ -30,7 +30,7 @@ export function ReportView({ report }: { readonly report: StatisticsReport }) {
   const focus = focusDayPoint(report.points, selectedDay);
   const focusDay = focus?.day ?? null;
   const selectDay = useCallback((day: string) => setSelectedDay(day), []);
-  const focusValue = useMemo(() => ({ focusDay, selectDay }), [focusDay, selectDay]);
+  const focusValue = useMemo(() => ({ focusDay, selectDay, ...(onOpenDay ? { openDay: onOpenDay } : {}) }), [focusDay, selectDay, onOpenDay]);
 
   // The charts hold their text at once and draw themselves in turns; the other heavy cards wait for turns of their own.
   return (

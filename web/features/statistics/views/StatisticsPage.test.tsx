@@ -132,6 +132,11 @@ describe('the statistics page', { timeout: 30_000 }, () => {
     expect(screen.getByRole('radio', { name: '90 дней' })).toHaveAttribute('aria-checked', 'true');
     expect(screen.getByRole('radio', { name: '90 дней' })).toHaveFocus();
     await user.keyboard('{ArrowRight}');
+    expect(screen.getByRole('radio', { name: 'Год' })).toHaveAttribute('aria-checked', 'true');
+    await user.keyboard('{ArrowRight}');
+    expect(screen.getByRole('radio', { name: 'Всё время' })).toHaveAttribute('aria-checked', 'true');
+    // After the last one, the first.
+    await user.keyboard('{ArrowRight}');
     expect(screen.getByRole('radio', { name: 'Сегодня' })).toHaveAttribute('aria-checked', 'true');
   });
 

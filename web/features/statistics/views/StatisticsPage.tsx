@@ -14,6 +14,8 @@ import { StatsSkeleton } from './StatsSkeleton';
 export interface StatisticsScreenProps {
   /** Back to the notes (the top bar's button). */
   readonly onBack?: () => void;
+  /** "Открыть заметки дня": the notes of a day (`YYYY-MM-DD`) in the timeline. */
+  readonly onOpenDay?: (day: string) => void;
 }
 
 /** The top bar of the immersive and touch layouts: back to the notes, and the page's title. */
@@ -39,12 +41,14 @@ function StatsTopBar({ onBack }: StatisticsScreenProps) {
  * then the report of the period in the user's own days (the browser's zone),
  * its skeleton while it loads, or the error card with "Повторить".
  */
-export function StatisticsPage({ onBack }: StatisticsScreenProps) {
+export function StatisticsPage({ onBack, onOpenDay }: StatisticsScreenProps) {
   const { touchLayout, immersive } = useChrome();
   const [periodId, setPeriodId] = useState<StatsPeriodId>(DEFAULT_PERIOD_ID);
   const range = periodRequest(periodId);
   const query = useQuery(statisticsReportQuery(range));
   const report = query.data;
+  // All time starts where the report says it does.
+  const from = range.period === 'all' ? (report?.from ?? '') : range.from;
 
   return (
     <div className="flex min-h-0 flex-1 flex-col" data-statistics-screen="">
@@ -60,12 +64,12 @@ export function StatisticsPage({ onBack }: StatisticsScreenProps) {
                   Отдельные графики слов и заметок, календарь активности и мягкая аналитика настроения в одном обзорном экране.
                 </p>
               </div>
-              <PeriodSelector value={periodId} onChange={setPeriodId} from={range.from} to={range.to} />
+              <PeriodSelector value={periodId} onChange={setPeriodId} from={from} to={range.to} />
             </div>
             {report ? <StatsOverviewStrip report={report} /> : <StatsOverviewSkeleton />}
           </header>
           {report ? (
-            <ReportView report={report} />
+            <ReportView report={report} onOpenDay={onOpenDay} />
           ) : query.isError ? (
             <StatsErrorCard error={query.error} onRetry={() => void query.refetch()} retrying={query.isFetching} />
           ) : (

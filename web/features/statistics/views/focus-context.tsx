@@ -4,6 +4,8 @@ import { createContext, useContext } from 'react';
 export interface FocusDayValue {
   readonly focusDay: string | null;
   readonly selectDay: (day: string) => void;
+  /** Shows a day's notes in the timeline; absent where the page cannot. */
+  readonly openDay?: (day: string) => void;
 }
 
 /** The focus day of the report view; outside it there is none and selecting does nothing. */

@@ -6,20 +6,37 @@ import { useNotifications } from './NotificationsProvider';
 /**
  * The newest delivered notification (AI suggestions excepted) as a card in
  * the bottom-right corner (above the floating dock when one is shown), with
- * "Готово" (mark read) and "Закрыть" (dismiss); Escape dismisses it. Failed
+ * "Готово" (mark read; "Написать" for a writing reminder, which also opens
+ * the note of today) and "Закрыть" (dismiss); Escape dismisses it. Failed
  * calls leave it shown. In the desktop window, one that arrives while the
  * window has no focus is also shown by the desktop (naming its note, if any).
  */
-export function NotificationToast() {
+export interface NotificationToastProps {
+  /** "Написать" of a writing reminder: opens the note of today. */
+  readonly onWrite?: () => void;
+}
+
+export function NotificationToast({ onWrite }: NotificationToastProps = {}) {
   const { notifications, markRead, dismiss } = useNotifications();
   const shown = toastNotification(notifications);
   const shownId = shown?.id ?? null;
+  const reminder = shown?.kind === 'reminder' && onWrite !== undefined;
 
-  // In the desktop window, a toast that arrives while the window has no focus also goes to the desktop.
+  // A toast that arrives while the window has no focus also goes to the desktop (in its window) or,
+  // for a reminder in a browser that allowed it, to the system's notifications.
   useEffect(() => {
     if (shown === null || document.hasFocus()) return;
     const noteId = shown['noteId'];
-    desktopBridge()?.notify?.({ title: shown.title, body: shown.body ?? '', target: typeof noteId === 'string' ? noteId : '' });
+    const bridge = desktopBridge();
+    if (bridge) bridge.notify?.({ title: shown.title, body: shown.body ?? '', target: typeof noteId === 'string' ? noteId : '' });
+    else if (reminder && typeof Notification !== 'undefined' && Notification.permission === 'granted') {
+      const system = new Notification(shown.title, { body: shown.body ?? '', tag: shown.id });
+      system.onclick = () => {
+        window.focus();
+        markRead(shown.id).catch(() => undefined);
+        onWrite?.();
+      };
+    }
     // Once per notification: a re-render of the same one sends nothing again.
   }, [shownId]);
 
@@ -48,9 +65,12 @@ export function NotificationToast() {
           <button
             type="button"
             className="kov-toast-action rounded-lg bg-accent-soft px-3 py-1 text-sm font-medium text-ink-strong"
-            onClick={() => markRead(shown.id).catch(() => undefined)}
+            onClick={() => {
+              markRead(shown.id).catch(() => undefined);
+              if (reminder) onWrite?.();
+            }}
           >
-            Готово
+            {reminder ? 'Написать' : 'Готово'}
           </button>
           <button
             type="button"

@@ -4,6 +4,7 @@ import { UndoToastView } from '../../ui';
 import { NotificationToast, NotificationsProvider } from '../notifications';
 import { useAuthController } from '../session';
 import { SignInScreen } from '../sign-in';
+import { todayRequest } from '../workspace/timelineDay';
 import { AppFrame, loadWorkspace } from './AppFrame';
 import { LoadingScreen } from './LoadingScreen';
 import { detectRuntime } from './runtime';
@@ -46,7 +47,12 @@ export function AppRoot() {
               setView={routing.setView}
               onLogout={auth.logout}
             />
-            <NotificationToast />
+            <NotificationToast
+              onWrite={() => {
+                todayRequest.set(true);
+                routing.setView('editor');
+              }}
+            />
             <UndoToastView />
           </NotificationsProvider>
         </ViewContext.Provider>

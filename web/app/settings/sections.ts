@@ -1,6 +1,8 @@
 import type { ComponentType } from 'react';
 import { AttachmentsSection } from './AttachmentsSection';
 import { DataSection } from './DataSection';
+import { ReminderSection } from './ReminderSection';
+import { TemplatesSection } from './TemplatesSection';
 
 /** One section of the settings panel: a heading and the component below it. */
 export interface SettingsSection {
@@ -17,4 +19,6 @@ export interface SettingsSection {
 export const SETTINGS_SECTIONS: readonly SettingsSection[] = [
   { id: 'data', title: 'Данные', Component: DataSection },
   { id: 'attachments', title: 'Вложения', Component: AttachmentsSection },
+  { id: 'reminder', title: 'Напоминание', Component: ReminderSection },
+  { id: 'templates', title: 'Шаблоны', Component: TemplatesSection },
 ];

@@ -11,7 +11,7 @@ import { entryTimeOf, type NoteListItem } from './notesListCache';
 import { draftNoteOf, type DraftNote } from './shownNotes';
 import { useInterfaceFlag } from './useInterfaceFlags';
 import { useNoteRouting } from './useNoteRouting';
-import { localDayOf, timelineDay } from './timelineDay';
+import { localDayOf, timelineDay, todayRequest } from './timelineDay';
 import { useNotesWorkspace, type NewNoteStart, type NotesWorkspace } from './useNotesWorkspace';
 
 /** The sidebar's tabs. */
@@ -225,6 +225,14 @@ export function useWorkspaceController(touchLayout: boolean): NotesWorkspaceCont
     startNote({ title: todayNoteTitle(now), entryDate: now.toISOString() });
   }, [findTodayNote, handleSelectNote, startNote]);
   const handleCreateFromTemplate = useCallback((content: string) => startNote({ content }), [startNote]);
+  // "Написать" of a reminder: taken once the list is there, so that today's note is found rather than made twice.
+  const todayWanted = useSyncExternalStore(todayRequest.subscribe, todayRequest.pending);
+  const listReady = workspace.session.status === 'connected' && !workspace.loadingNotes;
+  useEffect(() => {
+    if (!todayWanted || !listReady) return;
+    todayRequest.set(false);
+    handleOpenToday();
+  }, [todayWanted, listReady, handleOpenToday]);
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
       if (!event.altKey || event.ctrlKey || event.metaKey || event.code !== 'KeyT') return;

@@ -26,6 +26,28 @@ export const timelineDay = {
   },
 };
 
+let todayWanted = false;
+const todayListeners = new Set<Listener>();
+
+/**
+ * A wish to open "Сегодня" made outside the workspace (the reminder's
+ * "Написать"), kept until the workspace can act on it and takes it.
+ */
+export const todayRequest = {
+  pending(): boolean {
+    return todayWanted;
+  },
+  set(wanted: boolean): void {
+    if (wanted === todayWanted) return;
+    todayWanted = wanted;
+    for (const listener of todayListeners) listener();
+  },
+  subscribe(listener: Listener): () => void {
+    todayListeners.add(listener);
+    return () => todayListeners.delete(listener);
+  },
+};
+
 /** The local day (`YYYY-MM-DD`) of an ISO time; empty for text that is not a time. */
 export function localDayOf(iso: string): string {
   const date = new Date(iso);

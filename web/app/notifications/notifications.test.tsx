@@ -71,6 +71,49 @@ describe('NotificationsProvider and the toast', () => {
     expect(screen.getByRole('status')).toHaveTextContent('Первое');
   });
 
+  test('a writing reminder\'s "Написать" marks it read and writes the day; other kinds keep "Готово"', async () => {
+    const fake = fakeClient();
+    const onWrite = vi.fn();
+    render(
+      <NotificationsProvider client={fake.client}>
+        <NotificationToast onWrite={onWrite} />
+      </NotificationsProvider>,
+    );
+    fake.push(note('other', '2024-01-01T00:00:00Z', { title: 'Серия' }));
+    expect(screen.getByRole('button', { name: 'Готово' })).toBeInTheDocument();
+    fake.push(note('remind', '2024-01-02T00:00:00Z', { kind: 'reminder', title: 'Пора записать день' }));
+    await userEvent.click(screen.getByRole('button', { name: 'Написать' }));
+    expect(fake.client.markRead).toHaveBeenCalledWith('remind');
+    expect(onWrite).toHaveBeenCalledTimes(1);
+  });
+
+  test('in a browser that allowed it, a reminder arriving while the page has no focus is a system notification', async () => {
+    const shown: { title: string; options: NotificationOptions }[] = [];
+    class FakeNotification {
+      static permission = 'granted';
+      onclick: (() => void) | null = null;
+      constructor(title: string, options: NotificationOptions) {
+        shown.push({ title, options });
+      }
+    }
+    vi.stubGlobal('Notification', FakeNotification);
+    const focused = vi.spyOn(document, 'hasFocus').mockReturnValue(false);
+    try {
+      const fake = fakeClient();
+      render(
+        <NotificationsProvider client={fake.client}>
+          <NotificationToast onWrite={() => undefined} />
+        </NotificationsProvider>,
+      );
+      fake.push(note('plain', '2024-01-01T00:00:00Z', { title: 'Серия' }));
+      fake.push(note('remind', '2024-01-02T00:00:00Z', { kind: 'reminder', title: 'Пора записать день', body: 'Несколько строк' }));
+      expect(shown).toEqual([{ title: 'Пора записать день', options: { body: 'Несколько строк', tag: 'remind' } }]);
+    } finally {
+      focused.mockRestore();
+      vi.unstubAllGlobals();
+    }
+  });
+
   test('in the desktop window, a toast arriving while the window has no focus goes to the desktop once', async () => {
     const notify = vi.fn();
     vi.stubGlobal('__KOV_DESKTOP__', Object.freeze({ version: '0.1.0', notify }));

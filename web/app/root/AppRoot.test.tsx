@@ -98,7 +98,8 @@ test('the notifications wrap the frame, with the toast beside it', async () => {
   authStore.setSession(profile({}), tokens());
   renderApp();
   expect(await screen.findByText('Пора записать мысль')).toBeInTheDocument();
-  expect(screen.getByRole('button', { name: 'Готово' })).toBeInTheDocument();
+  // A writing reminder's action writes the day.
+  expect(screen.getByRole('button', { name: 'Написать' })).toBeInTheDocument();
   expect(frame()).not.toBeNull();
 });
 

@@ -1,20 +1,35 @@
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, inject, test } from 'vitest';
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { entryDateLabel, entryDayLabel, todayNoteTitle } from '../lib/entry-dates';
 import { dayTitle } from '../app/notes-list/timeline';
 import { signedInWithStorage } from './support/accounts';
 import { artifactPath, collectPageErrors, launchBrowser } from './support/browser';
+import { KOV_SERVER_BINARY, startGateway, type Gateway } from './support/gateway';
 import { saveNoteThroughApi } from './support/notes';
 
-const gateway = inject('gatewayOrigin');
+// A kov-server of its own: the shared one's registrations from one address are
+// limited, and this file's account would be one too many.
+const available = existsSync(KOV_SERVER_BINARY);
+let server: Gateway | null = null;
+let dataDir = '';
+let gateway = '';
 let browser: Browser;
 
 beforeAll(async () => {
-  if (gateway !== '') browser = await launchBrowser();
+  if (!available) return;
+  dataDir = mkdtempSync(path.join(tmpdir(), 'kov-e2e-journal-'));
+  server = await startGateway({ dataDir, logName: 'e2e-kov-server-journal.log' });
+  gateway = server!.origin;
+  browser = await launchBrowser();
 });
 
 afterAll(async () => {
   await browser?.close();
+  server?.child.kill('SIGTERM');
+  if (dataDir) rmSync(dataDir, { recursive: true, force: true });
 });
 
 /** Noon of the local day `years` years before today (28 February for a leap day). */
@@ -36,7 +51,7 @@ async function openDrawer(page: Page) {
   await open.waitFor();
 }
 
-describe.skipIf(gateway === '')('The journal\'s days', () => {
+describe.skipIf(!available)('The journal\'s days', () => {
   let context: BrowserContext;
   let page: Page;
   let errors: string[];

@@ -2,6 +2,7 @@
 // signs in with an email and a password, or registers; the browser is then
 // remembered as signed in (auth/provider_sessions.hpp).
 #include <chrono>
+#include <cstdlib>
 
 #include "app/services.hpp"
 #include "auth/accounts.hpp"
@@ -22,11 +23,18 @@ namespace kov::auth {
 namespace {
 
 // Registrations from one address, limited like failed sign-ins: 20 within 15
-// minutes, then none for a minute.
+// minutes (or KOV_REGISTRATIONS_PER_ADDRESS, 1 to 100000, for a test bed whose
+// many accounts all come from one address), then none for a minute.
 AttemptLimiter::Limits registration_limits() {
     AttemptLimiter::Limits limits;
     limits.per_pair = 0;
     limits.per_address = 20;
+    if (const char* setting = std::getenv("KOV_REGISTRATIONS_PER_ADDRESS")) {
+        char* end = nullptr;
+        long value = std::strtol(setting, &end, 10);
+        if (end != setting && *end == '\0' && value >= 1 && value <= 100000)
+            limits.per_address = static_cast<std::size_t>(value);
+    }
     return limits;
 }
 

@@ -26,7 +26,8 @@ export default async function setup(project: TestProject) {
   });
   await vite.listen();
   const harnessOrigin = vite.resolvedUrls?.local[0]?.replace(/\/$/, '') ?? '';
-  const gateway = await startGateway({ dataDir, allowOrigin: harnessOrigin }).catch(async (error: unknown) => {
+  // Every suite's accounts register from this one address: the limit of real clients would stop them.
+  const gateway = await startGateway({ dataDir, allowOrigin: harnessOrigin, env: { KOV_REGISTRATIONS_PER_ADDRESS: '1000' } }).catch(async (error: unknown) => {
     await vite.close();
     throw error;
   });

@@ -85,4 +85,26 @@ TEST(StorageFaults, AServerDoesNotStartOnADatabaseItMayNotWrite) {
     EXPECT_NE(read_text_file(dir.path() / "data.log").find("is read-only"), std::string::npos);
 }
 
+TEST(DataFolder, OneServerPerFolderAndTheLockGoesWithItsHolder) {
+    TempDir dir;
+    auto data = dir.path() / "data";
+    for (const char* end : {"stop", "kill -9"}) {
+        ServerProcess first(data);
+        auto second = run_server_binary({"--listen", "127.0.0.1:0", "--data-dir", data.string()});
+        EXPECT_EQ(second.exit_code, 1) << end;
+        EXPECT_NE(second.err.find("kov-server: " + data.string() + " is in use by another kov-server (pid " +
+                                  std::to_string(first.pid()) + ")"),
+                  std::string::npos)
+            << second.err;
+        EXPECT_EQ(KovClient(first.port()).call("GET", "/auth/providers").status, 200);
+        if (std::string(end) == "stop")
+            EXPECT_EQ(first.stop(), 0);
+        else
+            first.kill_hard();
+    }
+    // Once its holder has ended, however it ended, the folder takes a new server.
+    ServerProcess next(data);
+    EXPECT_EQ(KovClient(next.port()).call("GET", "/auth/providers").status, 200);
+}
+
 }  // namespace

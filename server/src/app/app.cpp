@@ -8,6 +8,7 @@
 #include <iostream>
 #include <thread>
 
+#include "app/data_folder_lock.hpp"
 #include "app/database_faults.hpp"
 #include "app/modules.hpp"
 #include "app/services.hpp"
@@ -79,6 +80,7 @@ void run_server(const Config& config) {
     // Notes, accounts and the signing key are for this user's eyes only.
     ::umask(077);
     prepare_data_dir(config.data_dir);
+    DataFolderLock folder_lock(config.data_dir);
 
     db::Migrations migrations;
     register_migrations(migrations);

@@ -75,3 +75,21 @@ export class StatsClientError extends ApiClientError {
 export function errorFactory(ErrorType: new (message: string, init: ApiErrorInit) => ApiClientError): ApiErrorFactory {
   return (message, init) => new ErrorType(message, init);
 }
+
+/** The service's words for a storage that cannot keep anything now, as the server names it. */
+const STORAGE_FAULTS: Readonly<Record<string, string>> = {
+  storage_full: 'На сервере закончилось место: изменения не сохранены.',
+  storage_unavailable: 'Хранилище сейчас недоступно: изменения не сохранены.',
+};
+
+/**
+ * The Russian message of a failure because the server's storage is full (507 `storage_full`) or
+ * cannot be used now (503 `storage_unavailable`): the server's own words, or ours without them; null for
+ * any other failure. The work stays where it is and is tried again.
+ */
+export function storageFaultMessage(error: unknown): string | null {
+  if (!(error instanceof ApiClientError) || error.code === undefined) return null;
+  const fallback = STORAGE_FAULTS[error.code];
+  if (fallback === undefined) return null;
+  return error.message.trim() !== '' && /[а-яё]/i.test(error.message) ? error.message : fallback;
+}

@@ -14,6 +14,19 @@ export interface ServiceBase {
 export interface PageLocation {
   hostname: string;
   origin: string;
+  /** `http:`, `https:`, `kov:` ...; absent counts as a page not served over HTTP. */
+  protocol?: string;
+}
+
+/** Everything that decides where the services are called. */
+export interface ServiceOriginSources {
+  page: PageLocation | null;
+  /** The origin the desktop shell hands the page (empty when none). */
+  desktopOrigin: string;
+  /** The origin fixed when the front end was built. */
+  builtOrigin: string;
+  /** The page comes from the development server (Vite), not from the services. */
+  devServer: boolean;
 }
 
 interface ServiceRoute {
@@ -57,6 +70,20 @@ export function resolveServiceBase(service: ServiceName, setting: string, page: 
   return { base: trimTrailingSlashes(page.origin), prefix: route.sameOriginPrefix };
 }
 
+/**
+ * Where a service is called, in order: the origin the desktop shell hands the page; the page's own
+ * origin when the services served it over HTTP(S) (any address, a proxy's origin included); the
+ * build's origin (the development server's page, the desktop page of an older shell).
+ */
+export function chooseServiceBase(service: ServiceName, sources: ServiceOriginSources): ServiceBase {
+  if (sources.desktopOrigin !== '') return resolveServiceBase(service, serviceSetting(service, sources.desktopOrigin), sources.page);
+  const page = sources.page;
+  if (page !== null && !sources.devServer && (page.protocol === 'http:' || page.protocol === 'https:')) {
+    return { base: trimTrailingSlashes(page.origin), prefix: ROUTES[service].sameOriginPrefix };
+  }
+  return resolveServiceBase(service, serviceSetting(service, sources.builtOrigin), page);
+}
+
 /** A path with its leading `/` ensured. */
 export function withLeadingSlash(path: string): string {
   return path.startsWith('/') ? path : `/${path}`;
@@ -64,16 +91,25 @@ export function withLeadingSlash(path: string): string {
 
 function currentPage(): PageLocation | null {
   if (typeof window === 'undefined' || !window.location) return null;
-  return { hostname: window.location.hostname, origin: window.location.origin };
+  return { hostname: window.location.hostname, origin: window.location.origin, protocol: window.location.protocol };
 }
 
-/** The services' origin in effect: the desktop shell's when it names one, else the build's. */
+function currentServiceBase(service: ServiceName): ServiceBase {
+  return chooseServiceBase(service, {
+    page: currentPage(),
+    desktopOrigin: desktopServiceOrigin() ?? '',
+    builtOrigin: SERVICE_ORIGIN,
+    devServer: import.meta.env.DEV,
+  });
+}
+
+/** The desktop shell's services origin when it names one, else the build's (a page served over HTTP(S) calls its own instead). */
 export function effectiveServiceOrigin(): string {
   return desktopServiceOrigin() ?? SERVICE_ORIGIN;
 }
 
 function serviceUrl(service: ServiceName, path: string): string {
-  const { base, prefix } = resolveServiceBase(service, serviceSetting(service, effectiveServiceOrigin()), currentPage());
+  const { base, prefix } = currentServiceBase(service);
   return base + prefix + withLeadingSlash(path);
 }
 
@@ -99,7 +135,7 @@ export function notificationsUrl(path: string): string {
 
 /** Base URL of the storage service (base and prefix joined), resolved now. */
 export function storageBaseUrl(): string {
-  const { base, prefix } = resolveServiceBase('backend', serviceSetting('backend', effectiveServiceOrigin()), currentPage());
+  const { base, prefix } = currentServiceBase('backend');
   return base + prefix;
 }
 

@@ -1,15 +1,17 @@
 import { describe, expect, test, vi } from 'vitest';
-import { ApiClientError, BackendClientError, errorFactory } from './errors';
+import { ApiClientError, BackendClientError, errorFactory, storageFaultMessage } from './errors';
 import { fetchJson } from './fetch-json';
 import { QueryKeys } from './query-keys';
 import { shouldRetryQuery } from './query-client';
 import { SERVICE_ORIGIN } from '../../build-settings';
 import {
   authUrl,
+  chooseServiceBase,
   effectiveServiceOrigin,
   resolveServiceBase,
   serviceSetting,
   storageBaseUrl,
+  type PageLocation,
   type ServiceName,
 } from './service-urls';
 
@@ -131,6 +133,44 @@ describe('the desktop shell service origin', () => {
     } finally {
       vi.unstubAllGlobals();
     }
+  });
+});
+
+describe('the services origin chosen for a page', () => {
+  const built = 'http://127.0.0.1:8790';
+  const served = (origin: string): PageLocation => {
+    const url = new URL(origin);
+    return { hostname: url.hostname, origin: url.origin, protocol: url.protocol };
+  };
+  const desktopPage: PageLocation = { hostname: 'app', origin: 'kov://app', protocol: 'kov:' };
+  test.each<[string, PageLocation | null, string, boolean, ServiceName, string]>([
+    // A page the services served talks to its own origin, whatever the address or proxy.
+    ['served on a free port', served('http://127.0.0.1:41234'), '', false, 'auth', 'http://127.0.0.1:41234'],
+    ['served under localhost', served('http://localhost:41234'), '', false, 'stats', 'http://localhost:41234/stats'],
+    ['served on another address', served('http://192.168.1.5:8080'), '', false, 'notifications', 'http://192.168.1.5:8080/notifications'],
+    ['behind a proxy', served('https://kov.example.org'), '', false, 'backend', 'https://kov.example.org'],
+    // The desktop shell's origin wins, on its own page or any other.
+    ['the desktop page with the shell origin', desktopPage, 'http://127.0.0.1:39001', false, 'stats', 'http://127.0.0.1:39001/stats'],
+    ['a served page with a shell origin', served('http://127.0.0.1:41234'), 'http://127.0.0.1:39001/', false, 'auth', 'http://127.0.0.1:39001'],
+    // Otherwise the build's origin.
+    ['the desktop page of an older shell', desktopPage, '', false, 'auth', built],
+    ['the development server', served('http://127.0.0.1:5173'), '', true, 'stats', `${built}/stats`],
+    ['no page', null, '', false, 'backend', `${built}/api`],
+  ])('%s', (_name, page, desktopOrigin, devServer, service, expected) => {
+    const { base, prefix } = chooseServiceBase(service, { page, desktopOrigin, builtOrigin: built, devServer });
+    expect(base + prefix).toBe(expected);
+  });
+});
+
+describe('storage faults', () => {
+  test.each<[string, unknown, string | null]>([
+    ['a full disk in the server words', new BackendClientError('На сервере закончилось место.', { statusCode: 507, code: 'storage_full' }), 'На сервере закончилось место.'],
+    ['a storage down in our words when the server sent none', new ApiClientError('', { statusCode: 503, code: 'storage_unavailable' }), 'Хранилище сейчас недоступно: изменения не сохранены.'],
+    ['a storage down with an English message', new ApiClientError('Request failed with status 503', { statusCode: 503, code: 'storage_unavailable' }), 'Хранилище сейчас недоступно: изменения не сохранены.'],
+    ['another 503', new ApiClientError('Сервер перегружен', { statusCode: 503, code: 'server_busy' }), null],
+    ['no answer at all', new TypeError('Failed to fetch'), null],
+  ])('%s', (_name, error, expected) => {
+    expect(storageFaultMessage(error)).toBe(expected);
   });
 });
 

@@ -7,6 +7,7 @@ import {
   newNoteId,
   noteFromWire,
   QueryKeys,
+  storageFaultMessage,
   type ActiveNote,
   type BackendClient,
 } from '../../api';
@@ -126,6 +127,8 @@ export class NotesSession {
   private applied: { origin: number; key: string } | null = null;
   /** The last words sent of the note left last: keys that still arrive for it are added to them. */
   private left: { readonly request: SaveRequest; readonly send: boolean } | null = null;
+  /** The storage trouble shown as the error, while saves wait for it to pass. */
+  private storageFault: string | null = null;
 
   constructor(
     private readonly queryClient: QueryClient,
@@ -181,6 +184,20 @@ export class NotesSession {
   private update(change: Partial<NotesSessionView>): void {
     this.current = { ...this.current, ...change };
     for (const listener of [...this.listeners]) listener();
+  }
+
+  /** Says why the server keeps nothing now (a full disk, a storage down) while the save waits for its retry. */
+  private showStorageFault(error: unknown): void {
+    const message = storageFaultMessage(error);
+    if (message === null) return;
+    this.storageFault = message;
+    this.setError(message);
+  }
+
+  /** A save went through: the storage's trouble, if shown, is over. */
+  private clearStorageFault(): void {
+    if (this.storageFault !== null && this.current.error === this.storageFault) this.setError(null);
+    this.storageFault = null;
   }
 
   /** Replaces the error shown beside the open note. */
@@ -352,6 +369,7 @@ export class NotesSession {
         this.dispatch({ type: 'saved', origin: open.origin, revision, version: outcome.note.version, updatedAt: outcome.note.updatedAt });
         this.forgetAppliedDraft(open.origin);
       }
+      this.clearStorageFault();
     } else if (outcome.kind === 'unchanged') {
       const version = this.queue.savedVersion(outcome.request.noteId);
       if (forOpen && version !== undefined) this.dispatch({ type: 'saved', origin: open.origin, revision, version, updatedAt: open.lastSavedAt ?? '' });
@@ -365,6 +383,7 @@ export class NotesSession {
         const trouble = isRetryable(outcome.error) ? ({ kind: 'offline' } as const) : ({ kind: 'refused', message: errorMessage(outcome.error, 'Не удалось сохранить заметку') } as const);
         this.dispatch({ type: 'save-failed', origin: open.origin, trouble });
         if (trouble.kind === 'refused') this.setError(trouble.message);
+        else this.showStorageFault(outcome.error);
       }
     }
     // Changes left behind by a save go next; a failed save waits for its retry or the next change.

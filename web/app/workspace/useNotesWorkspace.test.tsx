@@ -463,6 +463,25 @@ describe('saves that find no server are tried again by themselves', () => {
     expect(storage.puts).toHaveLength(4);
   });
 
+  test.each([
+    ['full', 507, 'storage_full', 'На сервере закончилось место: изменения не сохранены. Освободите место на диске и попробуйте снова.'],
+    ['unavailable', 503, 'storage_unavailable', 'Хранилище сейчас недоступно: изменения не сохранены. Попробуйте ещё раз чуть позже.'],
+  ])('a storage that is %s says so in Russian, keeps trying, and the message goes with the first save through', async (_kind, status, code, message) => {
+    const storage = new FakeStorage();
+    storage.seed('note-a', 'А', 'было');
+    const t = setup(storage);
+    await advance(50);
+    await act(async () => void (await t.ws().openNote('note-a')));
+    storage.putError = () => new BackendClientError(message, { statusCode: status, code });
+    type(t.ws, 'было и стало');
+    await advance(600);
+    expect(t.ws()).toMatchObject({ error: message, saveTrouble: { kind: 'offline' }, isDirty: true });
+    storage.putError = null;
+    await advance(1000);
+    expect(storage.notes.get('note-a')!.content).toContain('было и стало');
+    expect(t.ws()).toMatchObject({ error: null, saveTrouble: null, isDirty: false });
+  });
+
   test('a refused save is not tried again; its words stay as a draft', async () => {
     const storage = new FakeStorage();
     storage.seed('note-a', 'А', 'было');

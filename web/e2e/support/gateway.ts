@@ -8,6 +8,9 @@ const repoRoot = path.resolve(import.meta.dirname, '../../..');
 /** The loopback address the gateways listen on: not 127.0.0.1, so the page reaches the services on its own origin. */
 const GATEWAY_HOST = '127.0.0.2';
 
+/** The front end as `make build` leaves it, built for the default service origin. */
+export const BUILT_WEB_ROOT = path.join(repoRoot, 'web/dist');
+
 /** The kov-server binary the browser tests run against. */
 export const KOV_SERVER_BINARY = path.join(repoRoot, 'build/bin/kov-server');
 
@@ -37,6 +40,10 @@ export interface GatewayOptions {
   readonly env?: Readonly<Record<string, string>>;
   /** Name of the request log in build/artifacts. */
   readonly logName?: string;
+  /** The address it listens on (127.0.0.2 unless given). */
+  readonly host?: string;
+  /** The built front end it serves (build/web-e2e, or KOV_E2E_WEB_ROOT, unless given). */
+  readonly webRoot?: string;
 }
 
 /**
@@ -44,14 +51,16 @@ export interface GatewayOptions {
  * (build/web-e2e, or KOV_E2E_WEB_ROOT) and resolves once it listens; null
  * when the binary is not built.
  */
-export async function startGateway({ dataDir, allowOrigin, env, logName = 'e2e-kov-server.log' }: GatewayOptions): Promise<Gateway | null> {
-  const frontEnd = process.env.KOV_E2E_WEB_ROOT ?? path.join(repoRoot, 'build/web-e2e');
+export async function startGateway({ dataDir, allowOrigin, env, logName = 'e2e-kov-server.log', host = GATEWAY_HOST, webRoot }: GatewayOptions): Promise<Gateway | null> {
+  const frontEnd = webRoot ?? process.env.KOV_E2E_WEB_ROOT ?? path.join(repoRoot, 'build/web-e2e');
   if (!existsSync(KOV_SERVER_BINARY)) return null;
-  const port = await freePort(GATEWAY_HOST);
+  // The server reads "localhost" as 127.0.0.1.
+  const address = host === 'localhost' ? '127.0.0.1' : host;
+  const port = await freePort(address);
   // The browser reaches the gateway from loopback; trusting it as a proxy lets each test
   // account register as its own client (see registerInApp), so the suite's many sign-ups
   // do not meet the per-address registration limit that a real client meets.
-  const args = ['--listen', `${GATEWAY_HOST}:${port}`, '--data-dir', dataDir, '--trusted-proxy', '127.0.0.1', '--trusted-proxy', GATEWAY_HOST];
+  const args = ['--listen', `${host}:${port}`, '--data-dir', dataDir, '--trusted-proxy', '127.0.0.1', '--trusted-proxy', address];
   if (allowOrigin) args.push('--allow-origin', allowOrigin);
   if (existsSync(frontEnd)) args.push('--web-root', frontEnd);
   const logDir = path.join(repoRoot, 'build/artifacts');
@@ -68,5 +77,5 @@ export async function startGateway({ dataDir, allowOrigin, env, logName = 'e2e-k
       }
     });
   });
-  return { origin: `http://${GATEWAY_HOST}:${port}`, child };
+  return { origin: `http://${host}:${port}`, child };
 }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,7 +15,10 @@ namespace kov::bench {
 
 ServerChild::ServerChild(const std::filesystem::path& data, const std::vector<std::string>& extra_args,
                          const std::vector<std::string>& extra_env) {
-    std::vector<std::string> args{KOV_SERVER_BINARY, "--listen", "127.0.0.1:0", "--data-dir", data.string()};
+    // KOV_BENCH_SERVER names another build of kov-server to measure (a before/after comparison).
+    const char* chosen = std::getenv("KOV_BENCH_SERVER");
+    const std::string binary = chosen != nullptr && *chosen != '\0' ? chosen : KOV_SERVER_BINARY;
+    std::vector<std::string> args{binary, "--listen", "127.0.0.1:0", "--data-dir", data.string()};
     args.insert(args.end(), extra_args.begin(), extra_args.end());
     std::vector<std::string> env;
     for (char** entry = environ; *entry != nullptr; ++entry) env.emplace_back(*entry);
@@ -32,7 +36,7 @@ ServerChild::ServerChild(const std::filesystem::path& data, const std::vector<st
         int null = ::open("/dev/null", O_WRONLY);
         ::dup2(out[1], 1);
         ::dup2(null, 2);
-        ::execve(KOV_SERVER_BINARY, argv.data(), envp.data());
+        ::execve(binary.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
     ::close(out[1]);

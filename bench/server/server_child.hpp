@@ -1,5 +1,6 @@
 // kov-server in a child process on a free loopback port, for the load
-// benchmarks; stopped with SIGTERM when the object goes.
+// benchmarks; stopped with SIGTERM when the object goes. KOV_BENCH_SERVER
+// names another kov-server executable to run (to compare two builds).
 #pragma once
 
 #include <sys/types.h>

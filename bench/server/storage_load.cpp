@@ -50,7 +50,12 @@ struct Seeded {
     std::string user;
     std::string token;
     double seconds;
+    // Further users with their storage connected and no notes, each with its token.
+    std::vector<std::string> other_tokens;
 };
+
+// How many users save at once in the row of several users.
+constexpr int kSavingUsers = 8;
 
 // The CPU time the processes have used so far, in milliseconds.
 double cpu_ms(const std::vector<pid_t>& pids) {
@@ -123,8 +128,19 @@ Seeded seed(const Setup& setup, const fs::path& data, std::uint32_t count) {
     if (database.engine() == db::Engine::postgres) database.acquire()->execute_script("ANALYZE");
     auth::TokenService tokens(auth::load_signing_key(data), 24 * 3600);
     auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+    std::vector<std::string> other_tokens;
+    for (int i = 0; i < kSavingUsers; ++i) {
+        std::string other;
+        {
+            auto lease = database.acquire();
+            other =
+                auth::create_local_user(*lease, "saver" + std::to_string(i) + "@example.com", "bench password", 0)->id;
+        }
+        storage::StorageAccess(database).connect(*database.acquire(), other);
+        other_tokens.push_back(tokens.issue(other, now.count()));
+    }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    return {user, tokens.issue(user, now.count()), seconds};
+    return {user, tokens.issue(user, now.count()), seconds, std::move(other_tokens)};
 }
 
 constexpr int kWorkers = 4;
@@ -147,12 +163,13 @@ std::vector<std::string> request_rows(const Setup& setup, const fs::path& data, 
     };
     const std::string label = "| " + setup.engine + " | " + std::to_string(nodes) + " ";
     std::vector<std::string> rows;
-    auto measure = [&](const std::string& name, const std::function<std::function<bool()>(int)>& make_step) {
+    auto measure = [&](const std::string& name, const std::function<std::function<bool()>(int)>& make_step,
+                       int workers = kWorkers) {
         auto database_pids = [&] {
             return setup.database_server > 0 ? children_of(setup.database_server) : std::vector<pid_t>{};
         };
         const double server_before = cpu_ms(server_pids), database_before = cpu_ms(database_pids());
-        bench::LoadResult result = bench::run_load(name, kWorkers, kDuration, kCap, make_step);
+        bench::LoadResult result = bench::run_load(name, workers, kDuration, kCap, make_step);
         const double server_cpu = cpu_ms(server_pids) - server_before;
         const double database_cpu = cpu_ms(database_pids()) - database_before;
         const double requests = std::max<double>(1, static_cast<double>(result.requests));
@@ -175,20 +192,33 @@ std::vector<std::string> request_rows(const Setup& setup, const fs::path& data, 
     measure("list, first page (20)", get([](std::mt19937&) { return std::string("/api/notes?limit=20"); }));
     measure("read one note",
             get([count](std::mt19937& random) { return "/api/notes/note-" + std::to_string(random() % count); }));
-    measure("save one note", [&](int worker) -> std::function<bool()> {
-        auto connection = std::make_shared<bench::Connection>(port_of(worker));
-        auto version = std::make_shared<int>(0);
-        std::string id = "bench-save-" + std::to_string(nodes) + "-" + std::to_string(worker);
-        return [connection, version, id, &seeded] {
-            bench::CorpusNote note = bench::corpus_note(static_cast<std::uint32_t>(*version) + 7);
-            nlohmann::json body = {{"title", note.title}, {"content", note.content}};
-            if (*version > 0) body["version"] = *version;
-            std::string answer;
-            if (connection->request("PUT", "/api/notes/" + id, seeded.token, body.dump(), answer) != 200) return false;
-            *version = nlohmann::json::parse(answer)["version"];
-            return true;
+    // Saves of one note per worker, each worker as `token_of(worker)`.
+    auto saves = [&](const std::string& tag, std::function<const std::string&(int)> token_of) {
+        return [&, tag, token_of](int worker) -> std::function<bool()> {
+            auto connection = std::make_shared<bench::Connection>(port_of(worker));
+            auto version = std::make_shared<int>(0);
+            std::string id = "bench-save-" + tag + "-" + std::to_string(nodes) + "-" + std::to_string(worker);
+            const std::string& token = token_of(worker);
+            return [connection, version, id, &token] {
+                bench::CorpusNote note = bench::corpus_note(static_cast<std::uint32_t>(*version) + 7);
+                nlohmann::json body = {{"title", note.title}, {"content", note.content}};
+                if (*version > 0) body["version"] = *version;
+                std::string answer;
+                if (connection->request("PUT", "/api/notes/" + id, token, body.dump(), answer) != 200) return false;
+                *version = nlohmann::json::parse(answer)["version"];
+                return true;
+            };
         };
-    });
+    };
+    auto one_user = [&seeded](int) -> const std::string& { return seeded.token; };
+    if (nodes == 1) measure("save one note, 1 writer", saves("single", one_user), 1);
+    measure("save one note", saves("shared", one_user));
+    measure("save, " + std::to_string(kSavingUsers) + " users at once",
+            saves("users",
+                  [&seeded](int worker) -> const std::string& {
+                      return seeded.other_tokens[static_cast<std::size_t>(worker)];
+                  }),
+            kSavingUsers);
     measure("search, 2 words, first page", get([&search_target](std::mt19937&) { return search_target; }));
     const std::string typed_target = "/api/notes?limit=20&search=" + http::percent_encode(bench::sample_typed_search());
     measure("search, last word begun, first page", get([&typed_target](std::mt19937&) { return typed_target; }));
@@ -296,7 +326,8 @@ int main(int argc, char** argv) {
 
     std::ostringstream table;
     table << "Storage on loopback: " << count << " notes (half Russian, half English), " << kWorkers
-          << " keep-alive connections, " << kDuration.count() / 1000 << " s per row; search \""
+          << " keep-alive connections (one in the row of 1 writer, " << kSavingUsers
+          << " in the row of several users, each its own user), " << kDuration.count() / 1000 << " s per row; search \""
           << bench::sample_search() << "\". Commits wait for the disk on both engines. CPU per request: kov-server"
           << " processes and PostgreSQL's backends (SQLite runs inside kov-server).\n"
           << notes.str() << "\n"

@@ -4,7 +4,11 @@
 // reach PostgreSQL with their quoted texts untouched.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include "db/database.hpp"
 #include "db/postgres_connection.hpp"
@@ -124,6 +128,66 @@ TEST_P(DbEngines, ConstraintsRollbacksAndChanges) {
     auto inner = connection->prepare("SELECT name FROM items");
     ASSERT_TRUE(inner.step());
     EXPECT_EQ(inner.text(0), outer.text(0));
+}
+
+// Whether a writer of `scope` begins while a writer of `held` is open on
+// another connection (waiting up to `patience`), and that it begins once
+// that one has committed.
+bool begins_beside(db::Database& database, std::string_view held, std::string_view scope,
+                   std::chrono::milliseconds patience) {
+    auto first = database.acquire();
+    db::Transaction holding(*first, db::Transaction::Kind::write, held);
+    std::atomic<bool> begun{false};
+    std::thread second([&] {
+        auto connection = database.acquire();
+        db::Transaction transaction(*connection, db::Transaction::Kind::write, scope);
+        begun = true;
+        transaction.commit();
+    });
+    auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!begun && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    bool beside = begun;
+    holding.commit();
+    second.join();
+    EXPECT_TRUE(begun);
+    return beside;
+}
+
+TEST_P(DbEngines, WritersOfOneScopeWaitForEachOtherAndForUnscopedOnes) {
+    const bool one_writer = GetParam() == db::Engine::sqlite;
+    struct Case {
+        const char* held;
+        const char* scope;
+        bool beside;
+    };
+    for (const Case& c : {Case{"u1", "u2", !one_writer}, Case{"u1", "u1", false}, Case{"", "u1", false},
+                          Case{"u1", "", false}, Case{"", "", false}})
+        EXPECT_EQ(begins_beside(*database_, c.held, c.scope,
+                                c.beside ? std::chrono::milliseconds(5000) : std::chrono::milliseconds(300)),
+                  c.beside)
+            << "'" << c.held << "' then '" << c.scope << "'";
+}
+
+TEST_P(DbEngines, ConcurrentWritersLoseNoIncrement) {
+    database_->acquire()->prepare("INSERT INTO items (name, size) VALUES ('counter', 0)").run();
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 6; ++w)
+        writers.emplace_back([this] {
+            for (int i = 0; i < 25; ++i) {
+                auto connection = database_->acquire();
+                db::Transaction transaction(*connection);
+                auto read = connection->prepare("SELECT size FROM items WHERE name = 'counter'");
+                ASSERT_TRUE(read.step());
+                std::int64_t size = read.integer(0);
+                connection->prepare("UPDATE items SET size = ?1 WHERE name = 'counter'").bind(1, size + 1).run();
+                transaction.commit();
+            }
+        });
+    for (auto& writer : writers) writer.join();
+    auto total = database_->acquire()->prepare("SELECT size FROM items WHERE name = 'counter'");
+    ASSERT_TRUE(total.step());
+    EXPECT_EQ(total.integer(0), 150);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DbEngines, ::testing::Values(db::Engine::sqlite, db::Engine::postgres),

@@ -48,8 +48,8 @@ void Connection::after_commit(std::function<void()> step) {
 
 // ---- Transaction --------------------------------------------------------
 
-Transaction::Transaction(Connection& connection, Kind kind) : connection_(connection) {
-    connection_.begin(kind);
+Transaction::Transaction(Connection& connection, Kind kind, std::string_view scope) : connection_(connection) {
+    connection_.begin(kind, scope);
     connection_.in_transaction_ = true;
     connection_.after_commit_.clear();
 }
@@ -63,14 +63,17 @@ Transaction::~Transaction() {
     } catch (const DbError&) {
         // The transaction is already gone (the engine rolled it back itself, or the link is lost).
     }
+    connection_.end_transaction();
 }
 
 void Transaction::commit() {
     // Once COMMIT is sent the work may have been committed, even if no answer comes back.
     note_committed();
+    // A COMMIT that fails leaves the transaction open: the destructor rolls it back and ends it.
     connection_.prepare("COMMIT").run();
     open_ = false;
     connection_.in_transaction_ = false;
+    connection_.end_transaction();
     auto steps = std::move(connection_.after_commit_);
     connection_.after_commit_.clear();
     for (auto& step : steps) connection_.after_commit(std::move(step));
@@ -142,7 +145,7 @@ Database::~Database() = default;
 
 std::unique_ptr<Connection> Database::open_connection() {
     if (!options_.postgres_url.empty()) return std::make_unique<PostgresConnection>(options_.postgres_url);
-    auto connection = std::make_unique<SqliteConnection>(options_.file);
+    auto connection = std::make_unique<SqliteConnection>(options_.file, sqlite_writers_);
     for (const Setup& setup : options_.connection_setup) setup(*connection);
     return connection;
 }

@@ -203,8 +203,13 @@ protected:
     bool in_transaction() const { return in_transaction_; }
     virtual StatementCore* prepare_core(const char* sql) = 0;
     // Opens a transaction. Writers are serialised from their start, so that
-    // what a writer reads stays true until it commits, on either engine.
-    virtual void begin(TransactionKind kind) = 0;
+    // what a writer reads stays true until it commits, on either engine:
+    // writers of one `scope` (a user) one at a time, and a writer without a
+    // scope apart from every other (an engine with one writer at a time
+    // serialises them all).
+    virtual void begin(TransactionKind kind, std::string_view scope) = 0;
+    // The transaction begun last has ended (committed or rolled back).
+    virtual void end_transaction() {}
 
 private:
     friend class Transaction;
@@ -217,7 +222,9 @@ private:
 class Transaction {
 public:
     using Kind = Connection::TransactionKind;
-    explicit Transaction(Connection& connection, Kind kind = Kind::write);
+    // A writer with a `scope` (the user whose data it changes, and nobody
+    // else's) waits only for writers of that scope and for unscoped ones.
+    explicit Transaction(Connection& connection, Kind kind = Kind::write, std::string_view scope = {});
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     ~Transaction();
@@ -312,6 +319,9 @@ private:
     Options options_;
     std::mutex mutex_;
     std::vector<Idle> idle_;
+    // SQLite's writers of this process wait their turn here, in order, rather
+    // than in the engine's sleeps between retries of a busy lock.
+    std::shared_ptr<std::mutex> sqlite_writers_ = std::make_shared<std::mutex>();
 };
 
 }  // namespace kov::db

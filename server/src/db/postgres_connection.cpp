@@ -234,14 +234,25 @@ StatementCore* PostgresConnection::prepare_core(const char* sql) {
     return new Use(*this, it->second);
 }
 
-void PostgresConnection::begin(TransactionKind kind) {
+void PostgresConnection::begin(TransactionKind kind, std::string_view scope) {
     if (kind == TransactionKind::read) {
         // One snapshot for every statement of the reader.
         prepare("BEGIN ISOLATION LEVEL REPEATABLE READ").run();
         return;
     }
     prepare("BEGIN").run();
-    prepare("SELECT pg_advisory_xact_lock(?1)").bind(1, kWriterLock).run();
+    if (scope.empty()) {
+        prepare("SELECT pg_advisory_xact_lock(?1)").bind(1, kWriterLock).run();
+        return;
+    }
+    // A scoped writer shares the writers' lock (so an unscoped one excludes
+    // it) and holds its scope's own.
+    prepare(
+        "SELECT pg_advisory_xact_lock_shared(CAST(?1 AS BIGINT)),"
+        " pg_advisory_xact_lock(CAST(?1 AS BIGINT) # hashtextextended(CAST(?2 AS TEXT), 0))")
+        .bind(1, kWriterLock)
+        .bind(2, scope)
+        .run();
 }
 
 void PostgresConnection::lock(std::int64_t key) { prepare("SELECT pg_advisory_lock(?1)").bind(1, key).run(); }

@@ -37,7 +37,7 @@ public:
 
 protected:
     StatementCore* prepare_core(const char* sql) override;
-    void begin(TransactionKind kind) override;
+    void begin(TransactionKind kind, std::string_view scope) override;
 
 private:
     class Use;

@@ -87,7 +87,8 @@ private:
     bool cached_;
 };
 
-SqliteConnection::SqliteConnection(const std::filesystem::path& file) {
+SqliteConnection::SqliteConnection(const std::filesystem::path& file, std::shared_ptr<std::mutex> writers)
+    : writers_(std::move(writers)) {
     const int rc =
         sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
@@ -137,9 +138,35 @@ StatementCore* SqliteConnection::prepare_core(const char* sql) {
     return cached;
 }
 
-void SqliteConnection::begin(TransactionKind kind) {
-    // Writers take the write lock at BEGIN so they never fail half-way on a lock upgrade.
-    prepare(kind == TransactionKind::write ? "BEGIN IMMEDIATE" : "BEGIN").run();
+namespace {
+// Whether this thread holds its process's writing turn (through any
+// connection): a writer it opens meanwhile must not wait for itself.
+thread_local bool thread_holds_turn = false;
+}  // namespace
+
+void SqliteConnection::begin(TransactionKind kind, std::string_view) {
+    if (kind == TransactionKind::read) {
+        prepare("BEGIN").run();
+        return;
+    }
+    // Writers wait their turn in the process, then take the write lock at
+    // BEGIN so they never fail half-way on a lock upgrade.
+    if (!thread_holds_turn) {
+        writers_->lock();
+        holds_turn_ = thread_holds_turn = true;
+    }
+    try {
+        prepare("BEGIN IMMEDIATE").run();
+    } catch (...) {
+        end_transaction();
+        throw;
+    }
+}
+
+void SqliteConnection::end_transaction() {
+    if (!holds_turn_) return;
+    holds_turn_ = thread_holds_turn = false;
+    writers_->unlock();
 }
 
 void SqliteConnection::execute_script(const char* sql) {

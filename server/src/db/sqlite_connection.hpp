@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -15,7 +17,9 @@ namespace kov::db {
 
 class SqliteConnection final : public Connection {
 public:
-    explicit SqliteConnection(const std::filesystem::path& file);
+    // `writers`: the turn every writing transaction of the process's
+    // connections to this file waits for before BEGIN IMMEDIATE.
+    SqliteConnection(const std::filesystem::path& file, std::shared_ptr<std::mutex> writers);
     ~SqliteConnection() override;
 
     Engine engine() const override { return Engine::sqlite; }
@@ -27,13 +31,16 @@ public:
 
 protected:
     StatementCore* prepare_core(const char* sql) override;
-    void begin(TransactionKind kind) override;
+    void begin(TransactionKind kind, std::string_view scope) override;
+    void end_transaction() override;
 
 private:
     class Cached;
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, Cached*> cache_;
-    mutable bool broken_ = false;  // met a fault of the file (read-only, I/O, full)
+    mutable bool broken_ = false;
+    std::shared_ptr<std::mutex> writers_;
+    bool holds_turn_ = false;  // met a fault of the file (read-only, I/O, full)
 };
 
 }  // namespace kov::db

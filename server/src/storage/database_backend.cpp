@@ -365,7 +365,7 @@ void DatabaseBackend::purge(db::Connection& connection, const std::string& user,
 
 PutResult DatabaseBackend::put_note(const std::string& user, const std::string& id, const NoteInput& input) {
     auto connection = database_.acquire();
-    db::Transaction transaction(*connection);
+    db::Transaction transaction(*connection, db::Transaction::Kind::write, user);
 
     auto current = read_current(*connection, user, id);
     if (!current) {
@@ -425,7 +425,7 @@ void DatabaseBackend::each_note(const std::string& user, const std::function<voi
 
 bool DatabaseBackend::delete_note(const std::string& user, const std::string& id) {
     auto connection = database_.acquire();
-    db::Transaction transaction(*connection);
+    db::Transaction transaction(*connection, db::Transaction::Kind::write, user);
     std::int64_t now = common::now_ms();
     for (const auto& [owner, expired] : expired_in_trash(*connection, user, now)) purge(*connection, owner, expired);
     auto current = read_current(*connection, user, id);
@@ -464,7 +464,7 @@ std::optional<Revision> DatabaseBackend::get_revision(const std::string& user, c
 RestoreResult DatabaseBackend::restore_revision(const std::string& user, const std::string& id, std::int64_t revision,
                                                 std::int64_t version) {
     auto connection = database_.acquire();
-    db::Transaction transaction(*connection);
+    db::Transaction transaction(*connection, db::Transaction::Kind::write, user);
     auto current = read_current(*connection, user, id);
     if (!current) return {RestoreResult::Outcome::note_not_found, {}};
     auto chosen = find_revision(*connection, user, id, revision);
@@ -483,7 +483,7 @@ std::optional<Revision> DatabaseBackend::keep_revision(const std::string& user, 
                                                        const std::string& title, const std::string& content,
                                                        std::string_view kind) {
     auto connection = database_.acquire();
-    db::Transaction transaction(*connection);
+    db::Transaction transaction(*connection, db::Transaction::Kind::write, user);
     auto current = read_current(*connection, user, id);
     if (!current) return std::nullopt;
     NoteState state{current->note.version, title, content,
@@ -497,7 +497,7 @@ std::optional<Revision> DatabaseBackend::keep_revision(const std::string& user, 
 bool DatabaseBackend::replace_history(const std::string& user, const std::string& id,
                                       const std::vector<Revision>& revisions) {
     auto connection = database_.acquire();
-    db::Transaction transaction(*connection);
+    db::Transaction transaction(*connection, db::Transaction::Kind::write, user);
     if (!read_current(*connection, user, id)) return false;
     delete_revisions(*connection, user, id);
     for (const Revision& revision : revisions) {
@@ -517,7 +517,7 @@ TrashSummaries DatabaseBackend::list_trash(const std::string& user, const TrashR
 
 std::optional<StoredNote> DatabaseBackend::restore_from_trash(const std::string& user, const std::string& id) {
     auto connection = database_.acquire();
-    db::Transaction transaction(*connection);
+    db::Transaction transaction(*connection, db::Transaction::Kind::write, user);
     auto trashed = find_in_trash(*connection, user, id, common::now_ms());
     if (!trashed) return std::nullopt;
     remove_from_trash(*connection, user, id);
@@ -539,7 +539,7 @@ std::optional<StoredNote> DatabaseBackend::restore_from_trash(const std::string&
 
 bool DatabaseBackend::delete_from_trash(const std::string& user, const std::string& id) {
     auto connection = database_.acquire();
-    db::Transaction transaction(*connection);
+    db::Transaction transaction(*connection, db::Transaction::Kind::write, user);
     if (!find_in_trash(*connection, user, id, common::now_ms())) return false;
     purge(*connection, user, id);
     transaction.commit();
@@ -548,14 +548,14 @@ bool DatabaseBackend::delete_from_trash(const std::string& user, const std::stri
 
 void DatabaseBackend::empty_trash(const std::string& user) {
     auto connection = database_.acquire();
-    db::Transaction transaction(*connection);
+    db::Transaction transaction(*connection, db::Transaction::Kind::write, user);
     for (const std::string& id : ids_in_trash(*connection, user)) purge(*connection, user, id);
     transaction.commit();
 }
 
 void DatabaseBackend::purge_trash(const std::string& user) {
     auto connection = database_.acquire();
-    db::Transaction transaction(*connection);
+    db::Transaction transaction(*connection, db::Transaction::Kind::write, user);
     for (const auto& [owner, id] : expired_in_trash(*connection, user, common::now_ms())) purge(*connection, owner, id);
     transaction.commit();
 }
@@ -597,7 +597,7 @@ TemplateList DatabaseBackend::get_templates(const std::string& user) {
 TemplatesPut DatabaseBackend::put_templates(const std::string& user, const json& templates,
                                             std::int64_t expected_version) {
     auto connection = database_.acquire();
-    db::Transaction transaction(*connection);
+    db::Transaction transaction(*connection, db::Transaction::Kind::write, user);
     TemplatesPut result;
     {
         auto statement = connection->prepare("SELECT body, version FROM note_templates WHERE user_id = ?1");
@@ -658,7 +658,7 @@ std::vector<MoodActivity> DatabaseBackend::mood_activities(const std::string& us
 MoodActivity DatabaseBackend::add_mood_activity(const std::string& user, const std::string& label,
                                                 const std::string& kind, bool& created) {
     auto connection = database_.acquire();
-    db::Transaction transaction(*connection);
+    db::Transaction transaction(*connection, db::Transaction::Kind::write, user);
     std::string key = activity_key(label);
     std::string stored_label = label;
     {

@@ -7,6 +7,7 @@
 #include "common/log.hpp"
 #include "db/postgres_connection.hpp"
 #include "db/sqlite_connection.hpp"
+#include "db/writer_turns.hpp"
 
 namespace kov::db {
 namespace {
@@ -129,7 +130,8 @@ Location parse_location(std::string_view text) {
 
 // ---- Database -----------------------------------------------------------
 
-Database::Database(Options options, const Migrations& migrations) : options_(std::move(options)) {
+Database::Database(Options options, const Migrations& migrations)
+    : options_(std::move(options)), sqlite_writers_(std::make_shared<WriterTurns>()) {
     auto connection = open_connection();
     if (auto* postgres = dynamic_cast<PostgresConnection*>(connection.get())) {
         postgres->lock(kSchemaLock);

@@ -166,6 +166,7 @@ private:
 };
 
 class Transaction;
+class WriterTurns;
 
 // One connection to the database, used by one thread at a time.
 class Connection {
@@ -321,7 +322,7 @@ private:
     std::vector<Idle> idle_;
     // SQLite's writers of this process wait their turn here, in order, rather
     // than in the engine's sleeps between retries of a busy lock.
-    std::shared_ptr<std::mutex> sqlite_writers_ = std::make_shared<std::mutex>();
+    std::shared_ptr<WriterTurns> sqlite_writers_;
 };
 
 }  // namespace kov::db

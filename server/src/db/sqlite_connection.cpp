@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "db/writer_turns.hpp"
+
 namespace kov::db {
 namespace {
 
@@ -87,7 +89,7 @@ private:
     bool cached_;
 };
 
-SqliteConnection::SqliteConnection(const std::filesystem::path& file, std::shared_ptr<std::mutex> writers)
+SqliteConnection::SqliteConnection(const std::filesystem::path& file, std::shared_ptr<WriterTurns> writers)
     : writers_(std::move(writers)) {
     const int rc =
         sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -152,7 +154,7 @@ void SqliteConnection::begin(TransactionKind kind, std::string_view) {
     // Writers wait their turn in the process, then take the write lock at
     // BEGIN so they never fail half-way on a lock upgrade.
     if (!thread_holds_turn) {
-        writers_->lock();
+        writers_->take();
         holds_turn_ = thread_holds_turn = true;
     }
     try {
@@ -166,7 +168,7 @@ void SqliteConnection::begin(TransactionKind kind, std::string_view) {
 void SqliteConnection::end_transaction() {
     if (!holds_turn_) return;
     holds_turn_ = thread_holds_turn = false;
-    writers_->unlock();
+    writers_->give_back();
 }
 
 void SqliteConnection::execute_script(const char* sql) {

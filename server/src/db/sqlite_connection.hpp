@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -15,11 +14,13 @@ struct sqlite3_stmt;
 
 namespace kov::db {
 
+class WriterTurns;
+
 class SqliteConnection final : public Connection {
 public:
     // `writers`: the turn every writing transaction of the process's
     // connections to this file waits for before BEGIN IMMEDIATE.
-    SqliteConnection(const std::filesystem::path& file, std::shared_ptr<std::mutex> writers);
+    SqliteConnection(const std::filesystem::path& file, std::shared_ptr<WriterTurns> writers);
     ~SqliteConnection() override;
 
     Engine engine() const override { return Engine::sqlite; }
@@ -39,7 +40,7 @@ private:
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, Cached*> cache_;
     mutable bool broken_ = false;
-    std::shared_ptr<std::mutex> writers_;
+    std::shared_ptr<WriterTurns> writers_;
     bool holds_turn_ = false;  // met a fault of the file (read-only, I/O, full)
 };
 

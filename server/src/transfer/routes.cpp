@@ -94,22 +94,24 @@ public:
     }
 
 private:
+    // The job reads as ended only once its notification is stored, so a client
+    // that saw it end finds the notification too.
     static void run(Transfer& transfer, const std::string& user, transfer::PreparedImport& prepared,
                     transfer::ImportReport& report) {
+        auto state = transfer::ImportReport::State::done;
         try {
             prepared.run(*transfer.backend, user, report, &transfer.attachments);
-            report.finish(transfer::ImportReport::State::done);
         } catch (const transfer::ImportRefused& refused) {
             report.failed_file("", refused.what());
-            report.finish(transfer::ImportReport::State::failed);
+            state = transfer::ImportReport::State::failed;
         } catch (const std::exception& error) {
             std::fprintf(stderr, "kov-server: import failed: %s\n", error.what());
             report.failed_file("", "Импорт прервался из-за ошибки сервера.");
-            report.finish(transfer::ImportReport::State::failed);
+            state = transfer::ImportReport::State::failed;
         }
         try {
             auto connection = transfer.services.database.acquire();
-            bool done = report.state() == transfer::ImportReport::State::done;
+            bool done = state == transfer::ImportReport::State::done;
             std::string body = "Импортировано: " + std::to_string(report.imported_count()) +
                                ", пропущено: " + std::to_string(report.skipped_count());
             transfer.services.notifier.notify(*connection, user, "import",
@@ -117,6 +119,7 @@ private:
         } catch (const std::exception& error) {
             std::fprintf(stderr, "kov-server: import notification failed: %s\n", error.what());
         }
+        report.finish(state);
     }
 
     struct Job {

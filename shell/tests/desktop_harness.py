@@ -238,7 +238,7 @@ def shows_page(counts):
     return dominant(counts) not in ("FFFFFF", "000000") and content * 100 >= sum(counts.values())
 
 
-ACCENT = 0x8B7355  # the fill of the primary button on the server's sign-in and connect pages
+ACCENT = 0x745D43  # the fill of the primary button on the server's sign-in and connect pages (--color-accent-strong)
 
 
 def primary_button(screen, width, height):

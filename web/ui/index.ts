@@ -21,3 +21,4 @@ export {
 export { UndoToasts, undoToasts, undoToastTransition, NO_UNDO_TOAST, UNDO_TOAST_MS, type UndoToast, type UndoToastState, type UndoToastEvent } from './undoToasts';
 export { UndoToastView } from './UndoToastView';
 export { MarkedText, markedPieces, type TextMark } from './MarkedText';
+export { useRetryOnce } from './useRetryOnce';

@@ -16,6 +16,7 @@
 #include "storage/search_fields.hpp"
 #include "storage/search_preview.hpp"
 #include "storage/trash.hpp"
+#include "storage/wire.hpp"
 #include "text/words.hpp"
 
 namespace kov::storage {
@@ -27,25 +28,14 @@ namespace {
 // How long the order of a listing is remembered for its cursors.
 constexpr std::int64_t snapshot_memory_ms = 24LL * 3600 * 1000;
 
-json parse_column(const std::optional<std::string>& text) {
-    if (!text) return nullptr;
-    json value = json::parse(*text, nullptr, false);
-    return value.is_discarded() ? json(nullptr) : value;
-}
-
-std::optional<std::string> dump_or_null(const json& value) {
-    if (value.is_null()) return std::nullopt;
-    return value.dump();
-}
-
 // Columns: id, title, preview, entities, mood, version, updated_at, entry_at, [position].
 StoredNote summary_from(const db::Statement& row) {
     StoredNote note;
     note.id = row.text(0);
     note.title = row.text(1);
     note.preview = row.text(2);
-    note.entities = parse_column(row.optional_text(3));
-    note.mood = parse_column(row.optional_text(4));
+    note.entities = parse_json_column(row.optional_text(3));
+    note.mood = parse_json_column(row.optional_text(4));
     note.version = row.integer(5);
     note.updated_at_ms = row.integer(6);
     note.entry_at_ms = row.integer(7);
@@ -305,8 +295,8 @@ void DatabaseBackend::store_row(db::Connection& connection, const std::string& u
         .bind(4, note.content)
         .bind(5, plain_text)
         .bind(6, note.preview)
-        .bind(7, dump_or_null(note.entities))
-        .bind(8, dump_or_null(note.mood))
+        .bind(7, json_column_or_null(note.entities))
+        .bind(8, json_column_or_null(note.mood))
         .bind(9, note.version)
         .bind(10, note.updated_at_ms)
         .bind(11, note.entry_at_ms)

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "db/database.hpp"
+#include "storage/wire.hpp"
 
 namespace kov::storage {
 
@@ -10,25 +11,14 @@ using nlohmann::json;
 
 namespace {
 
-json parse_column(const std::optional<std::string>& text) {
-    if (!text) return nullptr;
-    json value = json::parse(*text, nullptr, false);
-    return value.is_discarded() ? json(nullptr) : value;
-}
-
-std::optional<std::string> dump_or_null(const json& value) {
-    if (value.is_null()) return std::nullopt;
-    return value.dump();
-}
-
 // Columns: id, title, preview, entities, mood, version, updated_at, deleted_at, entry_at.
 TrashedNote summary_from(const db::Statement& row) {
     TrashedNote trashed;
     trashed.note.id = row.text(0);
     trashed.note.title = row.text(1);
     trashed.note.preview = row.text(2);
-    trashed.note.entities = parse_column(row.optional_text(3));
-    trashed.note.mood = parse_column(row.optional_text(4));
+    trashed.note.entities = parse_json_column(row.optional_text(3));
+    trashed.note.mood = parse_json_column(row.optional_text(4));
     trashed.note.version = row.integer(5);
     trashed.note.updated_at_ms = row.integer(6);
     trashed.deleted_at_ms = row.integer(7);
@@ -99,8 +89,8 @@ void put_in_trash(db::Connection& connection, const std::string& user, const Tra
         .bind(4, note.content)
         .bind(5, trashed.plain_text)
         .bind(6, note.preview)
-        .bind(7, dump_or_null(note.entities))
-        .bind(8, dump_or_null(note.mood))
+        .bind(7, json_column_or_null(note.entities))
+        .bind(8, json_column_or_null(note.mood))
         .bind(9, note.version)
         .bind(10, trashed.created_at_ms)
         .bind(11, note.updated_at_ms)

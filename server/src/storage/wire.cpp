@@ -6,6 +6,17 @@ namespace kov::storage {
 
 using nlohmann::json;
 
+json parse_json_column(const std::optional<std::string>& text) {
+    if (!text) return nullptr;
+    json value = json::parse(*text, nullptr, false);
+    return value.is_discarded() ? json(nullptr) : value;
+}
+
+std::optional<std::string> json_column_or_null(const json& value) {
+    if (value.is_null()) return std::nullopt;
+    return value.dump();
+}
+
 bool valid_note_id(std::string_view id) {
     if (id.empty() || id.size() > 128) return false;
     for (char c : id) {

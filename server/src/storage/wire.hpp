@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,11 @@ namespace kov::storage {
 
 // 1 to 128 ASCII letters, digits, '.', '_' or '-'.
 bool valid_note_id(std::string_view id);
+
+// A JSON column as stored: null when absent or not valid JSON.
+nlohmann::json parse_json_column(const std::optional<std::string>& text);
+// A value for a JSON column: absent (SQL NULL) for a JSON null.
+std::optional<std::string> json_column_or_null(const nlohmann::json& value);
 
 nlohmann::json summary_json(const StoredNote& note);
 nlohmann::json note_json(const StoredNote& note);

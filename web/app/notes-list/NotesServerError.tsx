@@ -1,6 +1,5 @@
-import { useRef, useState } from 'react';
 import type { ServerErrorInfo } from '../../api';
-import { Badge, BrandMark, LoadingOrbit } from '../shared';
+import { Badge, BrandMark, LoadingOrbit, useRetryOnce } from '../shared';
 import { errorText } from '../../lib/errors';
 
 export interface NotesServerErrorProps {
@@ -13,19 +12,7 @@ export interface NotesServerErrorProps {
 /** The workspace's screen for a 5xx from the storage: what failed, and a retry that runs once at a time. */
 export function NotesServerError({ error, touchLayout, immersiveChrome, onRetry }: NotesServerErrorProps) {
   const status = `HTTP ${error.statusCode}`;
-  const [retrying, setRetrying] = useState(false);
-  const running = useRef(false);
-  const retry = async () => {
-    if (running.current) return;
-    running.current = true;
-    setRetrying(true);
-    try {
-      await onRetry();
-    } finally {
-      running.current = false;
-      setRetrying(false);
-    }
-  };
+  const { retrying, retry } = useRetryOnce(onRetry);
   return (
     <section className="kov-server-error flex min-h-0 flex-1 flex-col" aria-labelledby="kov-server-error-title">
       {immersiveChrome ? (

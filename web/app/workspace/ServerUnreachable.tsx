@@ -1,4 +1,4 @@
-import { useRef, useState } from 'react';
+import { useRetryOnce } from '../shared';
 
 export interface ServerUnreachableProps {
   readonly onRetry: () => Promise<void>;
@@ -12,19 +12,7 @@ export const UNREACHABLE_TITLE = 'Нет связи с сервером';
  * keeps asking by itself, and a retry that runs once at a time.
  */
 export function ServerUnreachable({ onRetry }: ServerUnreachableProps) {
-  const [retrying, setRetrying] = useState(false);
-  const running = useRef(false);
-  const retry = async () => {
-    if (running.current) return;
-    running.current = true;
-    setRetrying(true);
-    try {
-      await onRetry();
-    } finally {
-      running.current = false;
-      setRetrying(false);
-    }
-  };
+  const { retrying, retry } = useRetryOnce(onRetry);
   return (
     <div className="flex flex-1 items-center justify-center p-4">
       <section
